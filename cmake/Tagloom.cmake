@@ -1,0 +1,74 @@
+# Build helpers shared by every module.
+
+if(TAGLOOM_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(TAGLOOM_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TAGLOOM_FUZZ needs clang (libFuzzer)")
+  endif()
+  # Coverage for the fuzzers in every library they link.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+function(tagloom_add_if_present dir)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+    add_subdirectory(${dir})
+  endif()
+endfunction()
+
+# Adds every sub-folder of DIR that has a CMakeLists.txt, in name order.
+function(tagloom_add_children dir)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+       ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+  list(SORT children)
+  foreach(child ${children})
+    get_filename_component(sub ${child} DIRECTORY)
+    add_subdirectory(${dir}/${sub})
+  endforeach()
+endfunction()
+
+# tagloom_test(NAME SOURCES a.cpp ... LIBS lib ...)
+# One GoogleTest binary; each TEST becomes a CTest test.
+function(tagloom_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    TAGLOOM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TAGLOOM_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "TAGLOOM_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# tagloom_fuzz(NAME SOURCES f.cpp ... LIBS lib ...)
+# A libFuzzer target, run for TAGLOOM_FUZZ_SECONDS as a test. Seeds are taken
+# from a folder named corpus/NAME beside the target's CMakeLists.txt when present;
+# new inputs go to a scratch corpus in the build tree.
+function(tagloom_fuzz name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${name})
+  set(args -max_total_time=${TAGLOOM_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+           -print_final_stats=0 ${work})
+  if(EXISTS ${seeds})
+    list(APPEND args ${seeds})
+  endif()
+  file(MAKE_DIRECTORY ${work})
+  add_test(NAME fuzz.${name} COMMAND ${name} ${args})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
+
+# tagloom_bench(NAME SOURCES b.cpp ... LIBS lib ...)
+function(tagloom_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
