@@ -1,0 +1,46 @@
+#pragma once
+// The program's anchor list: link targets with the texts their links show.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tagloom {
+
+struct Anchor {
+    std::string Target;  // a file name or URL, usually with "#name"; 0 to 255 bytes
+    std::string Text;    // what a link to the target shows; 0 to 255 bytes
+};
+
+// Orders by Text, then by Target, as unsigned bytes; a shorter prefix comes first.
+int CompareAnchors(const Anchor& a, const Anchor& b);
+
+class AnchorList {
+public:
+    static constexpr std::size_t kMaxCount = 16380;
+
+    // Adds a record at the end. Refused (returns false, list unchanged) when the list
+    // already holds kMaxCount records.
+    bool Append(Anchor anchor);
+    std::size_t Count() const { return records_.size(); }
+    bool Full() const { return records_.size() >= kMaxCount; }
+    // Room reached so far: starts at 10, grows by 10 whenever an append finds it full.
+    std::size_t Capacity() const { return capacity_; }
+
+    // Records keep their address while they are in the list, whatever reordering happens.
+    Anchor& At(std::size_t index) { return *records_[index]; }
+    const Anchor& At(std::size_t index) const { return *records_[index]; }
+
+    void Clear() { records_.clear(); }
+
+    // Puts the distinct records in increasing CompareAnchors order; of records equal in
+    // both fields the first in list order stays. Returns how many were dropped.
+    std::size_t SortUnique();
+
+private:
+    std::vector<std::unique_ptr<Anchor>> records_;
+    std::size_t capacity_ = 10;
+};
+
+}  // namespace tagloom

@@ -1,0 +1,50 @@
+#pragma once
+// Sequential one-byte readers. Readers loop "while Ok: ReadByte and process it"; every
+// source that started yields exactly one byte 0 after its last byte and is then ended.
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace tagloom {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    bool Ok() const { return ok_; }
+    virtual unsigned char ReadByte() = 0;
+
+protected:
+    bool ok_ = false;
+};
+
+// A file read through a 512-byte buffer. Not Ok from the start when it cannot be opened;
+// a read error ends it like the end of the file.
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+    unsigned char ReadByte() override;
+
+private:
+    int fd_ = -1;
+    std::array<unsigned char, 512> buffer_{};
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+};
+
+// A private copy of some text. Not Ok from the start when the text is empty. The clipboard
+// source is one of these, made from the clipboard's text.
+class MemorySource : public ByteSource {
+public:
+    explicit MemorySource(std::string text);
+    unsigned char ReadByte() override;
+
+private:
+    std::string text_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace tagloom

@@ -1,0 +1,26 @@
+#pragma once
+// Byte classes and the one string cut shared by every scanner and converter.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tagloom {
+
+// The longest string the program keeps in its own data (anchor fields, terms, lines).
+inline constexpr std::size_t kMaxField = 255;
+
+// A blank is a space or any control character.
+inline bool IsBlank(unsigned char c) { return c <= 32; }
+inline bool IsControl(unsigned char c) { return c < 32; }
+// Tag names compare with only "a" to "z" folded; other bytes stay as they are.
+inline unsigned char FoldUpper(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// The first `limit` bytes of `text` (all of it when shorter).
+inline std::string Cut(std::string_view text, std::size_t limit = kMaxField) {
+    return std::string(text.substr(0, limit));
+}
+
+}  // namespace tagloom

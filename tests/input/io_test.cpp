@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "input/byte_source.h"
+#include "input/document_buffer.h"
+#include "input/sink.h"
+
+namespace tagloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Scratch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tagloom-io-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string Make(const std::string& name, const std::string& bytes) {
+        std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path dir_;
+};
+
+std::string Drain(ByteSource& source) {
+    std::string seen;
+    while (source.Ok()) {
+        seen.push_back(static_cast<char>(source.ReadByte()));
+    }
+    return seen;
+}
+
+TEST_F(Scratch, SourcesYieldTheirBytesThenOneZero) {
+    FileSource file(Make("three", "abc"));
+    EXPECT_EQ(Drain(file), std::string("abc\0", 4));
+    FileSource missing((dir_ / "missing").string());
+    EXPECT_EQ(Drain(missing), "");
+    MemorySource memory("x\0y");
+    EXPECT_EQ(Drain(memory), std::string("x\0", 2));
+    MemorySource empty("");
+    EXPECT_EQ(Drain(empty), "");
+    // Longer than the buffer: every byte arrives in order.
+    std::string big(1500, 'q');
+    big[511] = '1';
+    big[512] = '2';
+    FileSource bigFile(Make("big", big));
+    EXPECT_EQ(Drain(bigFile), big + std::string(1, '\0'));
+}
+
+TEST_F(Scratch, DocumentSizeLimit) {
+    DocumentBuffer doc;
+    EXPECT_EQ(ReadDocumentFile(Make("max", std::string(kMaxDocumentSize, 'a')), doc),
+              LoadResult::Loaded);
+    EXPECT_EQ(doc.Size(), kMaxDocumentSize);
+    EXPECT_EQ(doc.Data()[doc.Size()], '\0');
+    EXPECT_EQ(ReadDocumentFile(Make("over", std::string(kMaxDocumentSize + 1, 'a')), doc),
+              LoadResult::TooLarge);
+    EXPECT_EQ(ReadDocumentFile(Make("empty", ""), doc), LoadResult::Loaded);
+    EXPECT_EQ(doc.Size(), 0u);
+    EXPECT_EQ(ReadDocumentFile((dir_ / "none").string(), doc), LoadResult::CannotOpen);
+    EXPECT_EQ(ReadDocumentFile(dir_.string(), doc), LoadResult::CannotOpen);
+}
+
+TEST_F(Scratch, FileSinkWritesThroughItsBufferAndRecordsFailure) {
+    std::string path = (dir_ / "out").string();
+    {
+        FileSink sink(path);
+        std::string chunk(700, 'x');
+        sink.Write(chunk);
+        sink.Put('y');
+        EXPECT_TRUE(sink.Close());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string back((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(back, std::string(700, 'x') + "y");
+
+    FileSink noDir((dir_ / "no" / "such").string());
+    EXPECT_FALSE(noDir.Created());
+    EXPECT_FALSE(noDir.Close());
+
+    FileSink full("/dev/full");
+    ASSERT_TRUE(full.Created());
+    full.Write("short");  // stays in the buffer: the failure shows when it is written out
+    EXPECT_FALSE(full.Failed());
+    EXPECT_FALSE(full.Close());
+    EXPECT_EQ(full.Error(), ENOSPC);
+}
+
+}  // namespace
+}  // namespace tagloom
