@@ -19,11 +19,10 @@ constexpr std::size_t kRecentTextLength = 255;
 // last 255 bytes of that text can tell about completed Texts.
 class LinkAutomaton {
 public:
-    explicit LinkAutomaton(const AnchorList& anchors) {
+    explicit LinkAutomaton(const AnchorList& anchors) : trie_(TextBytes(anchors)) {
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
             const Anchor& anchor = anchors.At(i);
-            if (anchor.Target.empty() || anchor.Text.empty() ||
-                anchor.Text.size() > kRecentTextLength) {
+            if (!Links(anchor)) {
                 continue;
             }
             std::uint32_t node = trie_.Insert(anchor.Text);
@@ -82,6 +81,19 @@ public:
 
 private:
     static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+
+    static bool Links(const Anchor& anchor) {
+        return !anchor.Target.empty() && !anchor.Text.empty() &&
+               anchor.Text.size() <= kRecentTextLength;
+    }
+
+    static std::size_t TextBytes(const AnchorList& anchors) {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            bytes += Links(anchors.At(i)) ? anchors.At(i).Text.size() : 0;
+        }
+        return bytes;
+    }
 
     // Failure links, and for each node the nearest shorter end that completes a Text.
     void Link() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -27,7 +28,8 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 // can come.
 class AnchorTextIndex {
 public:
-    AnchorTextIndex(const AnchorList& anchors, std::size_t longest) {
+    AnchorTextIndex(const AnchorList& anchors, std::size_t longest)
+        : trie_(TextBytes(anchors, longest)) {
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
             const std::string& text = anchors.At(i).Text;
             // A text longer than the document can never match.
@@ -35,12 +37,9 @@ public:
                 continue;
             }
             std::uint32_t node = trie_.Insert(text);
-            if (ends_.size() < trie_.NodeCount()) {
-                ends_.resize(trie_.NodeCount(), -1);
-            }
+            ends_.resize(trie_.NodeCount(), -1);
             ends_[node] = static_cast<std::int32_t>(i);
         }
-        ends_.resize(trie_.NodeCount(), -1);
         best_ = ends_;
         for (std::size_t node = trie_.NodeCount() - 1; node > 0; --node) {
             std::int32_t& up = best_[trie_.Parent(static_cast<std::uint32_t>(node))];
@@ -68,8 +67,17 @@ public:
     }
 
 private:
+    static std::size_t TextBytes(const AnchorList& anchors, std::size_t longest) {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            std::size_t size = anchors.At(i).Text.size();
+            bytes += size <= longest ? size : 0;
+        }
+        return bytes;
+    }
+
     TextTrie trie_;
-    std::vector<std::int32_t> ends_;
+    std::vector<std::int32_t> ends_{-1};
     std::vector<std::int32_t> best_;
 };
 
@@ -176,10 +184,7 @@ public:
 
 private:
     std::size_t Find(std::string_view text) const {
-        std::uint64_t hash = 14695981039346656037ull;
-        for (char c : text) {
-            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
+        std::size_t hash = std::hash<std::string_view>{}(text);
         std::size_t mask = slots_.size() - 1;
         for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
             if (slots_[i] == kEmpty || anchors_.At(slots_[i]).Text == text) {

@@ -2,11 +2,19 @@
 
 namespace tagloom {
 
-TextTrie::TextTrie() {
+TextTrie::TextTrie(std::size_t bytes) {
     root_.fill(kNone);
-    edges_.resize(1024);
-    mask_ = edges_.size() - 1;
+    std::size_t size = 1024;
     shift_ = 64 - 10;
+    while (size < 2 * bytes) {
+        size *= 2;
+        --shift_;
+    }
+    edges_.resize(size);
+    mask_ = size - 1;
+    parent_.reserve(bytes + 1);
+    label_.reserve(bytes + 1);
+    depth_.reserve(bytes + 1);
     parent_.push_back(kNone);
     label_.push_back(0);
     depth_.push_back(0);

@@ -15,7 +15,8 @@ public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static constexpr std::uint32_t kRoot = 0;
 
-    TextTrie();
+    // `bytes`: about how many bytes will be inserted, so the tables are made once.
+    explicit TextTrie(std::size_t bytes = 0);
 
     // The node that spells `text`, made with any missing nodes on its way. A child always
     // has a higher number than its parent.
