@@ -18,19 +18,20 @@ inline unsigned char FoldUpper(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
 
-// Every blank becomes "_", in place; the length stays. Generated anchor names are built
-// from right-aligned numbers, and a name may hold no blank.
-inline void BlankToUnderscore(std::string& text) {
-    for (char& c : text) {
+// The first `limit` bytes of `text` (all of it when shorter).
+inline std::string Cut(std::string_view text, std::size_t limit = kMaxField) {
+    return std::string(text.substr(0, limit));
+}
+
+// `text` with every blank made "_", same length: turns a text into a name for "#".
+inline std::string BlankToUnderscore(std::string_view text) {
+    std::string name(text);
+    for (char& c : name) {
         if (IsBlank(static_cast<unsigned char>(c))) {
             c = '_';
         }
     }
-}
-
-// The first `limit` bytes of `text` (all of it when shorter).
-inline std::string Cut(std::string_view text, std::size_t limit = kMaxField) {
-    return std::string(text.substr(0, limit));
+    return name;
 }
 
 }  // namespace tagloom

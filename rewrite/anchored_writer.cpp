@@ -47,16 +47,12 @@ std::int32_t FileDateTime(int fd) {
 }
 
 std::string RunStamp(std::int32_t packed) {
-    std::string stamp = RightAligned(packed, 10);
-    BlankToUnderscore(stamp);
-    return stamp;
+    return BlankToUnderscore(RightAligned(packed, 10));
 }
 
 std::string OccurrenceName(std::string_view runStamp, std::size_t k) {
-    std::string number = RightAligned(static_cast<std::int64_t>(k), 5);
-    BlankToUnderscore(number);
     std::string name(runStamp);
-    name += number;
+    name += BlankToUnderscore(RightAligned(static_cast<std::int64_t>(k), 5));
     return name;
 }
 

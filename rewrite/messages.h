@@ -18,7 +18,7 @@ inline constexpr std::string_view kDefaultAnchorLinkText = "*";
 // Captions of the count notices (information icon); the body is CountText of the count.
 inline constexpr std::string_view kAnchorsAddedCaption = "Anchors added:";
 inline constexpr std::string_view kLinksAddedCaption = "Links added:";
-// Caption when the output file could not be created or written (stop icon); body: the path.
-inline constexpr std::string_view kErrorCreatingFileCaption = "Error in creating file:";
+// When the output file could not be created or written, the commands show
+// kErrorCreatingFileCaption of the anchor list's messages (stop icon; body: the path).
 
 }  // namespace tagloom

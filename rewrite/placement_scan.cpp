@@ -214,10 +214,10 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-HeadingScanResult ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
-                               AnchorList& anchors, HitList& hits) {
+AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
+                         AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
-    HeadingScanResult result;
+    AppendTally result;
     std::optional<TextLookup> lookup;  // built at the first heading: most pages have few
     std::string target(targetPrefix);
     std::size_t headingStart = 0;
@@ -238,7 +238,7 @@ HeadingScanResult ScanHeadings(const DocumentBuffer& doc, std::string_view targe
             }
             found = static_cast<std::uint32_t>(anchors.Count() - 1);
             lookup->Add(found);
-            ++result.Appended;
+            ++result.Added;
         }
         hits.push_back({&anchors.At(found), static_cast<std::uint32_t>(headingStart)});
     };

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "anchors/anchor_list.h"
+#include "anchors/append_tally.h"
 #include "input/document_buffer.h"
 #include "rewrite/hit_list.h"
 
@@ -18,11 +19,6 @@ namespace tagloom {
 // match, so spans never overlap.
 void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits);
 
-struct HeadingScanResult {
-    std::size_t Appended = 0;  // anchors added to the list
-    std::size_t Refused = 0;   // headings left without anchor because the list was full
-};
-
 // "page.htm#" for the output file page.htm: where heading anchors and named anchors of the
 // rewritten file point. Names keep their full length here.
 std::string TargetPrefix(std::string_view name, std::string_view ext);
@@ -30,9 +26,9 @@ std::string TargetPrefix(std::string_view name, std::string_view ext);
 // Appends a hit for every complete heading (<H and a digit, up to the ">" of the next tag
 // that begins "</H"). A heading reuses the last anchor whose Text equals its content;
 // otherwise a new anchor pointing at `targetPrefix` + the content's text is appended. When
-// the list is full such a heading gets no hit and is counted as refused. The caller updates
+// the list is full such a heading gets no hit and is counted as refused (Refused). The caller updates
 // the Count label afterwards, whatever the result.
-HeadingScanResult ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
-                               AnchorList& anchors, HitList& hits);
+AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
+                         AnchorList& anchors, HitList& hits);
 
 }  // namespace tagloom

@@ -47,9 +47,9 @@ TEST(Differential, ShippedScansMatchThePlainLoops) {
         }
         HitList headings;
         HitList headingsPlain;
-        HeadingScanResult a = ScanHeadings(doc, "page.htm#", mine, headings);
-        HeadingScanResult b = reference::ScanHeadings(doc, "page.htm#", theirs, headingsPlain);
-        ASSERT_EQ(a.Appended, b.Appended) << "headings, seed " << seed;
+        AppendTally a = ScanHeadings(doc, "page.htm#", mine, headings);
+        AppendTally b = reference::ScanHeadings(doc, "page.htm#", theirs, headingsPlain);
+        ASSERT_EQ(a.Added, b.Added) << "headings, seed " << seed;
         ASSERT_EQ(mine.Count(), theirs.Count());
         for (std::size_t i = 0; i < mine.Count(); ++i) {
             ASSERT_EQ(CompareAnchors(mine.At(i), theirs.At(i)), 0) << "headings, seed " << seed;

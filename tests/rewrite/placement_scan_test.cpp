@@ -78,8 +78,8 @@ TEST(ScanHeadings, AppendsAnchorsIntoTheOutputFileAndReusesThem) {
     AnchorList anchors;
     HitList hits;
     DocumentBuffer doc = Doc(kHeadings);
-    HeadingScanResult result = ScanHeadings(doc, TargetPrefix("page", ".htm"), anchors, hits);
-    EXPECT_EQ(result.Appended, 2u);
+    AppendTally result = ScanHeadings(doc, TargetPrefix("page", ".htm"), anchors, hits);
+    EXPECT_EQ(result.Added, 2u);
     EXPECT_EQ(result.Refused, 0u);
     ASSERT_EQ(anchors.Count(), 2u);
     EXPECT_EQ(anchors.At(0).Target, "page.htm#Intro");
@@ -154,8 +154,8 @@ TEST(ScanHeadings, FullListRefusesNewHeadingsButStillReuses) {
     }
     HitList hits;
     DocumentBuffer doc = Doc("<H1>new</H1><H1>T7</H1><H1></H1>");
-    HeadingScanResult result = ScanHeadings(doc, "page.htm#", anchors, hits);
-    EXPECT_EQ(result.Appended, 0u);
+    AppendTally result = ScanHeadings(doc, "page.htm#", anchors, hits);
+    EXPECT_EQ(result.Added, 0u);
     EXPECT_EQ(result.Refused, 2u);
     EXPECT_EQ(anchors.Count(), AnchorList::kMaxCount);
     ASSERT_EQ(hits.size(), 1u);
@@ -164,15 +164,9 @@ TEST(ScanHeadings, FullListRefusesNewHeadingsButStillReuses) {
 }
 
 TEST(BlankToUnderscore, EveryBlankBecomesAnUnderscore) {
-    std::string text = "    3";
-    BlankToUnderscore(text);
-    EXPECT_EQ(text, "____3");
-    text = std::string("a\tb\r\n\0c\x7f", 8);
-    BlankToUnderscore(text);
-    EXPECT_EQ(text, "a_b___c\x7f");
-    text.clear();
-    BlankToUnderscore(text);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(BlankToUnderscore("    3"), "____3");
+    EXPECT_EQ(BlankToUnderscore(std::string("a\tb\r\n\0c\x7f", 8)), "a_b___c\x7f");
+    EXPECT_EQ(BlankToUnderscore(""), "");
 }
 
 }  // namespace

@@ -69,10 +69,10 @@ inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors
     }
 }
 
-inline HeadingScanResult ScanHeadings(const DocumentBuffer& doc, std::string_view prefix,
-                                      AnchorList& anchors, HitList& hits) {
+inline AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view prefix,
+                                AnchorList& anchors, HitList& hits) {
     std::string_view text = UpToZero(doc);
-    HeadingScanResult result;
+    AppendTally result;
     std::string target(prefix);
     std::size_t start = 0;
     std::size_t end = 0;
@@ -114,7 +114,7 @@ inline HeadingScanResult ScanHeadings(const DocumentBuffer& doc, std::string_vie
                     if (found == nullptr) {
                         if (anchors.Append(Anchor{Cut(target), t})) {
                             found = &anchors.At(anchors.Count() - 1);
-                            ++result.Appended;
+                            ++result.Added;
                         } else {
                             ++result.Refused;
                         }
