@@ -1,7 +1,7 @@
 #include "rewrite/anchored_writer.h"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 #include <unordered_map>
 
 #include "input/bytes.h"
@@ -112,8 +112,7 @@ std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out) 
 }
 
 std::size_t WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits,
-                                  std::string_view linkText, std::string_view runStamp,
-                                  Sink& out) {
+                                  std::string_view linkText, std::string_view runStamp, Sink& out) {
     AnchoredRun run(hits, std::string(runStamp), std::string(linkText));
     std::string_view bytes = doc.View();
     std::size_t copied = 0;

@@ -53,7 +53,9 @@ struct AnchoredRun {
     std::string LinkText;  // AnchorLinkText
 
     AnchoredRun(const HitList& hits, std::string runStamp, std::string linkText)
-        : Hits(hits), Chains(ChainHits(hits)), RunStamp(std::move(runStamp)),
+        : Hits(hits),
+          Chains(ChainHits(hits)),
+          RunStamp(std::move(runStamp)),
           LinkText(std::move(linkText)) {}
 };
 
@@ -66,7 +68,6 @@ std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out);
 // "Anchors added:" notice. Hits out of order or past the end are written where the copy
 // stands, so no byte is copied twice or read past the document.
 std::size_t WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits,
-                                  std::string_view linkText, std::string_view runStamp,
-                                  Sink& out);
+                                  std::string_view linkText, std::string_view runStamp, Sink& out);
 
 }  // namespace tagloom

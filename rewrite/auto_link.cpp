@@ -18,7 +18,7 @@ constexpr std::size_t kRecentTextLength = 255;
 // longest end of the running text read so far that begins some Text, which is all that the
 // last 255 bytes of that text can tell about completed Texts.
 class LinkAutomaton {
-public:
+  public:
     explicit LinkAutomaton(const AnchorList& anchors) : trie_(TextBytes(anchors)) {
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
             const Anchor& anchor = anchors.At(i);
@@ -79,7 +79,7 @@ public:
         }
     }
 
-private:
+  private:
     static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
 
     static bool Links(const Anchor& anchor) {
@@ -262,9 +262,9 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
                 state = c == '>' ? LinkState::AnchorContent : state;
                 break;
             case LinkState::AfterContentSlash:
-                state = upper == 'A'  ? LinkState::InClosingTag
-                        : c == '>'    ? LinkState::AnchorContent
-                                      : LinkState::InContentTag;
+                state = upper == 'A' ? LinkState::InClosingTag
+                        : c == '>'   ? LinkState::AnchorContent
+                                     : LinkState::InContentTag;
                 break;
             case LinkState::InClosingTag:
                 if (c == '>') {

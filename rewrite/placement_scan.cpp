@@ -27,7 +27,7 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 // there and the highest one anywhere below it, so a walk stops as soon as nothing better
 // can come.
 class AnchorTextIndex {
-public:
+  public:
     AnchorTextIndex(const AnchorList& anchors, std::size_t longest)
         : trie_(TextBytes(anchors, longest)) {
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
@@ -66,7 +66,7 @@ public:
         return found;
     }
 
-private:
+  private:
     static std::size_t TextBytes(const AnchorList& anchors, std::size_t longest) {
         std::size_t bytes = 0;
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
@@ -155,7 +155,7 @@ namespace {
 // Which anchor a heading text names: the last one in the list with that Text. Open
 // addressing over the list's indices, sized for a full list so it never grows.
 class TextLookup {
-public:
+  public:
     explicit TextLookup(const AnchorList& anchors) : anchors_(anchors) {
         std::size_t size = 64;
         while (size < 2 * AnchorList::kMaxCount) {
@@ -182,7 +182,7 @@ public:
 
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
-private:
+  private:
     std::size_t Find(std::string_view text) const {
         std::size_t hash = std::hash<std::string_view>{}(text);
         std::size_t mask = slots_.size() - 1;
@@ -210,7 +210,9 @@ enum class HeadingState {
     InClosingTag = 9,       // the rest of the closing heading tag
 };
 
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

@@ -11,7 +11,7 @@
 namespace tagloom {
 
 class TextTrie {
-public:
+  public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static constexpr std::uint32_t kRoot = 0;
 
@@ -39,7 +39,7 @@ public:
     unsigned char Label(std::uint32_t node) const { return label_[node]; }
     std::uint32_t Depth(std::uint32_t node) const { return depth_[node]; }
 
-private:
+  private:
     struct Edge {
         std::uint32_t parent = 0;
         std::uint32_t child = kNone;

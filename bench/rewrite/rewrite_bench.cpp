@@ -16,7 +16,7 @@ namespace {
 
 // Output is thrown away so that only the scan is timed.
 class NullSink : public Sink {
-public:
+  public:
     void Write(std::string_view bytes) override { size += bytes.size(); }
     std::size_t size = 0;
 };
@@ -60,19 +60,26 @@ struct Inputs {
         std::string body;
         fill(body, [&]() -> std::string {
             switch (below(12)) {
-                case 0: return "<P>";
-                case 1: return "</P>\r\n";
-                case 2: return "<A HREF=\"x.htm\">" + phrase() + "</A> ";
-                case 3: return "<A NAME=\"" + words[below(words.size())] + "\">" + phrase() + "</A> ";
-                case 4: return "<B>" + phrase() + "</B> ";
-                default: return phrase() + (below(5) == 0 ? ", " : " ");
+                case 0:
+                    return "<P>";
+                case 1:
+                    return "</P>\r\n";
+                case 2:
+                    return "<A HREF=\"x.htm\">" + phrase() + "</A> ";
+                case 3:
+                    return "<A NAME=\"" + words[below(words.size())] + "\">" + phrase() + "</A> ";
+                case 4:
+                    return "<B>" + phrase() + "</B> ";
+                default:
+                    return phrase() + (below(5) == 0 ? ", " : " ");
             }
         });
         text.Bytes = body;
         std::string page;
         fill(page, [&]() -> std::string {
             // Most headings name anchors of the list; the rest find it full.
-            std::string heading = below(4) == 0 ? phrase() : anchors.At(below(anchors.Count())).Text;
+            std::string heading =
+                below(4) == 0 ? phrase() : anchors.At(below(anchors.Count())).Text;
             return "<H2>" + heading + "</H2>\r\n";
         });
         headings.Bytes = page;
@@ -150,7 +157,8 @@ void LinksPlain(benchmark::State& state) {
 void AnchorTextsWorstCase(benchmark::State& state) {
     AnchorList anchors;
     for (std::size_t i = 0; !anchors.Full(); ++i) {
-        anchors.Append(Anchor{"t", std::string(254 - i % 200, 'a') + static_cast<char>('b' + i % 20)});
+        anchors.Append(
+            Anchor{"t", std::string(254 - i % 200, 'a') + static_cast<char>('b' + i % 20)});
     }
     DocumentBuffer doc{std::string(kMaxDocumentSize, 'a')};
     for (auto _ : state) {

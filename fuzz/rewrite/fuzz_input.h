@@ -24,12 +24,13 @@ inline Case Decode(const std::uint8_t* data, std::size_t size) {
     c.doc.Bytes = in.ConsumeRandomLengthString(kMaxDocumentSize);
     c.linkText = in.ConsumeRandomLengthString(16);
     std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 48);
-    static const char* const kTargets[] = {"", "page.htm#INTRO", "page.htm#intro", "x.htm",
-                                           "a.htm#b#c", "page.htm#"};
+    static const char* const kTargets[] = {"",      "page.htm#INTRO", "page.htm#intro",
+                                           "x.htm", "a.htm#b#c",      "page.htm#"};
     for (std::size_t i = 0; i < count && in.remaining_bytes() > 0; ++i) {
         Anchor anchor;
-        anchor.Target = in.ConsumeBool() ? std::string(kTargets[in.ConsumeIntegralInRange<std::size_t>(0, 5)])
-                                         : in.ConsumeRandomLengthString(300);
+        anchor.Target = in.ConsumeBool()
+                            ? std::string(kTargets[in.ConsumeIntegralInRange<std::size_t>(0, 5)])
+                            : in.ConsumeRandomLengthString(300);
         if (in.ConsumeBool() && !c.doc.Bytes.empty()) {
             std::size_t from = in.ConsumeIntegralInRange<std::size_t>(0, c.doc.Bytes.size() - 1);
             std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, 256);

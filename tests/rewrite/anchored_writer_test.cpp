@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 
 #include "input/sink.h"
 #include "rewrite/anchored_writer.h"
@@ -48,9 +48,9 @@ TEST(RunStamp, PacksDateAndTimeAsFatDoesAndPads) {
 }
 
 TEST(RunStamp, ComesFromTheOpenFile) {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("tagloom-stamp-" + std::to_string(::getpid())))
-                           .string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("tagloom-stamp-" + std::to_string(::getpid())))
+            .string();
     const char* oldTz = std::getenv("TZ");
     std::string savedTz = oldTz ? oldTz : "";
     ::setenv("TZ", "UTC0", 1);
@@ -77,9 +77,12 @@ TEST(RunStamp, ComesFromTheOpenFile) {
 TEST(Names, OccurrenceNamesAndFragments) {
     EXPECT_EQ(OccurrenceName(kStamp, 2), "_549811147____2");
     EXPECT_EQ(OccurrenceName(kStamp, 65526), "_54981114765526");
-    const std::pair<std::string, std::string> fragments[] = {
-        {"terms.htm#HTML", "HTML"}, {"chapter2.htm", "chapter2.htm"}, {"a.htm#b#c", "b#c"},
-        {"", ""}, {"x.htm#", ""}, {"#top", "top"}};
+    const std::pair<std::string, std::string> fragments[] = {{"terms.htm#HTML", "HTML"},
+                                                             {"chapter2.htm", "chapter2.htm"},
+                                                             {"a.htm#b#c", "b#c"},
+                                                             {"", ""},
+                                                             {"x.htm#", ""},
+                                                             {"#top", "top"}};
     for (const auto& [target, fragment] : fragments) {
         EXPECT_EQ(AnchorFragment(Anchor{target, "t"}), fragment) << target;
     }
@@ -113,9 +116,9 @@ TEST(WriteAnchoredDocument, AnchorTextsExample) {
 
 TEST(WriteAnchoredDocument, HeadingsExample) {
     AnchorList anchors;
-    DocumentBuffer doc = Doc(
-        "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
-        "<H1>Intro</H1>\r\n");
+    DocumentBuffer doc =
+        Doc("<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
+            "<H1>Intro</H1>\r\n");
     HitList hits;
     ScanHeadings(doc, TargetPrefix("page", ".htm"), anchors, hits);
     EXPECT_EQ(CountText(hits.size()), "    3");
@@ -135,17 +138,28 @@ TEST(WriteAnchoredDocument, Shapes) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"no hits: a plain copy, also past a zero byte", {}, std::string("a<b>\0c", 6), "*",
+        {"no hits: a plain copy, also past a zero byte",
+         {},
+         std::string("a<b>\0c", 6),
+         "*",
          std::string("a<b>\0c", 6)},
-        {"Target without #", {{"chapter2.htm", "ch"}}, "ch", "*",
+        {"Target without #",
+         {{"chapter2.htm", "ch"}},
+         "ch",
+         "*",
          "\r\n<A NAME=\"chapter2.htm\">ch</A>\r\n"},
-        {"Target with several #", {{"a.htm#b#c", "x"}}, "x", "*",
-         "\r\n<A NAME=\"b#c\">x</A>\r\n"},
-        {"first, middle and last of three, empty link text", {{"t#F", "ab"}}, "ab-ab-ab", "",
+        {"Target with several #", {{"a.htm#b#c", "x"}}, "x", "*", "\r\n<A NAME=\"b#c\">x</A>\r\n"},
+        {"first, middle and last of three, empty link text",
+         {{"t#F", "ab"}},
+         "ab-ab-ab",
+         "",
          "\r\n<A NAME=\"F\">ab</A>\r\n\r\n<A HREF=\"#_549811147____1\"></A>\r\n-"
          "\r\n<A NAME=\"_549811147____1\"></A>\r\nab\r\n<A HREF=\"#_549811147____2\"></A>\r\n-"
          "\r\n<A NAME=\"_549811147____2\"></A>\r\nab\r\n<A HREF=\"#F\"></A>\r\n"},
-        {"chains of two anchors interleave", {{"#a", "a"}, {"#b", "b"}}, "abab", "L",
+        {"chains of two anchors interleave",
+         {{"#a", "a"}, {"#b", "b"}},
+         "abab",
+         "L",
          "\r\n<A NAME=\"a\">a</A>\r\n\r\n<A HREF=\"#_549811147____2\">L</A>\r\n"
          "\r\n<A NAME=\"b\">b</A>\r\n\r\n<A HREF=\"#_549811147____3\">L</A>\r\n"
          "\r\n<A NAME=\"_549811147____2\"></A>\r\na\r\n<A HREF=\"#a\">L</A>\r\n"

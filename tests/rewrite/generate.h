@@ -13,16 +13,19 @@
 namespace tagloom::generate {
 
 class Maker {
-public:
+  public:
     explicit Maker(std::uint32_t seed) : rng_(seed) {}
 
-    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+    std::size_t Below(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+    }
     bool OneIn(std::size_t n) { return Below(n) == 0; }
 
     // A short run of text over a few letters, so texts overlap and repeat often.
     std::string Word() {
-        static const char* const kWords[] = {"a", "ab", "ba", "net", "Internet", "Intro",
-                                             "Introduction", "HTML", "html", "x", "aaa"};
+        static const char* const kWords[] = {"a",        "ab",    "ba",           "net",
+                                             "Internet", "Intro", "Introduction", "HTML",
+                                             "html",     "x",     "aaa"};
         std::string w = kWords[Below(std::size(kWords))];
         if (OneIn(4)) {
             w += static_cast<char>('a' + Below(3));
@@ -30,14 +33,36 @@ public:
         return w;
     }
 
-    std::string LongText() { return std::string(OneIn(2) ? 255 : 254, 'a') + (OneIn(2) ? "" : "b"); }
+    std::string LongText() {
+        return std::string(OneIn(2) ? 255 : 254, 'a') + (OneIn(2) ? "" : "b");
+    }
 
     std::string Document(std::size_t pieces) {
-        static const char* const kTags[] = {
-            "<P>", "</P>", "<B>", "</B>", "<A HREF=\"y.htm\">", "</A>", "<A NAME=\"intro\">",
-            "<a\r\nname = \"Net\">", "<A>", "</a>", "<H1>", "</H1>", "<h2 ALIGN=CENTER>",
-            "</h2>", "<HR>", "<HEAD>", "<", ">", "</", "<A ", "<A NAME=x>", "</ABBR>",
-            "<A\tNAME=\"page\">", "\r\n", " "};
+        static const char* const kTags[] = {"<P>",
+                                            "</P>",
+                                            "<B>",
+                                            "</B>",
+                                            "<A HREF=\"y.htm\">",
+                                            "</A>",
+                                            "<A NAME=\"intro\">",
+                                            "<a\r\nname = \"Net\">",
+                                            "<A>",
+                                            "</a>",
+                                            "<H1>",
+                                            "</H1>",
+                                            "<h2 ALIGN=CENTER>",
+                                            "</h2>",
+                                            "<HR>",
+                                            "<HEAD>",
+                                            "<",
+                                            ">",
+                                            "</",
+                                            "<A ",
+                                            "<A NAME=x>",
+                                            "</ABBR>",
+                                            "<A\tNAME=\"page\">",
+                                            "\r\n",
+                                            " "};
         std::string doc;
         for (std::size_t i = 0; i < pieces; ++i) {
             std::size_t kind = Below(20);
@@ -55,9 +80,9 @@ public:
     }
 
     void Fill(AnchorList& anchors, std::size_t count) {
-        static const char* const kTargets[] = {"", "page.htm#INTRO", "page.htm#intro",
-                                               "terms.htm#HTML", "x.htm", "a.htm#b#c",
-                                               "page.htm#NET", "page.htm#PAGE"};
+        static const char* const kTargets[] = {
+            "",      "page.htm#INTRO", "page.htm#intro", "terms.htm#HTML",
+            "x.htm", "a.htm#b#c",      "page.htm#NET",   "page.htm#PAGE"};
         for (std::size_t i = 0; i < count; ++i) {
             std::string text = OneIn(10) ? LongText() : OneIn(12) ? "" : Word();
             if (OneIn(6)) {
@@ -67,7 +92,7 @@ public:
         }
     }
 
-private:
+  private:
     std::mt19937 rng_;
 };
 

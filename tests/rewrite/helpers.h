@@ -12,7 +12,9 @@
 
 namespace tagloom::testing {
 
-inline DocumentBuffer Doc(std::string bytes) { return DocumentBuffer{std::move(bytes)}; }
+inline DocumentBuffer Doc(std::string bytes) {
+    return DocumentBuffer{std::move(bytes)};
+}
 
 inline void Add(AnchorList& anchors, const std::vector<std::pair<std::string, std::string>>& rows) {
     for (const auto& [target, text] : rows) {

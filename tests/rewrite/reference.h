@@ -22,8 +22,7 @@ inline std::string_view UpToZero(const DocumentBuffer& doc) {
     return all.substr(0, std::min(all.size(), all.find('\0')));
 }
 
-inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors,
-                            HitList& hits) {
+inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
     std::string_view text = UpToZero(doc);
     auto at = [&](std::size_t i) -> unsigned char {
         return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
@@ -81,10 +80,18 @@ inline AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view pref
         unsigned char c = static_cast<unsigned char>(text[pos]);
         bool h = FoldUpper(c) == 'H';
         switch (state) {
-            case 0: state = c == '<' ? 1 : 0; break;
-            case 1: state = h ? 3 : 2; break;
-            case 2: state = c == '>' ? 0 : 2; break;
-            case 3: state = (c >= '0' && c <= '9') ? 4 : 2; break;
+            case 0:
+                state = c == '<' ? 1 : 0;
+                break;
+            case 1:
+                state = h ? 3 : 2;
+                break;
+            case 2:
+                state = c == '>' ? 0 : 2;
+                break;
+            case 3:
+                state = (c >= '0' && c <= '9') ? 4 : 2;
+                break;
             case 4:
                 if (c == '>') {
                     start = pos + 1;
@@ -99,9 +106,15 @@ inline AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view pref
                     target.push_back(IsBlank(c) ? '_' : static_cast<char>(c));
                 }
                 break;
-            case 6: state = c == '/' ? 8 : 7; break;
-            case 7: state = c == '>' ? 5 : 7; break;
-            case 8: state = h ? 9 : 7; break;
+            case 6:
+                state = c == '/' ? 8 : 7;
+                break;
+            case 7:
+                state = c == '>' ? 5 : 7;
+                break;
+            case 8:
+                state = h ? 9 : 7;
+                break;
             case 9:
                 if (c == '>') {
                     std::string t = Cut(text.substr(start, end - start));

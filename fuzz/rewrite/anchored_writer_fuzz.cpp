@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tagloom;
     fuzz::Case c = fuzz::Decode(data, size);
-    std::int32_t packed = size >= 4 ? static_cast<std::int32_t>(data[0] | data[1] << 8 |
-                                                                data[2] << 16 |
-                                                                static_cast<std::uint32_t>(data[3]) << 24)
-                                    : 0;
+    std::int32_t packed = size >= 4
+                              ? static_cast<std::int32_t>(data[0] | data[1] << 8 | data[2] << 16 |
+                                                          static_cast<std::uint32_t>(data[3]) << 24)
+                              : 0;
     std::string stamp = RunStamp(packed);
     HitList hits;
     if (size % 2 == 0) {
