@@ -18,10 +18,6 @@ namespace tagloom {
 
 // `value` in decimal, right-aligned in `width` characters; a longer number is not cut.
 std::string RightAligned(std::int64_t value, std::size_t width);
-// A count as the notices show it: right-aligned in 5 («    3»).
-inline std::string CountText(std::uint64_t count) {
-    return RightAligned(static_cast<std::int64_t>(count), 5);
-}
 
 // Date and time packed as the FAT file system does (date high, time low), read as signed.
 // 0 when the year cannot be packed (before 1980 or after 2107) or a field is out of range.

@@ -15,7 +15,8 @@ inline constexpr std::size_t kMaxLinkText = 254;
 // AnchorLinkText at start-up.
 inline constexpr std::string_view kDefaultAnchorLinkText = "*";
 
-// Captions of the count notices (information icon); the body is CountText of the count.
+// Captions of the count notices (information icon); the body is the count right-aligned
+// in 5.
 inline constexpr std::string_view kAnchorsAddedCaption = "Anchors added:";
 inline constexpr std::string_view kLinksAddedCaption = "Links added:";
 // When the output file could not be created or written, the commands show

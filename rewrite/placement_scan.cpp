@@ -95,13 +95,6 @@ bool IsAnchorClose(std::string_view text, std::size_t pos) {
 
 }  // namespace
 
-std::string TargetPrefix(std::string_view name, std::string_view ext) {
-    std::string prefix(name);
-    prefix.append(ext);
-    prefix.push_back('#');
-    return prefix;
-}
-
 void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
     AnchorTextIndex index(anchors, text.size());

@@ -19,10 +19,6 @@ namespace tagloom {
 // match, so spans never overlap.
 void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits);
 
-// "page.htm#" for the output file page.htm: where heading anchors and named anchors of the
-// rewritten file point. Names keep their full length here.
-std::string TargetPrefix(std::string_view name, std::string_view ext);
-
 // Appends a hit for every complete heading (<H and a digit, up to the ">" of the next tag
 // that begins "</H"). A heading reuses the last anchor whose Text equals its content;
 // otherwise a new anchor pointing at `targetPrefix` + the content's text is appended. When

@@ -86,9 +86,9 @@ TEST(Names, OccurrenceNamesAndFragments) {
     for (const auto& [target, fragment] : fragments) {
         EXPECT_EQ(AnchorFragment(Anchor{target, "t"}), fragment) << target;
     }
-    EXPECT_EQ(CountText(3), "    3");
-    EXPECT_EQ(CountText(0), "    0");
-    EXPECT_EQ(CountText(123456), "123456");
+    EXPECT_EQ(RightAligned(3, 5), "    3");
+    EXPECT_EQ(RightAligned(0, 5), "    0");
+    EXPECT_EQ(RightAligned(123456, 5), "123456");
 }
 
 std::string Written(const DocumentBuffer& doc, const HitList& hits, std::string_view linkText) {
@@ -103,7 +103,7 @@ TEST(WriteAnchoredDocument, AnchorTextsExample) {
     DocumentBuffer doc = Doc("<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n");
     HitList hits;
     ScanAnchorTexts(doc, anchors, hits);
-    EXPECT_EQ(CountText(hits.size()), "    3");
+    EXPECT_EQ(hits.size(), 3u);
     EXPECT_EQ(Written(doc, hits, kDefaultAnchorLinkText),
               "<P>"
               "\r\n<A NAME=\"HTML\">HTML</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
@@ -120,8 +120,8 @@ TEST(WriteAnchoredDocument, HeadingsExample) {
         Doc("<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
             "<H1>Intro</H1>\r\n");
     HitList hits;
-    ScanHeadings(doc, TargetPrefix("page", ".htm"), anchors, hits);
-    EXPECT_EQ(CountText(hits.size()), "    3");
+    ScanHeadings(doc, "page.htm#", anchors, hits);
+    EXPECT_EQ(hits.size(), 3u);
     EXPECT_EQ(Written(doc, hits, "*"),
               "<H1>\r\n<A NAME=\"Intro\">Intro</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
               "</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>\r\n<A NAME=\"Part_one\">Part "

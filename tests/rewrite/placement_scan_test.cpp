@@ -81,7 +81,7 @@ TEST(ScanHeadings, AppendsAnchorsIntoTheOutputFileAndReusesThem) {
     AnchorList anchors;
     HitList hits;
     DocumentBuffer doc = Doc(kHeadings);
-    AppendTally result = ScanHeadings(doc, TargetPrefix("page", ".htm"), anchors, hits);
+    AppendTally result = ScanHeadings(doc, "page.htm#", anchors, hits);
     EXPECT_EQ(result.Added, 2u);
     EXPECT_EQ(result.Refused, 0u);
     ASSERT_EQ(anchors.Count(), 2u);
@@ -171,7 +171,7 @@ TEST(ScanHeadings, TargetsAreCutAt255EvenWithALongFileName) {
     AnchorList anchors;
     HitList hits;
     DocumentBuffer doc = Doc("<H1>x</H1>");
-    ScanHeadings(doc, TargetPrefix(name, ".html"), anchors, hits);
+    ScanHeadings(doc, name + ".html#", anchors, hits);
     ASSERT_EQ(anchors.Count(), 1u);
     EXPECT_EQ(anchors.At(0).Target, std::string(255, 'n'));
 }
