@@ -154,7 +154,7 @@ class TextLookup {
         while (size < 2 * AnchorList::kMaxCount) {
             size *= 2;
         }
-        slots_.assign(size, kEmpty);
+        slots_.assign(size, Slot{});
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
             Add(i);
         }
@@ -166,28 +166,42 @@ class TextLookup {
         if (text.empty()) {
             return;  // an anchor without Text never equals a heading
         }
-        std::uint32_t& slot = slots_[Find(text)];
-        slot = static_cast<std::uint32_t>(index);
+        std::size_t hash = std::hash<std::string_view>{}(text);
+        slots_[Find(text, hash)] = Slot{static_cast<std::uint32_t>(index), Tag(hash)};
     }
 
     // The index, or kEmpty.
-    std::uint32_t Last(std::string_view text) const { return slots_[Find(text)]; }
+    std::uint32_t Last(std::string_view text) const {
+        return slots_[Find(text, std::hash<std::string_view>{}(text))].index;
+    }
 
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
   private:
-    std::size_t Find(std::string_view text) const {
-        std::size_t hash = std::hash<std::string_view>{}(text);
+    // The upper half of the hash is kept with the index, so probing past other texts
+    // seldom has to look at them.
+    struct Slot {
+        std::uint32_t index = kEmpty;
+        std::uint32_t tag = 0;
+    };
+
+    static std::uint32_t Tag(std::size_t hash) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    }
+
+    std::size_t Find(std::string_view text, std::size_t hash) const {
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == kEmpty || anchors_.At(slots_[i]).Text == text) {
+        std::uint32_t tag = Tag(hash);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.index == kEmpty || (slot.tag == tag && anchors_.At(slot.index).Text == text)) {
                 return i;
             }
         }
     }
 
     const AnchorList& anchors_;
-    std::vector<std::uint32_t> slots_;
+    std::vector<Slot> slots_;
 };
 
 enum class HeadingState {

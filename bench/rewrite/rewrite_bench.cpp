@@ -14,7 +14,8 @@
 namespace tagloom {
 namespace {
 
-// Output is thrown away so that only the scan is timed.
+// Output is thrown away so that only the scan is timed. Every run counts what it found
+// (hits or links) under one name, as the CSV output of compare wants.
 class NullSink : public Sink {
   public:
     void Write(std::string_view bytes) override { size += bytes.size(); }
@@ -97,7 +98,7 @@ void AnchorTexts(benchmark::State& state) {
         HitList hits;
         ScanAnchorTexts(in.text, in.anchors, hits);
         benchmark::DoNotOptimize(hits.data());
-        state.counters["hits"] = static_cast<double>(hits.size());
+        state.counters["found"] = static_cast<double>(hits.size());
     }
 }
 
@@ -107,7 +108,7 @@ void AnchorTextsPlain(benchmark::State& state) {
         HitList hits;
         reference::ScanAnchorTexts(in.text, in.anchors, hits);
         benchmark::DoNotOptimize(hits.data());
-        state.counters["hits"] = static_cast<double>(hits.size());
+        state.counters["found"] = static_cast<double>(hits.size());
     }
 }
 
@@ -118,7 +119,7 @@ void Headings(benchmark::State& state) {
         HitList hits;
         ScanHeadings(in.headings, "page.htm#", in.anchors, hits);
         benchmark::DoNotOptimize(hits.data());
-        state.counters["hits"] = static_cast<double>(hits.size());
+        state.counters["found"] = static_cast<double>(hits.size());
     }
 }
 
@@ -128,7 +129,7 @@ void HeadingsPlain(benchmark::State& state) {
         HitList hits;
         reference::ScanHeadings(in.headings, "page.htm#", in.anchors, hits);
         benchmark::DoNotOptimize(hits.data());
-        state.counters["hits"] = static_cast<double>(hits.size());
+        state.counters["found"] = static_cast<double>(hits.size());
     }
 }
 
@@ -138,7 +139,7 @@ void Links(benchmark::State& state) {
         NullSink out;
         std::uint64_t links = AutoLink(in.text, in.anchors, "page.htm#", "*", out);
         benchmark::DoNotOptimize(out.size);
-        state.counters["links"] = static_cast<double>(links);
+        state.counters["found"] = static_cast<double>(links);
     }
 }
 
@@ -148,7 +149,7 @@ void LinksPlain(benchmark::State& state) {
         std::string out;
         std::uint64_t links = reference::AutoLink(in.text, in.anchors, "page.htm#", "*", out);
         benchmark::DoNotOptimize(out.data());
-        state.counters["links"] = static_cast<double>(links);
+        state.counters["found"] = static_cast<double>(links);
     }
 }
 
@@ -165,6 +166,7 @@ void AnchorTextsWorstCase(benchmark::State& state) {
         HitList hits;
         ScanAnchorTexts(doc, anchors, hits);
         benchmark::DoNotOptimize(hits.data());
+        state.counters["found"] = static_cast<double>(hits.size());
     }
 }
 
