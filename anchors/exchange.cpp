@@ -7,15 +7,20 @@
 
 namespace tagloom {
 
-void WriteAnchorText(const AnchorList& list, Sink& sink) {
+void WriteFramedAnchors(const AnchorList& list, Sink& sink, std::string_view open,
+                        std::string_view middle, std::string_view close) {
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const Anchor& anchor = list.At(i);
-        sink.Put('"');
+        sink.Write(open);
         sink.Write(anchor.Target);
-        sink.Write("\",\"");
+        sink.Write(middle);
         sink.Write(anchor.Text);
-        sink.Write("\"\r\n");
+        sink.Write(close);
     }
+}
+
+void WriteAnchorText(const AnchorList& list, Sink& sink) {
+    WriteFramedAnchors(list, sink, "\"", "\",\"", "\"\r\n");
 }
 
 std::size_t ClipboardTextLength(const AnchorList& list) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "anchors/anchor_list.h"
 #include "anchors/append_tally.h"
@@ -14,6 +15,11 @@ namespace tagloom {
 
 // The longest clipboard text, its zero byte included.
 inline constexpr std::size_t kMaxClipboardText = 65535;
+
+// Every anchor as `open`, Target, `middle`, Text, `close`, in list order: the one shape
+// of the exchange text and of the list page. A missing field writes nothing.
+void WriteFramedAnchors(const AnchorList& list, Sink& sink, std::string_view open,
+                        std::string_view middle, std::string_view close);
 
 // Every anchor as one record, in list order. An empty list writes nothing.
 void WriteAnchorText(const AnchorList& list, Sink& sink);
