@@ -45,13 +45,25 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Puts text in place of the selection, as much as the limit leaves room for; the caret
-// ends after what went in.
+// How many characters an edit takes: its limit, and for one that does not scroll
+// horizontally only as many as fit in its width (a margin of two pixels each side).
+std::size_t EditCapacity(const WindowRecord& w) {
+    if ((w.Style & ES_AUTOHSCROLL) != 0) {
+        return w.Limit;
+    }
+    int charWidth = std::max(1, Desktop::Current().Front().TextExtent("0").cx);
+    int fit = std::max(0, (w.Rect.Width() - 4) / charWidth);
+    return std::min(w.Limit, static_cast<std::size_t>(fit));
+}
+
+// Puts text in place of the selection, as much as the edit has room for; the caret ends
+// after what went in.
 void ReplaceSelection(WindowRecord& w, std::string_view text) {
     std::size_t start = std::min(w.SelStart, w.Text.size());
     std::size_t end = std::min(std::max(w.SelEnd, start), w.Text.size());
     std::size_t kept = w.Text.size() - (end - start);
-    std::size_t room = w.Limit > kept ? w.Limit - kept : 0;
+    std::size_t capacity = EditCapacity(w);
+    std::size_t room = capacity > kept ? capacity - kept : 0;
     std::string_view in = text.substr(0, std::min(room, text.size()));
     w.Text.replace(start, end - start, in);
     w.SelStart = w.SelEnd = start + in.size();
@@ -66,10 +78,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     switch (msg) {
         case WM_SETTEXT:
-            w->Text = lParam != 0 ? reinterpret_cast<const char*>(lParam) : "";
             w->SelStart = w->SelEnd = 0;
-            d.Changed(hwnd, WindowChange::Text);
-            return 1;
+            return DefWindowProc(hwnd, msg, wParam, lParam);
         case EM_LIMITTEXT:
             w->Limit = wParam != 0 ? wParam : 30000;
             return 0;

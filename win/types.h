@@ -126,6 +126,8 @@ inline constexpr std::uint32_t SS_ICON = 0x3u;
 inline constexpr std::uint32_t SS_BLACKFRAME = 0x7u;
 inline constexpr std::uint32_t SS_TYPEMASK = 0xFu;
 inline constexpr std::uint32_t ES_LEFT = 0x0u;
+inline constexpr std::uint32_t ES_CENTER = 0x1u;
+inline constexpr std::uint32_t ES_RIGHT = 0x2u;
 inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x80u;
 
 // ShowWindow commands.

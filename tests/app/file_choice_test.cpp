@@ -88,7 +88,7 @@ TEST_F(FileChoiceTest, ClipboardSourceTakesAPrivateCopyOfTheText) {
     PutClipboard("changed");  // the copy was taken when the source was made
     EXPECT_EQ(Drain(source), std::string("abc\0", 4));
     {
-        win::ClipboardSession other(State().TransferWindow);  // held open by another window
+        win::ClipboardSession other(OtherProgramWindow());  // held open by another program
         ClipboardSource refused(Main());
         EXPECT_EQ(Drain(refused), "");
     }
@@ -102,7 +102,7 @@ TEST_F(FileChoiceTest, ClipboardSourceTakesAPrivateCopyOfTheText) {
     }
     ClipboardSource cut(Main());
     EXPECT_EQ(Drain(cut), std::string("ab\0", 3));
-    EXPECT_TRUE(win::OpenClipboard(State().TransferWindow));  // the source closed it again
+    EXPECT_TRUE(win::OpenClipboard(OtherProgramWindow()));  // the source closed it again
     win::CloseClipboard();
 }
 

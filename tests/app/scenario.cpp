@@ -104,6 +104,17 @@ void Scenario::PutClipboard(const std::optional<std::string>& text) {
     }
 }
 
+win::HWND Scenario::OtherProgramWindow() {
+    if (!win::IsWindow(other_)) {
+        other_ = win::CreateWindowEx(0, win::kDialogClass, "Other program",
+                                     win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE, 0, 0,
+                                     100, 50, 0, 0, 0);
+    }
+    return other_;
+}
+
+void Scenario::LimitGlobalMemory(std::size_t bytes) { desk_.Desk().SetMemoryLimit(bytes); }
+
 std::optional<std::string> Scenario::ClipboardText() {
     win::ClipboardSession clipboard(0);
     return clipboard.Text();

@@ -74,11 +74,16 @@ protected:
     // Text on the clipboard as another program would put it there; nothing to empty it.
     void PutClipboard(const std::optional<std::string>& text);
     std::optional<std::string> ClipboardText();
+    // A top-level window of another program, e.g. to hold the clipboard open.
+    win::HWND OtherProgramWindow();
+    // The largest amount of global memory the desktop grants from now on.
+    void LimitGlobalMemory(std::size_t bytes);
 
 private:
     win::headless::HeadlessDesktop desk_;
     Program program_;
     std::string dir_;
+    win::HWND other_ = 0;
 };
 
 }  // namespace tagloom::test

@@ -23,7 +23,8 @@ protected:
                        },
                        0, 0, "Host"});
         host_ = CreateWindowEx(0, "Host", "host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0);
-        edit_ = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, host_, 7, 0);
+        edit_ = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 100,
+                               20, host_, 7, 0);
     }
     std::string Text() { return GetWindowText(edit_); }
     void Select(int start, int end) {
@@ -76,6 +77,13 @@ TEST_F(Controls, EditTextSelectionAndLimit) {
     EXPECT_EQ(Text(), "hi there!");
     SetWindowText(edit_, std::string(20, 'x'));  // the limit holds for typing only
     EXPECT_EQ(Text().size(), 20u);
+    // An edit that does not scroll takes only what fits in its width: 64 pixels hold
+    // seven characters of 8 pixels beside the margins.
+    HWND narrow = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_RIGHT, 0, 0, 64, 24,
+                                 host_, 8, 0);
+    std::string typed = "100000000";
+    SendMessage(narrow, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(typed.c_str()));
+    EXPECT_EQ(GetWindowText(narrow), "1000000");
 }
 
 TEST_F(Controls, EditCutCopyPasteThroughTheClipboard) {
