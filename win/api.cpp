@@ -148,9 +148,9 @@ bool ShowWindow(HWND hwnd, int command) {
             w->EraseDue = true;
         } else {
             // The focus does not stay in a window nobody can see.
-            for (HWND f = d.focus_; f != 0; f = d.Info(f) ? d.Info(f)->Parent : 0) {
+            for (HWND f = d.Input.Focus; f != 0; f = d.Info(f) ? d.Info(f)->Parent : 0) {
                 if (f == hwnd) {
-                    d.focus_ = 0;
+                    d.Input.Focus = 0;
                     break;
                 }
             }
@@ -160,7 +160,7 @@ bool ShowWindow(HWND hwnd, int command) {
     }
     if (show && w->Parent == 0 && command != SW_SHOWNOACTIVATE) {
         d.BringToTop(hwnd);
-        d.active_ = hwnd;
+        d.Input.Active = hwnd;
     }
     return was;
 }
@@ -295,14 +295,14 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd != 0 && !IsWindow(hwnd)) {
         return 0;
     }
-    HWND previous = d.focus_;
+    HWND previous = d.Input.Focus;
     if (previous == hwnd) {
         return previous;
     }
     if (previous != 0) {
         SendMessage(previous, WM_KILLFOCUS, hwnd, 0);
     }
-    d.focus_ = hwnd;
+    d.Input.Focus = hwnd;
     if (hwnd != 0) {
         // Giving a window the focus activates its top-level window.
         HWND top = hwnd;
@@ -310,16 +310,16 @@ HWND SetFocus(HWND hwnd) {
             top = d.Info(top)->Parent;
         }
         d.BringToTop(top);
-        d.active_ = top;
+        d.Input.Active = top;
         SendMessage(hwnd, WM_SETFOCUS, previous, 0);
         d.Changed(hwnd, WindowChange::Focus);
     }
     return IsWindow(previous) ? previous : 0;
 }
 
-HWND GetFocus() { return IsWindow(D().focus_) ? D().focus_ : 0; }
+HWND GetFocus() { return IsWindow(D().Input.Focus) ? D().Input.Focus : 0; }
 
-HWND GetActiveWindow() { return IsWindow(D().active_) ? D().active_ : 0; }
+HWND GetActiveWindow() { return IsWindow(D().Input.Active) ? D().Input.Active : 0; }
 
 bool BringWindowToTop(HWND hwnd) {
     if (!IsWindow(hwnd)) {
@@ -465,8 +465,8 @@ HCURSOR LoadCursor(HINSTANCE, Cursor cursor) { return cursor == Cursor::Wait ? 2
 
 HCURSOR SetCursor(HCURSOR cursor) {
     Desktop& d = D();
-    HCURSOR previous = d.cursor_;
-    d.cursor_ = cursor;
+    HCURSOR previous = d.Input.Cursor;
+    d.Input.Cursor = cursor;
     d.Front().SetCursor(cursor == 2 ? Cursor::Wait : Cursor::Arrow);
     return previous;
 }

@@ -206,11 +206,11 @@ void Desktop::Destroy(HWND hwnd) {
         Destroy(h);
     }
     Unlink(*keep);
-    if (focus_ == hwnd) {
-        focus_ = 0;
+    if (Input.Focus == hwnd) {
+        Input.Focus = 0;
     }
-    if (active_ == hwnd) {
-        active_ = 0;
+    if (Input.Active == hwnd) {
+        Input.Active = 0;
     }
     if (clipboardOpen_ && clipboardOpenedBy_ == hwnd) {
         CloseClipboard();

@@ -117,9 +117,13 @@ public:
     std::vector<HWND>& SiblingsOf(const WindowRecord& w);
     void BringToTop(HWND hwnd);
     void Changed(HWND hwnd, WindowChange change);
-    HWND focus_ = 0;
-    HWND active_ = 0;
-    HCURSOR cursor_ = 1;
+    // The focus, the active top-level window and the cursor, kept by the calls of
+    // win/api.h.
+    struct InputState {
+        HWND Focus = 0;
+        HWND Active = 0;
+        HCURSOR Cursor = 1;
+    } Input;
 
     // Classes, modules, icons.
     bool RegisterClassRecord(WindowClassRecord record);

@@ -47,10 +47,10 @@ public:
     virtual void RunModal(Desktop& desktop, HWND dialog) = 0;
     // Shows a message box and returns the pressed button (IDOK, IDYES or IDNO).
     virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
-    // Returns what the person entered in the file-name field and confirmed (before
-    // ResolveDialogEntry), or nothing on Cancel. A directory entered makes the dialog
-    // browse there: front ends call ResolveDialogEntry and keep going until a file is
-    // chosen. The result is the resolved absolute path.
+    // Shows the file dialog with the mask in its file-name field and returns the chosen
+    // file's absolute path, or nothing on Cancel. Entries are read with
+    // ResolveDialogEntry (win/common_dialogs.h): a directory makes the dialog browse
+    // there, a name without extension gets the mask's, in lower case.
     virtual std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) = 0;
 
     // The message loop: dispatch posted messages, call the idle hook whenever the queue is
