@@ -9,11 +9,15 @@
 namespace tagloom {
 
 std::string IniFileNameFromArgs(const std::vector<std::string>& args) {
-    if (args.empty()) {
-        return "TAGLOOMW.INI";
+    // A command line split at blanks has no empty arguments; the shell's "" is not one.
+    for (const std::string& arg : args) {
+        if (!arg.empty()) {
+            // POSIX paths: "/" in place of "\". No length limit, as a cut path names
+            // another file.
+            return arg + "/TAGLOOMW.INI";
+        }
     }
-    // POSIX paths: "/" in place of "\". No length limit, as a cut path names another file.
-    return args.front() + "/TAGLOOMW.INI";
+    return "TAGLOOMW.INI";
 }
 
 bool StartProgram(Program& program, const std::vector<std::string>& args, int showCommand) {

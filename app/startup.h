@@ -9,8 +9,8 @@
 namespace tagloom {
 
 // The settings file: "TAGLOOMW.INI" (a bare name, which the profile calls look for in the
-// Windows directory), or the first argument followed by "/TAGLOOMW.INI". The argument is
-// used exactly as typed and at full length; further arguments are ignored.
+// Windows directory), or the first (non-empty) argument followed by "/TAGLOOMW.INI". The
+// argument is used exactly as given and at full length; further arguments are ignored.
 std::string IniFileNameFromArgs(const std::vector<std::string>& args);
 
 // Start-up steps up to the message loop: program state, icons, windows. The main window

@@ -188,6 +188,8 @@ TEST(IniFileName, FromTheFirstArgumentUnchanged) {
     EXPECT_EQ(IniFileNameFromArgs({"/web"}), "/web/TAGLOOMW.INI");
     EXPECT_EQ(IniFileNameFromArgs({"/web/"}), "/web//TAGLOOMW.INI");  // passed on unchanged
     EXPECT_EQ(IniFileNameFromArgs({"/web", "/x"}), "/web/TAGLOOMW.INI");
+    EXPECT_EQ(IniFileNameFromArgs({"", "/x"}), "/x/TAGLOOMW.INI");
+    EXPECT_EQ(IniFileNameFromArgs({"my site"}), "my site/TAGLOOMW.INI");  // as the shell gave it
     // Full length: a cut path would name another file.
     std::string deep = "/" + std::string(200, 'd');
     EXPECT_EQ(IniFileNameFromArgs({deep}), deep + "/TAGLOOMW.INI");
