@@ -12,8 +12,8 @@ void UpdateCountLabel(const Program& program) {
 }
 
 void ReportListFull(const Program& program) {
-    ShowError(program, "Anchor list full; no more anchors were added:",
-              CountText(program.Anchors.Count()));
+    ShowError(program,
+              "Anchor list full; no more anchors were added:", CountText(program.Anchors.Count()));
 }
 
 void DeleteAnchors(Program& program) {

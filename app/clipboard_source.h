@@ -10,7 +10,7 @@ namespace tagloom {
 // source is made (the clipboard is opened with `owner` and closed again at once). Not Ok
 // from the start when the clipboard cannot be opened or holds no text or an empty one.
 class ClipboardSource : public MemorySource {
-public:
+  public:
     explicit ClipboardSource(win::HWND owner);
 };
 

@@ -53,7 +53,9 @@ constexpr std::array<Command, 23> kCommands{{
 
 }  // namespace
 
-std::span<const Command> CommandTable() { return kCommands; }
+std::span<const Command> CommandTable() {
+    return kCommands;
+}
 
 void RunCommand(Program& program, std::uint16_t id) {
     for (const Command& command : kCommands) {

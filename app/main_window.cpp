@@ -106,10 +106,10 @@ const win::DialogTemplate& AboutDialogTemplate() {
             StaticText(-1, "Version of", 38, 16, 44, 8),
             StaticText(kAboutYearId, "", 83, 16, 21, 8),
             IconItem("Icon_1", 11, 11, 16, 16),
-            StaticText(-1, "A workbench for people who write HTML pages by hand.", 10, 40,
-                       123, 24, win::SS_CENTER),
-            StaticText(-1, "Anchors, links, outlines, indexes and thesaurus pages.", 10, 70,
-                       123, 24, win::SS_CENTER),
+            StaticText(-1, "A workbench for people who write HTML pages by hand.", 10, 40, 123, 24,
+                       win::SS_CENTER),
+            StaticText(-1, "Anchors, links, outlines, indexes and thesaurus pages.", 10, 70, 123,
+                       24, win::SS_CENTER),
             PushButton(win::IDOK, "&OK", 63, 112, 24, 14, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP),
         },
     };
@@ -118,12 +118,10 @@ const win::DialogTemplate& AboutDialogTemplate() {
 
 win::HWND CreateMainWindow(Program& program) {
     if (!win::GetClassInfo(program.Instance, kMainWindowClass, nullptr)) {
-        win::RegisterClass(
-            {win::DefDlgProc, program.Instance, win::LoadIcon(program.Instance, "ICON_1"),
-             kMainWindowClass});
+        win::RegisterClass({win::DefDlgProc, program.Instance,
+                            win::LoadIcon(program.Instance, "ICON_1"), kMainWindowClass});
     }
-    auto proc = [&program](win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
-                           win::LPARAM) -> bool {
+    auto proc = [&program](win::HWND hwnd, win::UINT msg, win::WPARAM wParam, win::LPARAM) -> bool {
         switch (msg) {
             case win::WM_INITDIALOG:
                 SetUpMainWindow(program, hwnd);

@@ -14,7 +14,7 @@ inline constexpr int kAboutYearId = 122;
 // "1996.6.5": the three numbers in decimal, joined by dots.
 std::string VersionText();
 
-const win::DialogTemplate& MainWindowTemplate();  // "TAGLOOMWINDOW"
+const win::DialogTemplate& MainWindowTemplate();   // "TAGLOOMWINDOW"
 const win::DialogTemplate& AboutDialogTemplate();  // "AboutDialog"
 
 // Registers the main window class unless it is registered, makes the main window from

@@ -33,8 +33,7 @@ void ShowPlain(const Program& program, std::string_view caption, std::string_vie
 
 bool AskYesNo(const Program& program, std::string_view caption, std::string_view body,
               Owner owner) {
-    return Show(program, caption, body, owner, win::MB_YESNO | win::MB_ICONQUESTION) ==
-           win::IDYES;
+    return Show(program, caption, body, owner, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
 }
 
 std::string CountText(std::size_t count) {

@@ -13,7 +13,7 @@ namespace tagloom {
 
 // Converter settings, kept in memory from one command to the next (never saved).
 struct ConversionOptions {
-    std::string LinkText = "";        // at most 254 characters
+    std::string LinkText = "";         // at most 254 characters
     std::string AnchorLinkText = "*";  // at most 254 characters
     std::int16_t HeadLevels = 0;
     char UrlTag = ' ';
@@ -55,7 +55,7 @@ struct Program {
     win::HWND MainWindow = 0;
     win::HWND ViewerIconWindow = 0;  // child of MainWindow over control 119
     struct {
-        win::HICON Icon = 0;     // what the viewer icon window shows, 0 for nothing
+        win::HICON Icon = 0;    // what the viewer icon window shows, 0 for nothing
         win::HWND Watched = 0;  // the window whose class icon it shows
     } ViewerIcon;
     win::HWND TransferWindow = 0;

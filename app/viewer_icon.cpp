@@ -23,19 +23,20 @@ void CreateViewerIconWindow(Program& program) {
     int height = c.bottom - c.top + 1;
     win::HWND icon = win::CreateWindowEx(0, kViewerIconClass, "", win::WS_CHILD, x, y, width,
                                          height, main, 0, program.Instance);
-    win::SetWindowProc(icon, [&program](win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
-                                        win::LPARAM lParam) -> win::LRESULT {
-        if (msg == win::WM_PAINT) {
-            win::PAINTSTRUCT ps;
-            win::HDC dc = win::BeginPaint(hwnd, &ps);
-            if (program.ViewerIcon.Icon != 0) {
-                win::DrawIcon(dc, 0, 0, program.ViewerIcon.Icon);
-            }
-            win::EndPaint(hwnd, &ps);
-            return 0;
-        }
-        return win::DefWindowProc(hwnd, msg, wParam, lParam);
-    });
+    win::SetWindowProc(icon,
+                       [&program](win::HWND hwnd, win::UINT msg, win::WPARAM wParam,
+                                  win::LPARAM lParam) -> win::LRESULT {
+                           if (msg == win::WM_PAINT) {
+                               win::PAINTSTRUCT ps;
+                               win::HDC dc = win::BeginPaint(hwnd, &ps);
+                               if (program.ViewerIcon.Icon != 0) {
+                                   win::DrawIcon(dc, 0, 0, program.ViewerIcon.Icon);
+                               }
+                               win::EndPaint(hwnd, &ps);
+                               return 0;
+                           }
+                           return win::DefWindowProc(hwnd, msg, wParam, lParam);
+                       });
     win::ShowWindow(icon, win::SW_SHOW);
     win::UpdateWindow(icon);
     program.ViewerIconWindow = icon;

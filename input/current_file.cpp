@@ -13,6 +13,8 @@ void CurrentFile::SetFromPath(std::string_view path) {
     Path = std::string(path);
 }
 
-std::string HarvestPrefix(const CurrentFile& file) { return file.Name + file.Ext + "#"; }
+std::string HarvestPrefix(const CurrentFile& file) {
+    return file.Name + file.Ext + "#";
+}
 
 }  // namespace tagloom

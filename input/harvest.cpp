@@ -11,8 +11,8 @@ namespace {
 // The states of the scan, numbered as in the state table of the design.
 enum class HarvestState {
     OutsideTag = 0,
-    AfterOpen = 1,       // "<" seen: waiting for A, wherever it comes
-    AfterA = 2,          // a blank must follow
+    AfterOpen = 1,  // "<" seen: waiting for A, wherever it comes
+    AfterA = 2,     // a blank must follow
     BeforeName = 3,
     NameN = 4,
     NameA = 5,
@@ -20,12 +20,12 @@ enum class HarvestState {
     BeforeEquals = 7,
     BeforeValue = 8,
     InValue = 9,
-    RestOfTag = 10,      // further attributes up to ">"
+    RestOfTag = 10,  // further attributes up to ">"
     InContent = 11,
     InnerTag = 12,
-    InnerSlash = 13,     // "/" in an inner tag: the next byte decides
+    InnerSlash = 13,  // "/" in an inner tag: the next byte decides
     InnerEndTag = 14,
-    EndTag = 15,         // "</A" seen: the element ends at ">"
+    EndTag = 15,  // "</A" seen: the element ends at ">"
 };
 
 void AddByte(std::string& field, unsigned char c) {

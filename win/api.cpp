@@ -10,7 +10,9 @@ namespace win {
 
 namespace {
 
-Desktop& D() { return Desktop::Current(); }
+Desktop& D() {
+    return Desktop::Current();
+}
 
 // Frame widths of a window: a caption bar (which holds the top border) and a one-pixel
 // border, or only the border.
@@ -49,9 +51,9 @@ struct ModalScope {
 
 }  // namespace
 
-HWND CreateWindowEx(std::uint32_t exStyle, std::string_view className,
-                    std::string_view windowName, std::uint32_t style, int x, int y, int width,
-                    int height, HWND parent, int id, HINSTANCE instance) {
+HWND CreateWindowEx(std::uint32_t exStyle, std::string_view className, std::string_view windowName,
+                    std::uint32_t style, int x, int y, int width, int height, HWND parent, int id,
+                    HINSTANCE instance) {
     Desktop& d = D();
     const WindowClassRecord* cls = d.FindClass(std::string(className));
     if (cls == nullptr || (parent != 0 && !IsWindow(parent))) {
@@ -99,7 +101,9 @@ bool DestroyWindow(HWND hwnd) {
     return true;
 }
 
-bool IsWindow(HWND hwnd) { return hwnd != 0 && D().Info(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) {
+    return hwnd != 0 && D().Info(hwnd) != nullptr;
+}
 
 bool IsWindowVisible(HWND hwnd) {
     const WindowRecord* w = D().Info(hwnd);
@@ -173,7 +177,9 @@ HWND GetParent(HWND hwnd) {
     return w->Parent != 0 ? w->Parent : w->Owner;
 }
 
-HWND GetDesktopWindow() { return Desktop::kDesktopWindow; }
+HWND GetDesktopWindow() {
+    return Desktop::kDesktopWindow;
+}
 
 HWND GetTopWindow(HWND hwnd) {
     if (hwnd == 0) {
@@ -214,7 +220,9 @@ HWND GetWindow(HWND hwnd, UINT relation) {
     }
 }
 
-HWND GetNextWindow(HWND hwnd, UINT relation) { return GetWindow(hwnd, relation); }
+HWND GetNextWindow(HWND hwnd, UINT relation) {
+    return GetWindow(hwnd, relation);
+}
 
 HWND FindWindow(const char* className, const char* windowName) {
     Desktop& d = D();
@@ -288,7 +296,9 @@ std::string GetModuleFileName(HINSTANCE instance, int maxCount) {
     return name->substr(0, static_cast<std::size_t>(maxCount - 1));
 }
 
-HINSTANCE GetProgramInstance() { return 1; }
+HINSTANCE GetProgramInstance() {
+    return 1;
+}
 
 HWND SetFocus(HWND hwnd) {
     Desktop& d = D();
@@ -317,9 +327,13 @@ HWND SetFocus(HWND hwnd) {
     return IsWindow(previous) ? previous : 0;
 }
 
-HWND GetFocus() { return IsWindow(D().Input.Focus) ? D().Input.Focus : 0; }
+HWND GetFocus() {
+    return IsWindow(D().Input.Focus) ? D().Input.Focus : 0;
+}
 
-HWND GetActiveWindow() { return IsWindow(D().Input.Active) ? D().Input.Active : 0; }
+HWND GetActiveWindow() {
+    return IsWindow(D().Input.Active) ? D().Input.Active : 0;
+}
 
 bool BringWindowToTop(HWND hwnd) {
     if (!IsWindow(hwnd)) {
@@ -368,7 +382,9 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     return true;
 }
 
-int GetSystemMetrics(int index) { return D().Front().SystemMetric(index); }
+int GetSystemMetrics(int index) {
+    return D().Front().SystemMetric(index);
+}
 
 bool RegisterClass(const WNDCLASS& wc) {
     return D().RegisterClassRecord({wc.lpszClassName, wc.hInstance, wc.lpfnWndProc, wc.hIcon});
@@ -442,9 +458,13 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return D().Post(hwnd, msg, wParam, lParam);
 }
 
-void PostQuitMessage(int exitCode) { D().PostQuit(exitCode); }
+void PostQuitMessage(int exitCode) {
+    D().PostQuit(exitCode);
+}
 
-int RunMessageLoop(std::function<bool()> onIdle) { return D().RunMessageLoop(std::move(onIdle)); }
+int RunMessageLoop(std::function<bool()> onIdle) {
+    return D().RunMessageLoop(std::move(onIdle));
+}
 
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type) {
     ModalScope modal;
@@ -461,7 +481,9 @@ HICON AddIconResource(HINSTANCE instance, std::string_view name, std::string ima
     return D().AddIcon(instance, std::string(name), std::move(image));
 }
 
-HCURSOR LoadCursor(HINSTANCE, Cursor cursor) { return cursor == Cursor::Wait ? 2 : 1; }
+HCURSOR LoadCursor(HINSTANCE, Cursor cursor) {
+    return cursor == Cursor::Wait ? 2 : 1;
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
     Desktop& d = D();
@@ -495,9 +517,13 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT*) {
     }
 }
 
-HDC GetDC(HWND hwnd) { return IsWindow(hwnd) ? hwnd : 0; }
+HDC GetDC(HWND hwnd) {
+    return IsWindow(hwnd) ? hwnd : 0;
+}
 
-int ReleaseDC(HWND hwnd, HDC hdc) { return hdc == hwnd ? 1 : 0; }
+int ReleaseDC(HWND hwnd, HDC hdc) {
+    return hdc == hwnd ? 1 : 0;
+}
 
 bool DrawIcon(HDC hdc, int x, int y, HICON icon) {
     WindowRecord* w = D().Find(hdc);
@@ -530,23 +556,43 @@ SIZE GetTextExtent(HDC hdc, std::string_view text) {
     return IsWindow(hdc) ? D().Front().TextExtent(std::string(text)) : SIZE{};
 }
 
-HGLOBAL GlobalAlloc(UINT, std::size_t bytes) { return D().Alloc(bytes); }
-char* GlobalLock(HGLOBAL block) { return D().Lock(block); }
-bool GlobalUnlock(HGLOBAL block) { return D().Lock(block) != nullptr; }
-std::size_t GlobalSize(HGLOBAL block) { return D().BlockSize(block); }
-HGLOBAL GlobalFree(HGLOBAL block) { return D().Free(block) ? 0 : block; }
+HGLOBAL GlobalAlloc(UINT, std::size_t bytes) {
+    return D().Alloc(bytes);
+}
+char* GlobalLock(HGLOBAL block) {
+    return D().Lock(block);
+}
+bool GlobalUnlock(HGLOBAL block) {
+    return D().Lock(block) != nullptr;
+}
+std::size_t GlobalSize(HGLOBAL block) {
+    return D().BlockSize(block);
+}
+HGLOBAL GlobalFree(HGLOBAL block) {
+    return D().Free(block) ? 0 : block;
+}
 
-bool OpenClipboard(HWND owner) { return D().OpenClipboard(owner); }
-bool EmptyClipboard() { return D().EmptyClipboard(); }
+bool OpenClipboard(HWND owner) {
+    return D().OpenClipboard(owner);
+}
+bool EmptyClipboard() {
+    return D().EmptyClipboard();
+}
 HGLOBAL SetClipboardData(UINT format, HGLOBAL block) {
     return format == CF_TEXT ? D().SetClipboardText(block) : 0;
 }
-HGLOBAL GetClipboardData(UINT format) { return format == CF_TEXT ? D().ClipboardText() : 0; }
-bool CloseClipboard() { return D().CloseClipboard(); }
+HGLOBAL GetClipboardData(UINT format) {
+    return format == CF_TEXT ? D().ClipboardText() : 0;
+}
+bool CloseClipboard() {
+    return D().CloseClipboard();
+}
 bool IsClipboardFormatAvailable(UINT format) {
     return format == CF_TEXT && D().ClipboardHasText();
 }
 
-std::uint32_t GetTickCount() { return D().Ticks(); }
+std::uint32_t GetTickCount() {
+    return D().Ticks();
+}
 
 }  // namespace win

@@ -15,9 +15,9 @@ namespace win {
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);
 
 // Windows.
-HWND CreateWindowEx(std::uint32_t exStyle, std::string_view className,
-                    std::string_view windowName, std::uint32_t style, int x, int y, int width,
-                    int height, HWND parent, int id, HINSTANCE instance);
+HWND CreateWindowEx(std::uint32_t exStyle, std::string_view className, std::string_view windowName,
+                    std::uint32_t style, int x, int y, int width, int height, HWND parent, int id,
+                    HINSTANCE instance);
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
 bool IsWindowVisible(HWND hwnd);
@@ -101,7 +101,7 @@ HGLOBAL GlobalFree(HGLOBAL block);  // 0 on success
 bool OpenClipboard(HWND owner);     // fails while another window has it open
 bool EmptyClipboard();
 HGLOBAL SetClipboardData(UINT format, HGLOBAL block);  // the clipboard owns the block
-HGLOBAL GetClipboardData(UINT format);                  // still the clipboard's
+HGLOBAL GetClipboardData(UINT format);                 // still the clipboard's
 bool CloseClipboard();
 bool IsClipboardFormatAvailable(UINT format);
 

@@ -12,7 +12,7 @@ namespace win {
 
 // Holds the clipboard open for as long as it lives (if it could open it).
 class ClipboardSession {
-public:
+  public:
     explicit ClipboardSession(HWND owner) : open_(OpenClipboard(owner)) {}
     ~ClipboardSession() {
         if (open_) {
@@ -25,13 +25,13 @@ public:
     // The CF_TEXT text up to its terminating zero; nothing when the clipboard holds none.
     std::optional<std::string> Text() const;
 
-private:
+  private:
     bool open_;
 };
 
 // A global memory block that is freed unless it is handed over (to the clipboard).
 class GlobalBlock {
-public:
+  public:
     explicit GlobalBlock(std::size_t bytes) : block_(GlobalAlloc(GHND | GMEM_DDESHARE, bytes)) {}
     ~GlobalBlock() {
         if (block_ != 0) {
@@ -49,7 +49,7 @@ public:
         return b;
     }
 
-private:
+  private:
     HGLOBAL block_;
 };
 

@@ -12,7 +12,9 @@ namespace win {
 
 namespace {
 
-bool HasWildcard(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+bool HasWildcard(std::string_view s) {
+    return s.find_first_of("*?") != std::string_view::npos;
+}
 
 std::string_view LastComponent(std::string_view path) {
     std::size_t slash = path.rfind('/');
@@ -59,8 +61,12 @@ bool RunFileDialog(FileDialogKind kind, OPENFILENAME& ofn) {
 
 }  // namespace
 
-bool GetOpenFileName(OPENFILENAME& ofn) { return RunFileDialog(FileDialogKind::Open, ofn); }
-bool GetSaveFileName(OPENFILENAME& ofn) { return RunFileDialog(FileDialogKind::Save, ofn); }
+bool GetOpenFileName(OPENFILENAME& ofn) {
+    return RunFileDialog(FileDialogKind::Open, ofn);
+}
+bool GetSaveFileName(OPENFILENAME& ofn) {
+    return RunFileDialog(FileDialogKind::Save, ofn);
+}
 
 std::string MaskExtension(std::string_view mask) {
     std::string_view last = LastComponent(mask);

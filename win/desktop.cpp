@@ -19,7 +19,7 @@ namespace {
 Desktop* current = nullptr;
 
 class SteadyClock : public Clock {
-public:
+  public:
     std::uint32_t Now() override {
         auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
@@ -81,11 +81,17 @@ Desktop& Desktop::Current() {
     return *current;
 }
 
-bool Desktop::Exists() { return current != nullptr; }
+bool Desktop::Exists() {
+    return current != nullptr;
+}
 
-void Desktop::SetClock(Clock* clock) { clock_ = clock; }
+void Desktop::SetClock(Clock* clock) {
+    clock_ = clock;
+}
 
-std::uint32_t Desktop::Ticks() { return (clock_ != nullptr ? clock_ : &steadyClock)->Now(); }
+std::uint32_t Desktop::Ticks() {
+    return (clock_ != nullptr ? clock_ : &steadyClock)->Now();
+}
 
 const WindowRecord* Desktop::Info(HWND hwnd) const {
     auto it = windows_.find(hwnd);
@@ -261,7 +267,9 @@ void Desktop::BringToTop(HWND hwnd) {
     front_.WindowChanged(w->Handle, WindowChange::ZOrder);
 }
 
-void Desktop::Changed(HWND hwnd, WindowChange change) { front_.WindowChanged(hwnd, change); }
+void Desktop::Changed(HWND hwnd, WindowChange change) {
+    front_.WindowChanged(hwnd, change);
+}
 
 // ---- classes, modules, icons ----
 
@@ -351,7 +359,9 @@ std::size_t Desktop::BlockSize(HGLOBAL block) const {
     return it == blocks_.end() ? 0 : it->second.size();
 }
 
-bool Desktop::Free(HGLOBAL block) { return blocks_.erase(block) != 0; }
+bool Desktop::Free(HGLOBAL block) {
+    return blocks_.erase(block) != 0;
+}
 
 // ---- clipboard ----
 
@@ -414,6 +424,8 @@ HGLOBAL Desktop::SetClipboardText(HGLOBAL block) {
     return block;
 }
 
-HGLOBAL Desktop::ClipboardText() { return clipboardOpen_ ? clipboardText_ : 0; }
+HGLOBAL Desktop::ClipboardText() {
+    return clipboardOpen_ ? clipboardText_ : 0;
+}
 
 }  // namespace win

@@ -20,7 +20,7 @@ namespace win {
 
 // Milliseconds since some start, as GetTickCount gives them; wraps at 2^32.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::uint32_t Now() = 0;
 };
@@ -73,7 +73,7 @@ struct WindowClassRecord {
 };
 
 class Desktop {
-public:
+  public:
     static constexpr HWND kDesktopWindow = 1;
 
     explicit Desktop(FrontEnd& frontEnd);
@@ -151,7 +151,7 @@ public:
     bool ClipboardHasText() const { return clipboardText_ != 0; }
     HWND ClipboardOpener() const { return clipboardOpen_ ? clipboardOpenedBy_ : 0; }
 
-private:
+  private:
     struct Posted {
         HWND Hwnd;
         UINT Msg;

@@ -7,15 +7,13 @@
 
 namespace win {
 
-DialogItem PushButton(int id, std::string text, int x, int y, int cx, int cy,
-                      std::uint32_t style) {
+DialogItem PushButton(int id, std::string text, int x, int y, int cx, int cy, std::uint32_t style) {
     return {"BUTTON", id, std::move(text), x, y, cx, cy, style};
 }
 DialogItem GroupBox(std::string text, int x, int y, int cx, int cy) {
     return {"BUTTON", -1, std::move(text), x, y, cx, cy, BS_GROUPBOX};
 }
-DialogItem StaticText(int id, std::string text, int x, int y, int cx, int cy,
-                      std::uint32_t style) {
+DialogItem StaticText(int id, std::string text, int x, int y, int cx, int cy, std::uint32_t style) {
     return {"STATIC", id, std::move(text), x, y, cx, cy, style};
 }
 DialogItem IconItem(std::string iconName, int x, int y, int cx, int cy) {
@@ -63,8 +61,8 @@ HWND CreateDialog(HINSTANCE instance, const DialogTemplate& tmpl, HWND parent, D
         style |= WS_BORDER;
     }
     HWND dlg = CreateWindowEx(0, cls, tmpl.Caption, style, x - frameX, y - frameTop,
-                              client.Width() + 2 * frameX,
-                              client.Height() + frameTop + frameBottom, parent, 0, instance);
+                              client.Width() + 2 * frameX, client.Height() + frameTop + frameBottom,
+                              parent, 0, instance);
     if (dlg == 0) {
         return 0;
     }

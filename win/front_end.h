@@ -33,7 +33,7 @@ struct MessageBoxRequest {
 enum class WindowChange { Text, Visibility, Position, Enabled, Paint, Focus, ZOrder };
 
 class FrontEnd {
-public:
+  public:
     virtual ~FrontEnd() = default;
 
     // Visible forms. The front end reads the window's state through win/api.h and

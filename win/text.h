@@ -6,7 +6,9 @@
 
 namespace win {
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
 
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {

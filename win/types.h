@@ -22,7 +22,9 @@ using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using BOOL = int;
 
-inline constexpr std::uint16_t LOWORD(std::uintptr_t v) { return static_cast<std::uint16_t>(v); }
+inline constexpr std::uint16_t LOWORD(std::uintptr_t v) {
+    return static_cast<std::uint16_t>(v);
+}
 inline constexpr std::uint16_t HIWORD(std::uintptr_t v) {
     return static_cast<std::uint16_t>((v >> 16) & 0xFFFF);
 }

@@ -9,8 +9,9 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 class HarvestCommand : public Scenario {};
 
 TEST_F(HarvestCommand, WorkedExample) {
-    std::string page = Write("index.htm", "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>"
-                                          "\r\n</BODY></HTML>\r\n");
+    std::string page = Write("index.htm",
+                             "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>"
+                             "\r\n</BODY></HTML>\r\n");
     User().ChooseFile(page);
     Click(101);
     EXPECT_EQ(AnchorPairs(), (Pairs{{"index.htm#Intro", "The start"}}));
@@ -32,8 +33,8 @@ TEST_F(HarvestCommand, CountsTheWholeListAndKeepsLongNames) {
     User().ChooseFile("a-long-page-name.html");
     Click(101);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    4", kNotice, false}}));
-    EXPECT_EQ(AnchorPairs()[2], (std::pair<std::string, std::string>{"a-long-page-name.html#n",
-                                                                      "N"}));
+    EXPECT_EQ(AnchorPairs()[2],
+              (std::pair<std::string, std::string>{"a-long-page-name.html#n", "N"}));
     EXPECT_EQ(Label(kCountLabelId), "4");
 }
 
@@ -75,7 +76,8 @@ TEST_F(HarvestCommand, FullListSaysSoOnce) {
     for (std::size_t i = 0; i + 1 < AnchorList::kMaxCount; ++i) {
         State().Anchors.Append({"t", "x"});
     }
-    User().ChooseFile(Write("many.htm", "<A NAME=\"1\">a</A><A NAME=\"2\">b</A><A NAME=\"3\">c</A>"));
+    User().ChooseFile(
+        Write("many.htm", "<A NAME=\"1\">a</A><A NAME=\"2\">b</A><A NAME=\"3\">c</A>"));
     Click(101);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Anchor list full; no more anchors were added:", "16380", kStop, false},

@@ -15,8 +15,8 @@
 namespace tagloom::test {
 
 void PrintTo(const Box& box, std::ostream* os) {
-    *os << "{\"" << box.Caption << "\", \"" << box.Body << "\", type 0x" << std::hex
-        << box.Type << std::dec << (box.OwnedByMain ? ", owned" : "") << "}";
+    *os << "{\"" << box.Caption << "\", \"" << box.Body << "\", type 0x" << std::hex << box.Type
+        << std::dec << (box.OwnedByMain ? ", owned" : "") << "}";
 }
 
 void Scenario::SetUp() {
@@ -53,7 +53,9 @@ void Scenario::Pump() {
     desk_.Pump([this] { return OnIdle(program_); });
 }
 
-std::string Scenario::Label(int id) const { return win::GetDlgItemText(Main(), id); }
+std::string Scenario::Label(int id) const {
+    return win::GetDlgItemText(Main(), id);
+}
 
 Boxes Scenario::TakeBoxes() {
     Boxes boxes;
@@ -107,13 +109,15 @@ void Scenario::PutClipboard(const std::optional<std::string>& text) {
 win::HWND Scenario::OtherProgramWindow() {
     if (!win::IsWindow(other_)) {
         other_ = win::CreateWindowEx(0, win::kDialogClass, "Other program",
-                                     win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE, 0, 0,
-                                     100, 50, 0, 0, 0);
+                                     win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE, 0, 0, 100,
+                                     50, 0, 0, 0);
     }
     return other_;
 }
 
-void Scenario::LimitGlobalMemory(std::size_t bytes) { desk_.Desk().SetMemoryLimit(bytes); }
+void Scenario::LimitGlobalMemory(std::size_t bytes) {
+    desk_.Desk().SetMemoryLimit(bytes);
+}
 
 std::optional<std::string> Scenario::ClipboardText() {
     win::ClipboardSession clipboard(0);

@@ -42,7 +42,7 @@ using Boxes = std::vector<Box>;
 void PrintTo(const Box& box, std::ostream* os);
 
 class Scenario : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // The command-line arguments the program is started with.
@@ -79,7 +79,7 @@ protected:
     // The largest amount of global memory the desktop grants from now on.
     void LimitGlobalMemory(std::size_t bytes);
 
-private:
+  private:
     win::headless::HeadlessDesktop desk_;
     Program program_;
     std::string dir_;

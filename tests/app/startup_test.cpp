@@ -25,47 +25,47 @@ struct Row {
 
 // The main window's controls in template order, positions and sizes in dialog units.
 const Row kMainWindowRows[] = {
-        {Kind::Group, -1, "Anchor file", 3, 4, 41, 40},
-        {Kind::Icon, -1, "IconFile", 6, 17, 16, 16},
-        {Kind::Group, -1, "Clipboard", 3, 55, 43, 105},
-        {Kind::Group, -1, "Anchor List", 83, 3, 50, 117},
-        {Kind::Button, 103, "&Load >", 47, 11, 33, 14},
-        {Kind::Button, 102, "< &Save", 47, 28, 34, 14},
-        {Kind::Button, 113, "&Paste >", 48, 60, 32, 14},
-        {Kind::Button, 126, " Extract >", 48, 76, 32, 14},
-        {Kind::Button, 106, "< &Copy", 48, 92, 32, 14},
-        {Kind::Button, 127, "< Sou&rce", 48, 137, 32, 14},
-        {Kind::Icon, -1, "IconAnchor", 86, 16, 16, 16},
-        {Kind::Text, -1, "Count:", 87, 38, 35, 8},
-        {Kind::RightText, 111, "", 87, 50, 43, 10},
-        {Kind::Button, 124, "S&ort", 94, 65, 29, 14},
-        {Kind::Button, 129, "&Delete", 94, 82, 29, 14},
-        {Kind::Group, -1, "Viewer", 83, 125, 51, 35},
-        {Kind::Frame, 119, "ViewerIcon", 86, 139, 16, 16},
-        {Kind::Button, 128, "Set&up", 107, 144, 24, 14},
-        {Kind::Group, -1, "Text file", 83, 163, 51, 53},
-        {Kind::Icon, -1, "IconFile", 87, 176, 16, 16},
-        {Kind::Button, 107, " &View >", 136, 8, 30, 14},
-        {Kind::Button, 123, "To HT&ML >", 135, 29, 51, 14},
-        {Kind::Button, 105, "Auto&anchor }", 135, 46, 50, 14},
-        {Kind::Button, 104, "Auto&link }", 135, 63, 50, 14},
-        {Kind::Button, 115, "< &Headings", 135, 80, 50, 14},
-        {Kind::Button, 101, "< A&nchors", 135, 97, 50, 14},
-        {Kind::Button, 116, "< Switch To&/", 137, 136, 48, 14},
-        {Kind::Button, 110, "&Indented >", 137, 170, 49, 14},
-        {Kind::Button, 121, "&Thesaurus >", 137, 186, 49, 14},
-        {Kind::Button, 118, "I&ndex >", 137, 202, 49, 14},
-        {Kind::Icon, -1, "IconNotepad", 169, 7, 16, 16},
-        {Kind::Group, -1, "HTML file", 188, 25, 63, 191},
-        {Kind::Icon, -1, "IconFile", 191, 38, 16, 16},
-        {Kind::Button, 117, "Anchor h&eadings", 191, 130, 58, 13},
-        {Kind::Text, 112, "", 188, 219, 117, 10},
-        {Kind::Button, 109, "Vie&w >", 254, 202, 27, 14},
-        {Kind::Icon, -1, "IconNotepad", 284, 201, 16, 16},
-        {Kind::Button, 108, "&Help", 3, 186, 24, 14},
-        {Kind::Icon, -1, "IconHelp", 30, 186, 16, 16},
-        {Kind::Button, 120, "About", 3, 202, 24, 14},
-        {Kind::Icon, -1, "IconClipboard", 6, 68, 16, 16},
+    {Kind::Group, -1, "Anchor file", 3, 4, 41, 40},
+    {Kind::Icon, -1, "IconFile", 6, 17, 16, 16},
+    {Kind::Group, -1, "Clipboard", 3, 55, 43, 105},
+    {Kind::Group, -1, "Anchor List", 83, 3, 50, 117},
+    {Kind::Button, 103, "&Load >", 47, 11, 33, 14},
+    {Kind::Button, 102, "< &Save", 47, 28, 34, 14},
+    {Kind::Button, 113, "&Paste >", 48, 60, 32, 14},
+    {Kind::Button, 126, " Extract >", 48, 76, 32, 14},
+    {Kind::Button, 106, "< &Copy", 48, 92, 32, 14},
+    {Kind::Button, 127, "< Sou&rce", 48, 137, 32, 14},
+    {Kind::Icon, -1, "IconAnchor", 86, 16, 16, 16},
+    {Kind::Text, -1, "Count:", 87, 38, 35, 8},
+    {Kind::RightText, 111, "", 87, 50, 43, 10},
+    {Kind::Button, 124, "S&ort", 94, 65, 29, 14},
+    {Kind::Button, 129, "&Delete", 94, 82, 29, 14},
+    {Kind::Group, -1, "Viewer", 83, 125, 51, 35},
+    {Kind::Frame, 119, "ViewerIcon", 86, 139, 16, 16},
+    {Kind::Button, 128, "Set&up", 107, 144, 24, 14},
+    {Kind::Group, -1, "Text file", 83, 163, 51, 53},
+    {Kind::Icon, -1, "IconFile", 87, 176, 16, 16},
+    {Kind::Button, 107, " &View >", 136, 8, 30, 14},
+    {Kind::Button, 123, "To HT&ML >", 135, 29, 51, 14},
+    {Kind::Button, 105, "Auto&anchor }", 135, 46, 50, 14},
+    {Kind::Button, 104, "Auto&link }", 135, 63, 50, 14},
+    {Kind::Button, 115, "< &Headings", 135, 80, 50, 14},
+    {Kind::Button, 101, "< A&nchors", 135, 97, 50, 14},
+    {Kind::Button, 116, "< Switch To&/", 137, 136, 48, 14},
+    {Kind::Button, 110, "&Indented >", 137, 170, 49, 14},
+    {Kind::Button, 121, "&Thesaurus >", 137, 186, 49, 14},
+    {Kind::Button, 118, "I&ndex >", 137, 202, 49, 14},
+    {Kind::Icon, -1, "IconNotepad", 169, 7, 16, 16},
+    {Kind::Group, -1, "HTML file", 188, 25, 63, 191},
+    {Kind::Icon, -1, "IconFile", 191, 38, 16, 16},
+    {Kind::Button, 117, "Anchor h&eadings", 191, 130, 58, 13},
+    {Kind::Text, 112, "", 188, 219, 117, 10},
+    {Kind::Button, 109, "Vie&w >", 254, 202, 27, 14},
+    {Kind::Icon, -1, "IconNotepad", 284, 201, 16, 16},
+    {Kind::Button, 108, "&Help", 3, 186, 24, 14},
+    {Kind::Icon, -1, "IconHelp", 30, 186, 16, 16},
+    {Kind::Button, 120, "About", 3, 202, 24, 14},
+    {Kind::Icon, -1, "IconClipboard", 6, 68, 16, 16},
 };
 
 class Startup : public Scenario {};
@@ -92,8 +92,8 @@ TEST_F(Startup, MainWindowHoldsTheTemplateExactly) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID), static_cast<std::uint16_t>(row.id));
         EXPECT_EQ(w->Text, row.text);
-        EXPECT_EQ(w->Rect, (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx),
-                                      2 * (row.y + row.cy)}));
+        EXPECT_EQ(w->Rect,
+                  (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx), 2 * (row.y + row.cy)}));
         switch (row.kind) {
             case Kind::Group:
                 EXPECT_EQ(w->ClassName, "BUTTON");
@@ -249,7 +249,8 @@ TEST_F(Startup, AboutShowsTheYear) {
     EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);
     // The system menu's Close ends it too.
     User().Answer({"About TagloomW",
-                   [](win::HWND dlg) { win::SendMessage(dlg, win::WM_CLOSE, 0, 0); }, {},
+                   [](win::HWND dlg) { win::SendMessage(dlg, win::WM_CLOSE, 0, 0); },
+                   {},
                    win::IDOK});
     Click(120);
     EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);

@@ -13,7 +13,7 @@ namespace win {
 namespace {
 
 class Controls : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         RegisterClass({[this](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
                            if (msg == WM_COMMAND) {
@@ -23,13 +23,11 @@ protected:
                        },
                        0, 0, "Host"});
         host_ = CreateWindowEx(0, "Host", "host", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, 0, 0, 0);
-        edit_ = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 100,
-                               20, host_, 7, 0);
+        edit_ = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 0, 0, 100, 20,
+                               host_, 7, 0);
     }
     std::string Text() { return GetWindowText(edit_); }
-    void Select(int start, int end) {
-        SendMessage(edit_, EM_SETSEL, 0, MAKELPARAM(start, end));
-    }
+    void Select(int start, int end) { SendMessage(edit_, EM_SETSEL, 0, MAKELPARAM(start, end)); }
     void Type(const std::string& text) {
         SendMessage(edit_, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
@@ -48,10 +46,10 @@ protected:
 };
 
 TEST_F(Controls, PushButtonSendsItsIdAndHandleToItsParent) {
-    HWND button = CreateWindowEx(0, "BUTTON", "&Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0,
-                                 0, 40, 20, host_, 42, 0);
-    HWND group = CreateWindowEx(0, "button", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
-                                40, 20, host_, -1, 0);
+    HWND button = CreateWindowEx(0, "BUTTON", "&Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0,
+                                 40, 20, host_, 42, 0);
+    HWND group = CreateWindowEx(0, "button", "Group", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 40,
+                                20, host_, -1, 0);
     SendMessage(button, BM_CLICK, 0, 0);
     SendMessage(group, BM_CLICK, 0, 0);  // a group box is not pressed
     EnableWindow(button, false);
@@ -79,8 +77,8 @@ TEST_F(Controls, EditTextSelectionAndLimit) {
     EXPECT_EQ(Text().size(), 20u);
     // An edit that does not scroll takes only what fits in its width: 64 pixels hold
     // seven characters of 8 pixels beside the margins.
-    HWND narrow = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_RIGHT, 0, 0, 64, 24,
-                                 host_, 8, 0);
+    HWND narrow =
+        CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | ES_RIGHT, 0, 0, 64, 24, host_, 8, 0);
     std::string typed = "100000000";
     SendMessage(narrow, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(typed.c_str()));
     EXPECT_EQ(GetWindowText(narrow), "1000000");
@@ -120,10 +118,10 @@ TEST_F(Controls, GetDlgItemIntFollowsWindowsConversion) {
         UINT value;
         bool ok;
     } cases[] = {
-        {"146", false, 146, true},     {"  7", false, 7, true},     {"65535", false, 65535, true},
-        {"65536", false, 0, false},    {"12x", false, 0, false},    {"", false, 0, false},
-        {"-1", false, 0, false},       {"abc", false, 0, false},    {"-5", true, UINT(-5), true},
-        {"32768", true, 0, false},     {"007", false, 7, true},     {"+3", false, 0, false},
+        {"146", false, 146, true},  {"  7", false, 7, true},  {"65535", false, 65535, true},
+        {"65536", false, 0, false}, {"12x", false, 0, false}, {"", false, 0, false},
+        {"-1", false, 0, false},    {"abc", false, 0, false}, {"-5", true, UINT(-5), true},
+        {"32768", true, 0, false},  {"007", false, 7, true},  {"+3", false, 0, false},
     };
     for (const Case& c : cases) {
         SetWindowText(edit_, c.text);

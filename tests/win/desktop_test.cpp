@@ -17,7 +17,7 @@ namespace {
 
 // A desktop with a class whose windows log what they receive.
 class DesktopTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         desk_.User().OnFailure([this](const std::string& m) { failures_.push_back(m); });
         RegisterClass({[this](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
@@ -29,8 +29,8 @@ protected:
                        0, 0, "Logger"});
     }
     HWND Top(const char* caption, std::uint32_t exStyle = 0) {
-        return CreateWindowEx(exStyle, "Logger", caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0,
-                              0, 100, 50, 0, 0, 0);
+        return CreateWindowEx(exStyle, "Logger", caption, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0,
+                              100, 50, 0, 0, 0);
     }
     HWND Child(HWND parent, int id) {
         return CreateWindowEx(0, "Logger", "c" + std::to_string(id), WS_CHILD | WS_VISIBLE, 0, 0,
@@ -251,7 +251,10 @@ TEST_F(DesktopTest, GlobalMemoryIsZeroFilledAndLimited) {
     HGLOBAL most = GlobalAlloc(GHND, 100);
     EXPECT_NE(most, 0u);
     EXPECT_EQ(GlobalAlloc(GHND, 1), 0u);
-    { GlobalBlock refused(50); EXPECT_FALSE(refused.Ok()); }
+    {
+        GlobalBlock refused(50);
+        EXPECT_FALSE(refused.Ok());
+    }
     GlobalFree(most);
     GlobalBlock ok(50);
     EXPECT_TRUE(ok.Ok());
@@ -273,8 +276,8 @@ TEST_F(DesktopTest, StaticIconControlPaintsItsIcon) {
     EXPECT_EQ(GetModuleFileName(module), "/opt/prog/prog.exe");
     EXPECT_EQ(GetModuleFileName(module, 5), "/opt");
     HWND a = Top("a");
-    HWND pic = CreateWindowEx(0, "STATIC", "picture", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32,
-                              32, a, 1, module);
+    HWND pic = CreateWindowEx(0, "STATIC", "picture", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 32, 32,
+                              a, 1, module);
     desk_.Pump();
     const WindowRecord* w = desk_.Desk().Info(pic);
     ASSERT_EQ(w->Painted.size(), 1u);

@@ -16,7 +16,7 @@ namespace win {
 namespace {
 
 class Dialogs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         desk_.User().OnFailure([this](const std::string& m) { failures_.push_back(m); });
         std::string tmpl = (std::filesystem::temp_directory_path() / "tagloom-dlg-XXXXXX").string();
@@ -31,8 +31,17 @@ protected:
 };
 
 TEST_F(Dialogs, TemplateInDialogUnitsAndTemplateOrder) {
-    DialogTemplate t{"T", "Caption", WS_POPUP | WS_CAPTION | WS_VISIBLE, 10, 20, 100, 50,
-                     "System", 10, "", {
+    DialogTemplate t{"T",
+                     "Caption",
+                     WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                     10,
+                     20,
+                     100,
+                     50,
+                     "System",
+                     10,
+                     "",
+                     {
                          StaticText(-1, "Label", 4, 8, 40, 8),
                          EditBox(5, 50, 8, 40, 12),
                          PushButton(IDOK, "OK", 4, 30, 24, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
@@ -73,10 +82,13 @@ TEST_F(Dialogs, InputBoxAnsweredAsAPersonTypes) {
     desk_.User().CancelInput();
     EXPECT_EQ(InputBox(0, "T", "P", "abc", 10), std::nullopt);
     std::string prompt, initial;
-    desk_.User().Answer({"Extract", [&](HWND d) {
+    desk_.User().Answer({"Extract",
+                         [&](HWND d) {
                              prompt = GetDlgItemText(d, kInputPromptId);
                              initial = GetDlgItemText(d, kInputEditId);
-                         }, {}, IDOK});
+                         },
+                         {},
+                         IDOK});
     EXPECT_EQ(InputBox(0, "Extract", "As from", "x.htm", 79), "x.htm");
     EXPECT_EQ(prompt, "As from");
     EXPECT_EQ(initial, "x.htm");
@@ -104,8 +116,8 @@ TEST_F(Dialogs, UnexpectedDialogsFailClearlyAndAreCancelled) {
 }
 
 TEST_F(Dialogs, MessageBoxesAreRecordedWithIconButtonsAndOwner) {
-    HWND owner = CreateWindowEx(0, kDialogClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0,
-                                0, 0);
+    HWND owner =
+        CreateWindowEx(0, kDialogClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0);
     EXPECT_EQ(MessageBox(owner, "c:/x", "Error in creating file:", MB_OK | MB_ICONSTOP), IDOK);
     desk_.User().AnswerQuestion(IDYES);
     EXPECT_EQ(MessageBox(0, "v", "Try again?", MB_YESNO | MB_ICONQUESTION), IDYES);
@@ -124,11 +136,11 @@ TEST_F(Dialogs, MessageBoxesAreRecordedWithIconButtonsAndOwner) {
 }
 
 TEST_F(Dialogs, ModalDialogDisablesItsOwnerAndReturnsTheResult) {
-    HWND owner = CreateWindowEx(0, kDialogClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0,
-                                0, 0);
+    HWND owner =
+        CreateWindowEx(0, kDialogClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0);
     bool ownerEnabled = true;
-    desk_.User().Answer({std::nullopt, [&](HWND) { ownerEnabled = IsWindowEnabled(owner); },
-                         {}, 77});
+    desk_.User().Answer(
+        {std::nullopt, [&](HWND) { ownerEnabled = IsWindowEnabled(owner); }, {}, 77});
     int result = DialogBox(0, InputDialogTemplate(), owner, [](HWND d, UINT m, WPARAM w, LPARAM) {
         if (m == WM_COMMAND) {
             EndDialog(d, LOWORD(w));
@@ -141,9 +153,8 @@ TEST_F(Dialogs, ModalDialogDisablesItsOwnerAndReturnsTheResult) {
     EXPECT_TRUE(IsWindowEnabled(owner));
     // A dialog whose procedure never ends it is reported and cancelled.
     desk_.User().Answer({std::nullopt, nullptr, {}, IDOK});
-    EXPECT_EQ(DialogBox(0, InputDialogTemplate(), owner, [](HWND, UINT, WPARAM, LPARAM) {
-                  return false;
-              }),
+    EXPECT_EQ(DialogBox(0, InputDialogTemplate(), owner,
+                        [](HWND, UINT, WPARAM, LPARAM) { return false; }),
               IDCANCEL);
     ASSERT_EQ(failures_.size(), 1u);
     EXPECT_NE(failures_[0].find("stayed open"), std::string::npos);
@@ -159,9 +170,9 @@ TEST_F(Dialogs, FileDialogEntriesResolveToFullPathsSpelledAsTyped) {
         std::string path;
     } cases[] = {
         {"Index.HTM", "*.HTM", DialogEntry::Kind::File, dir_ + "/Index.HTM"},  // never lower-cased
-        {"index", "*.HTM", DialogEntry::Kind::File, dir_ + "/index.htm"},  // mask's ext, lower
+        {"index", "*.HTM", DialogEntry::Kind::File, dir_ + "/index.htm"},      // mask's ext, lower
         {"list", "index.ANC", DialogEntry::Kind::File, dir_ + "/list.anc"},
-        {"notes", "*.*", DialogEntry::Kind::File, dir_ + "/notes"},  // a wildcard adds nothing
+        {"notes", "*.*", DialogEntry::Kind::File, dir_ + "/notes"},      // a wildcard adds nothing
         {"README", "*.HTM", DialogEntry::Kind::File, dir_ + "/README"},  // exists as typed
         {"/abs/Page.Html", "*.HTM", DialogEntry::Kind::File, "/abs/Page.Html"},
         {"Sub/../a.txt", "*.*", DialogEntry::Kind::File, dir_ + "/a.txt"},
@@ -183,13 +194,19 @@ TEST(Masks, ExtensionsMatchWithoutCaseAndLonger) {
         const char* name;
         bool offered;
     } cases[] = {
-        {"*.*", "anything", true},       {"*.*", "a.b", true},
-        {"*.HTM", "index.htm", true},    {"*.HTM", "index.html", true},
-        {"*.HTM", "INDEX.HTM", true},    {"*.HTM", "index.txt", false},
-        {"*.HTM", "index", false},       {"*.HTM", "index.ht", false},
-        {"*.ANC", "list.anc", true},     {"index.ANC", "index.anc", true},
+        {"*.*", "anything", true},
+        {"*.*", "a.b", true},
+        {"*.HTM", "index.htm", true},
+        {"*.HTM", "index.html", true},
+        {"*.HTM", "INDEX.HTM", true},
+        {"*.HTM", "index.txt", false},
+        {"*.HTM", "index", false},
+        {"*.HTM", "index.ht", false},
+        {"*.ANC", "list.anc", true},
+        {"index.ANC", "index.anc", true},
         {"index.ANC", "Index.anc", false},  // names are case-sensitive
-        {"*.T?T", "a.txt", true},        {"*", "a.b", true},
+        {"*.T?T", "a.txt", true},
+        {"*", "a.b", true},
         {"/some/dir/*.HTM", "a.HTML", true},
     };
     for (const Case& c : cases) {

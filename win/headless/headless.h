@@ -25,12 +25,12 @@
 namespace win::headless {
 
 class TestClock : public Clock {
-public:
+  public:
     std::uint32_t Now() override { return now_; }
     void Set(std::uint32_t ms) { now_ = ms; }
     void Advance(std::uint32_t ms) { now_ += ms; }  // wraps like the real tick count
 
-private:
+  private:
     std::uint32_t now_ = 1000;
 };
 
@@ -54,7 +54,7 @@ struct DialogAnswer {
 };
 
 class ScriptedUser {
-public:
+  public:
     // File dialogs: what the person types in the name field (a path or a name relative to
     // the dialog's directory), or Cancel. A directory makes the dialog browse there and
     // take the next answer.
@@ -82,7 +82,7 @@ public:
     }
     void Fail(const std::string& message);
 
-private:
+  private:
     friend class HeadlessFrontEnd;
     std::deque<std::optional<std::string>> files_;
     std::deque<DialogAnswer> dialogs_;
@@ -94,7 +94,7 @@ private:
 };
 
 class HeadlessFrontEnd : public FrontEnd {
-public:
+  public:
     explicit HeadlessFrontEnd(ScriptedUser& user) : user_(user) {}
 
     void RunModal(Desktop& desktop, HWND dialog) override;
@@ -115,7 +115,7 @@ public:
         idleStep_ = ms;
     }
 
-private:
+  private:
     ScriptedUser& user_;
     Cursor cursor_ = Cursor::Arrow;
     std::string directory_;
@@ -126,7 +126,7 @@ private:
 // The three together: a desktop on the headless front end with a scripted user and a
 // test clock. Only one may exist at a time.
 class HeadlessDesktop {
-public:
+  public:
     HeadlessDesktop();
     ScriptedUser& User() { return user_; }
     TestClock& Clock() { return clock_; }
@@ -136,7 +136,7 @@ public:
     // hook once (when one is set by a running loop, or the given one).
     void Pump(const std::function<bool()>& onIdle = nullptr);
 
-private:
+  private:
     ScriptedUser user_;
     TestClock clock_;
     HeadlessFrontEnd front_;
