@@ -243,6 +243,9 @@ std::string GetWindowText(HWND hwnd, int maxCount) {
     if (maxCount <= 0 || !IsWindow(hwnd)) {
         return {};
     }
+    // Room for what the window holds, at most maxCount with the terminating zero.
+    LRESULT length = SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0);
+    maxCount = static_cast<int>(std::clamp<LRESULT>(length + 1, 1, maxCount));
     std::string buffer(static_cast<std::size_t>(maxCount), '\0');
     LRESULT n = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
                             reinterpret_cast<LPARAM>(buffer.data()));
