@@ -12,8 +12,6 @@ inline constexpr std::string_view kTextForLinksCaption = "Text for links:";
 inline constexpr std::string_view kTextForLinksPrompt = "";
 // The longest link text the dialog accepts.
 inline constexpr std::size_t kMaxLinkText = 254;
-// AnchorLinkText at start-up.
-inline constexpr std::string_view kDefaultAnchorLinkText = "*";
 
 // Captions of the count notices (information icon); the body is the count right-aligned
 // in 5.

@@ -10,7 +10,6 @@
 
 #include "input/sink.h"
 #include "rewrite/anchored_writer.h"
-#include "rewrite/messages.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
 
@@ -104,7 +103,7 @@ TEST(WriteAnchoredDocument, AnchorTextsExample) {
     HitList hits;
     ScanAnchorTexts(doc, anchors, hits);
     EXPECT_EQ(hits.size(), 3u);
-    EXPECT_EQ(Written(doc, hits, kDefaultAnchorLinkText),
+    EXPECT_EQ(Written(doc, hits, "*"),
               "<P>"
               "\r\n<A NAME=\"HTML\">HTML</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
               " and "
