@@ -20,14 +20,14 @@ constexpr std::array<Command, 23> kCommands{{
     {120, ShowAbout},
 
     // app/exchange_commands.cpp
-    {102, nullptr},  // SaveAnchorFile
-    {103, nullptr},  // LoadAnchorFile
-    {106, nullptr},  // CopyAnchors
-    {113, nullptr},  // PasteAnchors
-    {123, nullptr},  // WriteAnchorListPage
+    {102, SaveAnchorFile},
+    {103, LoadAnchorFile},
+    {106, CopyAnchors},
+    {113, PasteAnchors},
+    {123, WriteAnchorListPage},
 
     // app/heading_commands.cpp
-    {115, nullptr},  // HarvestHeadings
+    {115, HarvestHeadings},
 
     // app/rewrite_commands.cpp
     {104, AutoLink},
