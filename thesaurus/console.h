@@ -1,0 +1,40 @@
+// What thesimport and thesrecip share around their passes: file names from the command line
+// or the console, opening the files, messages and run-time error reports.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "thesaurus/run_error.h"
+#include "thesaurus/sink.h"
+
+namespace tagloom {
+
+// The name at argv[position] when given; otherwise prompt is written to standard output
+// without a line end and the next line of standard input, cut to 255 characters, is the name.
+// An empty name stands for standard input or output.
+RunError SettleName(int argc, char** argv, int position, std::string_view prompt,
+                    std::string& name);
+
+// A descriptor for reading, standard input for "", or -1 when the file cannot be opened
+// (a directory cannot).
+int OpenInputFile(const std::string& name);
+// A new or emptied file, standard output for "", or -1 when it cannot be created.
+int CreateOutputFile(const std::string& name);
+// True when outputName names an existing file that is the very file open as inputFd, under
+// whatever name or link.
+bool IsSameFile(int inputFd, const std::string& outputName);
+
+// Closes the input; a failure is a read error.
+RunError CloseInputFile(int fd);
+// Writes out what is buffered and closes the output; a failure is a write error.
+RunError CloseOutputFile(FileSink& sink, int fd);
+// Closes without looking at the result, on a path that ends with a message anyway.
+void DiscardFile(int fd);
+
+// One whole line on standard output.
+void WriteMessage(std::string_view text);
+// Reports the error on the console and returns the exit status that goes with it.
+int ReportRunError(const RunError& error);
+
+}  // namespace tagloom

@@ -1,0 +1,133 @@
+// The in-memory thesaurus of the console programs: relation codes, distinct strings and the
+// sorted, duplicate-free set of relations between them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "thesaurus/run_error.h"
+#include "thesaurus/sink.h"
+
+namespace tagloom {
+
+// Each of the three lists holds at most this many entries.
+inline constexpr std::size_t kListCapacity = 16380;
+
+// Relation codes in the order in which a term's relations are written, each with the index
+// of the relation going the other way.
+class RelationTable {
+  public:
+    struct Entry {
+        std::string Code;
+        std::int16_t Reciprocal;
+    };
+
+    // The rows thesimport starts with: "", SN, USE, UF, BT, NT, RT, HN.
+    static RelationTable ForImport();
+    // The rows thesrecip starts with: the same without HN.
+    static RelationTable ForRecip();
+
+    // The index of the entry whose code equals code byte for byte; a code not yet present is
+    // appended without a reciprocal. Fails only when the table is full or memory runs out.
+    RunError FindRelation(std::string_view code, std::int16_t& index);
+    // -1 when index lies outside the table.
+    std::int16_t ReciprocalOf(int index) const;
+
+    const std::string& CodeOf(std::int16_t index) const { return entries_[index].Code; }
+    std::size_t Count() const { return entries_.size(); }
+
+  private:
+    explicit RelationTable(std::vector<Entry> entries);
+
+    std::vector<Entry> entries_;
+    // Finds a code without a walk through a long table; codes are unique, so the first equal
+    // entry is the only one.
+    std::unordered_map<std::string, std::int16_t> byCode_;
+};
+
+// Orders strings byte by byte as unsigned values, a prefix before the longer string.
+struct StringOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+};
+
+// Distinct non-empty strings, each stored once and kept in place until the store goes away.
+class TermStore {
+  public:
+    using Set = std::set<std::string, StringOrder>;
+
+    // The stored copy of text, added when absent; nullptr (none) for the empty string.
+    RunError Intern(std::string_view text, const std::string*& stored);
+
+    std::size_t Count() const { return strings_.size(); }
+    // In order, position 0 to Count() - 1.
+    Set::const_iterator begin() const { return strings_.begin(); }
+    Set::const_iterator end() const { return strings_.end(); }
+
+  private:
+    Set strings_;
+};
+
+// One relation; First and Second point into a TermStore, nullptr standing for "".
+struct Triple {
+    std::int16_t RelationIndex;
+    const std::string* First;
+    const std::string* Second;
+};
+
+// The text of a triple's term: "" for none.
+inline std::string_view TextOf(const std::string* term) {
+    return term != nullptr ? std::string_view(*term) : std::string_view();
+}
+
+// By First, then RelationIndex, then Second; none comes before every string.
+struct TripleOrder {
+    bool operator()(const Triple& a, const Triple& b) const;
+};
+
+// The relations of a run, sorted and free of duplicates.
+class TripleSet {
+  public:
+    using Set = std::set<Triple, TripleOrder>;
+
+    // Adds the triple unless an equal one is present.
+    RunError Add(const Triple& triple);
+
+    std::size_t Count() const { return triples_.size(); }
+    Set::const_iterator begin() const { return triples_.begin(); }
+    Set::const_iterator end() const { return triples_.end(); }
+
+  private:
+    Set triples_;
+};
+
+// Everything one run of a program builds. The triples point into the store, which therefore
+// outlives them.
+class ThesaurusModel {
+  public:
+    explicit ThesaurusModel(RelationTable relations) : Relations(std::move(relations)) {}
+    ThesaurusModel(const ThesaurusModel&) = delete;
+    ThesaurusModel& operator=(const ThesaurusModel&) = delete;
+
+    // Interns first, then second, and adds the triple.
+    RunError AddTriple(std::int16_t relationIndex, std::string_view first, std::string_view second);
+
+    RelationTable Relations;
+    TermStore Terms;
+    TripleSet Triples;
+};
+
+// Writes first "!" code "!" second CR LF.
+RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code,
+                   std::string_view second, CodeLocation location);
+
+// Writes the triple as First "!" the code of its relation "!" Second CR LF.
+RunError WriteTriple(ByteSink& sink, const RelationTable& relations, const Triple& triple,
+                     CodeLocation location);
+
+}  // namespace tagloom

@@ -1,0 +1,50 @@
+#include "thesaurus/recip.h"
+
+#include <new>
+#include <string>
+
+namespace tagloom {
+
+RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
+    try {
+        std::string line;
+        while (!reader.AtEnd()) {
+            reader.ReadLine(line);
+            if (reader.Error() != 0) {
+                break;
+            }
+            ThesaurusLine fields = SplitLine(line);
+            std::int16_t relation = 0;
+            if (RunError error = model.Relations.FindRelation(fields.Relation, relation)) {
+                return error;
+            }
+            if (RunError error = model.AddTriple(relation, fields.Term, fields.Value)) {
+                return error;
+            }
+            std::int16_t reciprocal = model.Relations.ReciprocalOf(relation);
+            if (reciprocal >= 0) {
+                if (RunError error = model.AddTriple(reciprocal, fields.Value, fields.Term)) {
+                    return error;
+                }
+            }
+        }
+        if (reader.Error() != 0) {
+            return {RunErrorCode::DiskRead, CodeLocation::ReadThesaurusLine};
+        }
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {RunErrorCode::HeapOverflow, CodeLocation::ReadThesaurusLines};
+    }
+}
+
+RunError WriteTriples(const ThesaurusModel& model, ByteSink& sink) {
+    for (const Triple& triple : model.Triples) {
+        if (RunError error =
+                WriteTriple(sink, model.Relations, triple, CodeLocation::WriteTripleLine)) {
+            return error;
+        }
+    }
+    return {};
+}
+
+}  // namespace tagloom
