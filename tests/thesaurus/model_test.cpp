@@ -1,0 +1,146 @@
+#include "thesaurus/model.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tagloom {
+namespace {
+
+std::int16_t Find(RelationTable& table, std::string_view code) {
+    std::int16_t index = -1;
+    EXPECT_FALSE(table.FindRelation(code, index)) << code;
+    return index;
+}
+
+TEST(RelationTable, StartRowsAndNewCodesInOrderOfFirstAppearance) {
+    RelationTable import = RelationTable::ForImport();
+    const std::vector<std::string> codes = {"", "SN", "USE", "UF", "BT", "NT", "RT", "HN"};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(Find(import, codes[i]), static_cast<std::int16_t>(i)) << codes[i];
+    }
+    EXPECT_EQ(Find(import, "bt"), 8);
+    EXPECT_EQ(Find(import, "XX"), 9);
+    EXPECT_EQ(Find(import, "bt"), 8);
+    EXPECT_EQ(import.Count(), 10u);
+    EXPECT_EQ(import.CodeOf(8), "bt");
+
+    RelationTable recip = RelationTable::ForRecip();
+    EXPECT_EQ(recip.Count(), 7u);
+    EXPECT_EQ(Find(recip, "HN"), 7);
+    EXPECT_EQ(recip.ReciprocalOf(7), -1);
+}
+
+TEST(RelationTable, Reciprocals) {
+    RelationTable table = RelationTable::ForImport();
+    const std::vector<std::pair<int, int>> cases = {{0, -1}, {1, -1}, {2, 3}, {3, 2},  {4, 5},
+                                                    {5, 4},  {6, 6},  {7, 7}, {8, -1}, {-1, -1}};
+    for (auto [index, reciprocal] : cases) {
+        EXPECT_EQ(table.ReciprocalOf(index), reciprocal) << index;
+    }
+}
+
+TEST(TermStore, StoresEachStringOnceInUnsignedByteOrder) {
+    TermStore store;
+    const std::string* none = reinterpret_cast<const std::string*>(1);
+    EXPECT_FALSE(store.Intern("", none));
+    EXPECT_EQ(none, nullptr);
+    for (const char* text : {"\xe9t\xe9", "~note", "Apples", "apples", "Apple"}) {
+        const std::string* stored = nullptr;
+        EXPECT_FALSE(store.Intern(text, stored));
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(*stored, text);
+    }
+    const std::string* first = nullptr;
+    const std::string* again = nullptr;
+    EXPECT_FALSE(store.Intern("Apples", first));
+    EXPECT_FALSE(store.Intern(std::string("Apples"), again));
+    EXPECT_EQ(first, again);
+    std::vector<std::string> order(store.begin(), store.end());
+    EXPECT_EQ(order, (std::vector<std::string>{"Apple", "Apples", "apples", "~note", "\xe9t\xe9"}));
+}
+
+std::vector<std::string> Lines(const ThesaurusModel& model) {
+    StringSink sink;
+    for (const Triple& triple : model.Triples) {
+        EXPECT_FALSE(WriteTriple(sink, model.Relations, triple, CodeLocation::WriteTripleLine));
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = sink.Bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        lines.push_back(sink.Bytes.substr(start, end - start));
+    }
+    EXPECT_EQ(start, sink.Bytes.size());
+    return lines;
+}
+
+TEST(TripleSet, SortsByFirstRelationSecondAndDropsDuplicates) {
+    ThesaurusModel model(RelationTable::ForImport());
+    std::int16_t newCode = 0;
+    ASSERT_FALSE(model.Relations.FindRelation("ZZ", newCode));
+    struct Add {
+        std::int16_t relation;
+        const char* first;
+        const char* second;
+    };
+    const std::vector<Add> adds = {
+        {newCode, "Apples", "b"},
+        {7, "Apples", "h"},
+        {6, "Apples", "Pears"},
+        {4, "Apples", "Fruit"},
+        {4, "Apples", "Fruit"},
+        {1, "Apples", "~z"},
+        {1, "Apples", "~a"},
+        {0, "Apples", ""},
+        {4, "", "Fruit"},
+        {0, "", ""},
+        {0, "", ""},
+        {4, "Apple", "Fruit"},
+    };
+    for (const Add& add : adds) {
+        EXPECT_FALSE(model.AddTriple(add.relation, add.first, add.second));
+    }
+    EXPECT_EQ(Lines(model), (std::vector<std::string>{
+                                "!!",
+                                "!BT!Fruit",
+                                "Apple!BT!Fruit",
+                                "Apples!!",
+                                "Apples!SN!~a",
+                                "Apples!SN!~z",
+                                "Apples!BT!Fruit",
+                                "Apples!RT!Pears",
+                                "Apples!HN!h",
+                                "Apples!ZZ!b",
+                            }));
+}
+
+TEST(Capacity, EachListEndsWithErrorTwoHundredFourteenPastItsLimit) {
+    ThesaurusModel model(RelationTable::ForRecip());
+    for (std::size_t i = 0; i < kListCapacity; ++i) {
+        ASSERT_FALSE(model.AddTriple(0, "t" + std::to_string(i), ""));
+    }
+    // Present strings and duplicate triples still go in a full list.
+    EXPECT_FALSE(model.AddTriple(0, "t7", ""));
+    RunError full = model.AddTriple(1, "t7", "");
+    EXPECT_EQ(full.Code, RunErrorCode::CollectionOverflow);
+    EXPECT_EQ(full.Location, CodeLocation::AddTriple);
+    full = model.AddTriple(0, "new", "");
+    EXPECT_EQ(full.Code, RunErrorCode::CollectionOverflow);
+    EXPECT_EQ(full.Location, CodeLocation::InternString);
+
+    RelationTable table = RelationTable::ForRecip();
+    std::int16_t index = 0;
+    for (std::size_t i = table.Count(); i < kListCapacity; ++i) {
+        ASSERT_FALSE(table.FindRelation("c" + std::to_string(i), index));
+    }
+    EXPECT_EQ(index, static_cast<std::int16_t>(kListCapacity - 1));
+    EXPECT_FALSE(table.FindRelation("BT", index));
+    full = table.FindRelation("one more", index);
+    EXPECT_EQ(full.Code, RunErrorCode::CollectionOverflow);
+    EXPECT_EQ(full.Location, CodeLocation::AppendRelation);
+}
+
+}  // namespace
+}  // namespace tagloom
