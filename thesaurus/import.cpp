@@ -39,7 +39,7 @@ RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
     if (!dump.Next(term)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
-    const std::string* stored = nullptr;
+    const StoredString* stored = nullptr;
     if (RunError error = model.Terms.Intern(term, stored)) {
         return error;
     }
@@ -102,28 +102,29 @@ RunError WriteImportLines(const ThesaurusModel& model, ByteSink& sink) {
     auto term = model.Terms.begin();
     const auto termsEnd = model.Terms.end();
     // A stored string that is a term, not a note, and is no triple's first term.
-    auto writeTermLine = [&sink](const std::string& text) -> RunError {
-        if (text.front() == kNoteMark) {
+    auto writeTermLine = [&sink](const StoredString* stored) -> RunError {
+        if (stored->Text.front() == kNoteMark) {
             return {};
         }
-        return WriteLine(sink, text, "SN", "", CodeLocation::WriteTermLine);
+        return WriteLine(sink, stored->Text, "SN", "", CodeLocation::WriteTermLine);
     };
     for (const Triple& triple : model.Triples) {
-        std::string_view first = TextOf(triple.First);
         std::string_view second = TextOf(triple.Second);
         if (!second.empty() && second.front() == kNoteMark) {
             second.remove_prefix(1);
         }
-        for (; term != termsEnd && std::string_view(*term) < first; ++term) {
+        // Labels follow the store order, and none (label 0) comes before every string.
+        for (; term != termsEnd && (*term)->Label < LabelOf(triple.First); ++term) {
             if (RunError error = writeTermLine(*term)) {
                 return error;
             }
         }
-        if (term != termsEnd && std::string_view(*term) == first) {
+        if (term != termsEnd && *term == triple.First) {
             ++term;
         }
-        if (RunError error = WriteLine(sink, first, model.Relations.CodeOf(triple.RelationIndex),
-                                       second, CodeLocation::WriteTripleLine)) {
+        if (RunError error =
+                WriteLine(sink, TextOf(triple.First), model.Relations.CodeOf(triple.RelationIndex),
+                          second, CodeLocation::WriteTripleLine)) {
             return error;
         }
     }

@@ -62,50 +62,83 @@ std::int16_t RelationTable::ReciprocalOf(int index) const {
     return entries_[index].Reciprocal;
 }
 
-RunError TermStore::Intern(std::string_view text, const std::string*& stored) {
+namespace {
+
+// Labels lie in 1 .. kTopLabel; 0 is kept for none. A string added after the last one steps
+// a fixed way up, so that input in order does not halve the room each time.
+constexpr std::uint64_t kTopLabel = std::uint64_t{1} << 62;
+constexpr std::uint64_t kAppendStep = std::uint64_t{1} << 40;
+
+// A label strictly between low and high, or 0 when there is none.
+std::uint64_t LabelBetween(std::uint64_t low, std::uint64_t high, bool last) {
+    if (high - low < 2) {
+        return 0;
+    }
+    if (last && high - low > kAppendStep) {
+        return low + kAppendStep;
+    }
+    return low + (high - low) / 2;
+}
+
+}  // namespace
+
+void TermStore::Relabel() {
+    const std::uint64_t spacing = kTopLabel / (order_.Count() + 2);
+    std::uint64_t label = 0;
+    for (const StoredString* stored : order_) {
+        label += spacing;
+        const_cast<StoredString*>(stored)->Label = label;
+    }
+}
+
+RunError TermStore::Intern(std::string_view text, const StoredString*& stored) {
     stored = nullptr;
     if (text.empty()) {
         return {};
     }
     try {
-        auto place = strings_.lower_bound(text);
-        if (place != strings_.end() && *place == text) {
-            stored = &*place;
+        auto found = index_.find(text);
+        if (found != index_.end()) {
+            stored = found->second;
             return {};
         }
-        if (strings_.size() >= kListCapacity) {
+        if (order_.Count() >= kListCapacity) {
             return Overflow(CodeLocation::InternString);
         }
-        stored = &*strings_.emplace_hint(place, text);
+        Sequence::Position at;
+        order_.Find(text, at);
+        auto labelHere = [&]() {
+            const StoredString* const* before = order_.Before(at);
+            const StoredString* const* after = order_.At(at);
+            return LabelBetween(before != nullptr ? (*before)->Label : 0,
+                                after != nullptr ? (*after)->Label : kTopLabel + 1,
+                                after == nullptr);
+        };
+        std::uint64_t label = labelHere();
+        if (label == 0) {
+            Relabel();
+            label = labelHere();
+        }
+        StoredString& added = strings_.emplace_back(StoredString{std::string(text), label});
+        order_.InsertAt(at, &added);
+        index_.emplace(added.Text, &added);
+        stored = &added;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::InternString);
     }
 }
 
-bool TripleOrder::operator()(const Triple& a, const Triple& b) const {
-    if (a.First != b.First) {
-        int order = TextOf(a.First).compare(TextOf(b.First));
-        if (order != 0) {
-            return order < 0;
-        }
-    }
-    if (a.RelationIndex != b.RelationIndex) {
-        return a.RelationIndex < b.RelationIndex;
-    }
-    return a.Second != b.Second && TextOf(a.Second) < TextOf(b.Second);
-}
-
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        auto place = triples_.lower_bound(triple);
-        if (place != triples_.end() && !TripleOrder()(triple, *place)) {
-            return {};  // an equal triple is present
+        Sequence::Position at;
+        if (triples_.Find(triple, at)) {
+            return {};  // an equal triple is present: the new one is discarded
         }
-        if (triples_.size() >= kListCapacity) {
+        if (triples_.Count() >= kListCapacity) {
             return Overflow(CodeLocation::AddTriple);
         }
-        triples_.emplace_hint(place, triple);
+        triples_.InsertAt(at, triple);
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +12,7 @@
 
 #include "thesaurus/run_error.h"
 #include "thesaurus/sink.h"
+#include "thesaurus/sorted_blocks.h"
 
 namespace tagloom {
 
@@ -50,60 +51,92 @@ class RelationTable {
     std::unordered_map<std::string, std::int16_t> byCode_;
 };
 
-// Orders strings byte by byte as unsigned values, a prefix before the longer string.
-struct StringOrder {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+// A string of the TermStore. Label grows with the string's place in the store order, so that
+// triples compare by numbers instead of by bytes.
+struct StoredString {
+    std::string Text;
+    std::uint64_t Label;
 };
 
-// Distinct non-empty strings, each stored once and kept in place until the store goes away.
+// Distinct non-empty strings, each stored once and kept in place until the store goes away,
+// in order byte by byte as unsigned values, a prefix before the longer string.
 class TermStore {
   public:
-    using Set = std::set<std::string, StringOrder>;
+    TermStore() = default;
+    TermStore(const TermStore&) = delete;
+    TermStore& operator=(const TermStore&) = delete;
 
     // The stored copy of text, added when absent; nullptr (none) for the empty string.
-    RunError Intern(std::string_view text, const std::string*& stored);
+    RunError Intern(std::string_view text, const StoredString*& stored);
 
-    std::size_t Count() const { return strings_.size(); }
+    struct TextOrder {
+        bool operator()(const StoredString* a, const StoredString* b) const {
+            return a->Text < b->Text;
+        }
+        bool operator()(const StoredString* a, std::string_view b) const { return a->Text < b; }
+        bool operator()(std::string_view a, const StoredString* b) const { return a < b->Text; }
+    };
+    using Sequence = SortedBlocks<const StoredString*, TextOrder>;
+
+    std::size_t Count() const { return order_.Count(); }
     // In order, position 0 to Count() - 1.
-    Set::const_iterator begin() const { return strings_.begin(); }
-    Set::const_iterator end() const { return strings_.end(); }
+    Sequence::Iterator begin() const { return order_.begin(); }
+    Sequence::Iterator end() const { return order_.end(); }
 
   private:
-    Set strings_;
+    // Gives every string a new label, evenly spaced, in store order.
+    void Relabel();
+
+    std::deque<StoredString> strings_;  // a deque keeps them in place as it grows
+    Sequence order_;
+    // Finds a present string without a search through the order; the views point into strings_.
+    std::unordered_map<std::string_view, const StoredString*> index_;
 };
 
 // One relation; First and Second point into a TermStore, nullptr standing for "".
 struct Triple {
     std::int16_t RelationIndex;
-    const std::string* First;
-    const std::string* Second;
+    const StoredString* First;
+    const StoredString* Second;
 };
 
 // The text of a triple's term: "" for none.
-inline std::string_view TextOf(const std::string* term) {
-    return term != nullptr ? std::string_view(*term) : std::string_view();
+inline std::string_view TextOf(const StoredString* term) {
+    return term != nullptr ? std::string_view(term->Text) : std::string_view();
 }
 
-// By First, then RelationIndex, then Second; none comes before every string.
+// None sorts before every stored string.
+inline std::uint64_t LabelOf(const StoredString* term) {
+    return term != nullptr ? term->Label : 0;
+}
+
+// By First, then RelationIndex, then Second, each string in the store order.
 struct TripleOrder {
-    bool operator()(const Triple& a, const Triple& b) const;
+    bool operator()(const Triple& a, const Triple& b) const {
+        if (a.First != b.First) {
+            return LabelOf(a.First) < LabelOf(b.First);
+        }
+        if (a.RelationIndex != b.RelationIndex) {
+            return a.RelationIndex < b.RelationIndex;
+        }
+        return LabelOf(a.Second) < LabelOf(b.Second);
+    }
 };
 
 // The relations of a run, sorted and free of duplicates.
 class TripleSet {
   public:
-    using Set = std::set<Triple, TripleOrder>;
+    using Sequence = SortedBlocks<Triple, TripleOrder>;
 
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
-    std::size_t Count() const { return triples_.size(); }
-    Set::const_iterator begin() const { return triples_.begin(); }
-    Set::const_iterator end() const { return triples_.end(); }
+    std::size_t Count() const { return triples_.Count(); }
+    Sequence::Iterator begin() const { return triples_.begin(); }
+    Sequence::Iterator end() const { return triples_.end(); }
 
   private:
-    Set triples_;
+    Sequence triples_;
 };
 
 // Everything one run of a program builds. The triples point into the store, which therefore

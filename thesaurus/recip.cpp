@@ -13,7 +13,7 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
             if (reader.Error() != 0) {
                 break;
             }
-            ThesaurusLine fields = SplitLine(line);
+            ThesaurusLineView fields = SplitLineView(line);
             std::int16_t relation = 0;
             if (RunError error = model.Relations.FindRelation(fields.Relation, relation)) {
                 return error;

@@ -30,7 +30,7 @@ bool FileSink::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         std::size_t room = kBufferSize - used_;
         std::size_t part = bytes.size() < room ? bytes.size() : room;
-        std::memcpy(buffer_ + used_, bytes.data(), part);
+        std::memcpy(buffer_.get() + used_, bytes.data(), part);
         used_ += part;
         bytes.remove_prefix(part);
         if (used_ == kBufferSize && !Flush()) {
@@ -46,7 +46,7 @@ bool FileSink::Flush() {
     }
     std::size_t size = used_;
     used_ = 0;
-    return WriteOut(buffer_, size);
+    return WriteOut(buffer_.get(), size);
 }
 
 }  // namespace tagloom

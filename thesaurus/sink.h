@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,14 +40,14 @@ class FileSink : public ByteSink {
     int Error() const { return error_; }
 
   private:
-    static constexpr std::size_t kBufferSize = 512;
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     bool WriteOut(const char* data, std::size_t size);
 
     int fd_;
     int error_ = 0;
     std::size_t used_ = 0;
-    char buffer_[kBufferSize];
+    std::unique_ptr<char[]> buffer_ = std::make_unique<char[]>(kBufferSize);
 };
 
 }  // namespace tagloom

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fd >= 0) {
         Check(write(fd, data, size) == static_cast<ssize_t>(size));
         Check(lseek(fd, 0, SEEK_SET) == 0);
-        tagloom::LineReader file(fd);
+        // A buffer small enough that line ends and long lines fall across refills.
+        tagloom::LineReader file(fd, 1 + size % 7);
         Check(ReadAll(file) == lines);
         close(fd);
     }

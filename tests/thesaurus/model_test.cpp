@@ -1,5 +1,6 @@
 #include "thesaurus/model.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,24 +42,65 @@ TEST(RelationTable, Reciprocals) {
     }
 }
 
+std::vector<std::string> Texts(const TermStore& store) {
+    std::vector<std::string> texts;
+    for (const StoredString* stored : store) {
+        texts.push_back(stored->Text);
+    }
+    return texts;
+}
+
 TEST(TermStore, StoresEachStringOnceInUnsignedByteOrder) {
     TermStore store;
-    const std::string* none = reinterpret_cast<const std::string*>(1);
+    const StoredString* none = reinterpret_cast<const StoredString*>(1);
     EXPECT_FALSE(store.Intern("", none));
     EXPECT_EQ(none, nullptr);
     for (const char* text : {"\xe9t\xe9", "~note", "Apples", "apples", "Apple"}) {
-        const std::string* stored = nullptr;
+        const StoredString* stored = nullptr;
         EXPECT_FALSE(store.Intern(text, stored));
         ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(*stored, text);
+        EXPECT_EQ(stored->Text, text);
     }
-    const std::string* first = nullptr;
-    const std::string* again = nullptr;
+    const StoredString* first = nullptr;
+    const StoredString* again = nullptr;
     EXPECT_FALSE(store.Intern("Apples", first));
     EXPECT_FALSE(store.Intern(std::string("Apples"), again));
     EXPECT_EQ(first, again);
-    std::vector<std::string> order(store.begin(), store.end());
-    EXPECT_EQ(order, (std::vector<std::string>{"Apple", "Apples", "apples", "~note", "\xe9t\xe9"}));
+    EXPECT_EQ(Texts(store),
+              (std::vector<std::string>{"Apple", "Apples", "apples", "~note", "\xe9t\xe9"}));
+}
+
+// Strings that keep landing in the same gap of the order, and strings in every order: the
+// store and the triples that point into it stay sorted as the store grows.
+TEST(TermStore, OrderHoldsAsTheStoreGrows) {
+    struct Growth {
+        const char* name;
+        std::vector<std::string> strings;
+    };
+    std::vector<Growth> growths = {
+        {"same gap", {"a", "b"}}, {"ascending", {}}, {"descending", {}}, {"scattered", {}}};
+    for (int i = 1; i < 300; ++i) {
+        growths[0].strings.push_back(std::string(i, 'a') + "b");
+        growths[1].strings.push_back("t" + std::to_string(10000 + i));
+        growths[2].strings.push_back("t" + std::to_string(20000 - i));
+        growths[3].strings.push_back("t" + std::to_string((i * 7919) % 300));
+    }
+    for (const Growth& growth : growths) {
+        ThesaurusModel model(RelationTable::ForRecip());
+        for (const std::string& text : growth.strings) {
+            ASSERT_FALSE(model.AddTriple(4, text, "x")) << growth.name;
+        }
+        std::vector<std::string> sorted = growth.strings;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        std::vector<std::string> firsts;
+        for (const Triple& triple : model.Triples) {
+            firsts.emplace_back(TextOf(triple.First));
+        }
+        EXPECT_EQ(firsts, sorted) << growth.name;
+        sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), "x"), "x");
+        EXPECT_EQ(Texts(model.Terms), sorted) << growth.name;
+    }
 }
 
 std::vector<std::string> Lines(const ThesaurusModel& model) {
