@@ -39,7 +39,7 @@ RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
     if (!dump.Next(term)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
-    const StoredString* stored = nullptr;
+    TermId stored = kNoTerm;
     if (RunError error = model.Terms.Intern(term, stored)) {
         return error;
     }
@@ -102,19 +102,21 @@ RunError WriteImportLines(const ThesaurusModel& model, ByteSink& sink) {
     auto term = model.Terms.begin();
     const auto termsEnd = model.Terms.end();
     // A stored string that is a term, not a note, and is no triple's first term.
-    auto writeTermLine = [&sink](const StoredString* stored) -> RunError {
-        if (stored->Text.front() == kNoteMark) {
+    auto writeTermLine = [&](TermId id) -> RunError {
+        std::string_view text = model.Terms.TextOf(id);
+        if (text.front() == kNoteMark) {
             return {};
         }
-        return WriteLine(sink, stored->Text, "SN", "", CodeLocation::WriteTermLine);
+        return WriteLine(sink, text, "SN", "", CodeLocation::WriteTermLine);
     };
     for (const Triple& triple : model.Triples) {
-        std::string_view second = TextOf(triple.Second);
+        std::string_view second = model.Terms.TextOf(triple.Second);
         if (!second.empty() && second.front() == kNoteMark) {
             second.remove_prefix(1);
         }
         // Labels follow the store order, and none (label 0) comes before every string.
-        for (; term != termsEnd && (*term)->Label < LabelOf(triple.First); ++term) {
+        const std::uint64_t first = model.Terms.LabelOf(triple.First);
+        for (; term != termsEnd && model.Terms.LabelOf(*term) < first; ++term) {
             if (RunError error = writeTermLine(*term)) {
                 return error;
             }
@@ -122,9 +124,9 @@ RunError WriteImportLines(const ThesaurusModel& model, ByteSink& sink) {
         if (term != termsEnd && *term == triple.First) {
             ++term;
         }
-        if (RunError error =
-                WriteLine(sink, TextOf(triple.First), model.Relations.CodeOf(triple.RelationIndex),
-                          second, CodeLocation::WriteTripleLine)) {
+        if (RunError error = WriteLine(sink, model.Terms.TextOf(triple.First),
+                                       model.Relations.CodeOf(triple.RelationIndex), second,
+                                       CodeLocation::WriteTripleLine)) {
             return error;
         }
     }

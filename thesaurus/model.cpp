@@ -82,24 +82,30 @@ std::uint64_t LabelBetween(std::uint64_t low, std::uint64_t high, bool last) {
 
 }  // namespace
 
+TermStore::TermStore() : order_(TextOrder{this}) {
+    texts_.emplace_back();  // none
+    labels_.push_back(0);
+    index_.reserve(kListCapacity);
+}
+
 void TermStore::Relabel() {
     const std::uint64_t spacing = kTopLabel / (order_.Count() + 2);
     std::uint64_t label = 0;
-    for (const StoredString* stored : order_) {
+    for (TermId id : order_) {
         label += spacing;
-        const_cast<StoredString*>(stored)->Label = label;
+        labels_[id] = label;
     }
 }
 
-RunError TermStore::Intern(std::string_view text, const StoredString*& stored) {
-    stored = nullptr;
+RunError TermStore::Intern(std::string_view text, TermId& id) {
+    id = kNoTerm;
     if (text.empty()) {
         return {};
     }
     try {
         auto found = index_.find(text);
         if (found != index_.end()) {
-            stored = found->second;
+            id = found->second;
             return {};
         }
         if (order_.Count() >= kListCapacity) {
@@ -108,10 +114,10 @@ RunError TermStore::Intern(std::string_view text, const StoredString*& stored) {
         Sequence::Position at;
         order_.Find(text, at);
         auto labelHere = [&]() {
-            const StoredString* const* before = order_.Before(at);
-            const StoredString* const* after = order_.At(at);
-            return LabelBetween(before != nullptr ? (*before)->Label : 0,
-                                after != nullptr ? (*after)->Label : kTopLabel + 1,
+            const TermId* before = order_.Before(at);
+            const TermId* after = order_.At(at);
+            return LabelBetween(before != nullptr ? labels_[*before] : 0,
+                                after != nullptr ? labels_[*after] : kTopLabel + 1,
                                 after == nullptr);
         };
         std::uint64_t label = labelHere();
@@ -119,10 +125,12 @@ RunError TermStore::Intern(std::string_view text, const StoredString*& stored) {
             Relabel();
             label = labelHere();
         }
-        StoredString& added = strings_.emplace_back(StoredString{std::string(text), label});
-        order_.InsertAt(at, &added);
-        index_.emplace(added.Text, &added);
-        stored = &added;
+        const TermId added = static_cast<TermId>(texts_.size());
+        texts_.emplace_back(text);
+        labels_.push_back(label);
+        order_.InsertAt(at, added);
+        index_.emplace(texts_.back(), added);
+        id = added;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::InternString);
@@ -147,7 +155,7 @@ RunError TripleSet::Add(const Triple& triple) {
 
 RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view first,
                                    std::string_view second) {
-    Triple triple{relationIndex, nullptr, nullptr};
+    Triple triple{relationIndex, kNoTerm, kNoTerm};
     if (RunError error = Terms.Intern(first, triple.First)) {
         return error;
     }
@@ -177,10 +185,11 @@ RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code
     }
 }
 
-RunError WriteTriple(ByteSink& sink, const RelationTable& relations, const Triple& triple,
+RunError WriteTriple(ByteSink& sink, const ThesaurusModel& model, const Triple& triple,
                      CodeLocation location) {
-    return WriteLine(sink, TextOf(triple.First), relations.CodeOf(triple.RelationIndex),
-                     TextOf(triple.Second), location);
+    return WriteLine(sink, model.Terms.TextOf(triple.First),
+                     model.Relations.CodeOf(triple.RelationIndex),
+                     model.Terms.TextOf(triple.Second), location);
 }
 
 }  // namespace tagloom

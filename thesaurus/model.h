@@ -51,35 +51,36 @@ class RelationTable {
     std::unordered_map<std::string, std::int16_t> byCode_;
 };
 
-// A string of the TermStore. Label grows with the string's place in the store order, so that
-// triples compare by numbers instead of by bytes.
-struct StoredString {
-    std::string Text;
-    std::uint64_t Label;
-};
+// A reference to a string of the TermStore: 1 to its count; 0 is none, the empty string.
+using TermId = std::uint16_t;
+inline constexpr TermId kNoTerm = 0;
 
-// Distinct non-empty strings, each stored once and kept in place until the store goes away,
-// in order byte by byte as unsigned values, a prefix before the longer string.
+// Distinct non-empty strings, each stored once until the store goes away, kept in order byte
+// by byte as unsigned values, a prefix before the longer string.
 class TermStore {
   public:
-    TermStore() = default;
+    TermStore();
     TermStore(const TermStore&) = delete;
     TermStore& operator=(const TermStore&) = delete;
 
-    // The stored copy of text, added when absent; nullptr (none) for the empty string.
-    RunError Intern(std::string_view text, const StoredString*& stored);
+    // The stored copy of text, added when absent; kNoTerm for the empty string.
+    RunError Intern(std::string_view text, TermId& id);
+
+    std::string_view TextOf(TermId id) const { return texts_[id]; }
+    // Grows with the place of the string in the store order, so that triples compare by
+    // numbers instead of by bytes; 0 for none, which comes before every string.
+    std::uint64_t LabelOf(TermId id) const { return labels_[id]; }
 
     struct TextOrder {
-        bool operator()(const StoredString* a, const StoredString* b) const {
-            return a->Text < b->Text;
-        }
-        bool operator()(const StoredString* a, std::string_view b) const { return a->Text < b; }
-        bool operator()(std::string_view a, const StoredString* b) const { return a < b->Text; }
+        const TermStore* Store;
+        bool operator()(TermId a, TermId b) const { return Store->TextOf(a) < Store->TextOf(b); }
+        bool operator()(TermId a, std::string_view b) const { return Store->TextOf(a) < b; }
+        bool operator()(std::string_view a, TermId b) const { return a < Store->TextOf(b); }
     };
-    using Sequence = SortedBlocks<const StoredString*, TextOrder>;
+    using Sequence = SortedBlocks<TermId, TextOrder>;
 
     std::size_t Count() const { return order_.Count(); }
-    // In order, position 0 to Count() - 1.
+    // The ids in store order, position 0 to Count() - 1.
     Sequence::Iterator begin() const { return order_.begin(); }
     Sequence::Iterator end() const { return order_.end(); }
 
@@ -87,50 +88,45 @@ class TermStore {
     // Gives every string a new label, evenly spaced, in store order.
     void Relabel();
 
-    std::deque<StoredString> strings_;  // a deque keeps them in place as it grows
+    std::deque<std::string> texts_;      // by id; a deque keeps them in place as it grows
+    std::vector<std::uint64_t> labels_;  // by id
     Sequence order_;
-    // Finds a present string without a search through the order; the views point into strings_.
-    std::unordered_map<std::string_view, const StoredString*> index_;
+    // Finds a present string without a search through the order; the views point into texts_.
+    std::unordered_map<std::string_view, TermId> index_;
 };
 
-// One relation; First and Second point into a TermStore, nullptr standing for "".
+// One relation between two strings of a TermStore.
 struct Triple {
     std::int16_t RelationIndex;
-    const StoredString* First;
-    const StoredString* Second;
+    TermId First;
+    TermId Second;
 };
-
-// The text of a triple's term: "" for none.
-inline std::string_view TextOf(const StoredString* term) {
-    return term != nullptr ? std::string_view(term->Text) : std::string_view();
-}
-
-// None sorts before every stored string.
-inline std::uint64_t LabelOf(const StoredString* term) {
-    return term != nullptr ? term->Label : 0;
-}
 
 // By First, then RelationIndex, then Second, each string in the store order.
 struct TripleOrder {
+    const TermStore* Terms;
     bool operator()(const Triple& a, const Triple& b) const {
         if (a.First != b.First) {
-            return LabelOf(a.First) < LabelOf(b.First);
+            return Terms->LabelOf(a.First) < Terms->LabelOf(b.First);
         }
         if (a.RelationIndex != b.RelationIndex) {
             return a.RelationIndex < b.RelationIndex;
         }
-        return LabelOf(a.Second) < LabelOf(b.Second);
+        return Terms->LabelOf(a.Second) < Terms->LabelOf(b.Second);
     }
 };
 
 // The relations of a run, sorted and free of duplicates.
 class TripleSet {
   public:
-    using Sequence = SortedBlocks<Triple, TripleOrder>;
+    explicit TripleSet(const TermStore& terms) : triples_(TripleOrder{&terms}) {}
+    TripleSet(const TripleSet&) = delete;
+    TripleSet& operator=(const TripleSet&) = delete;
 
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
+    using Sequence = SortedBlocks<Triple, TripleOrder>;
     std::size_t Count() const { return triples_.Count(); }
     Sequence::Iterator begin() const { return triples_.begin(); }
     Sequence::Iterator end() const { return triples_.end(); }
@@ -139,11 +135,11 @@ class TripleSet {
     Sequence triples_;
 };
 
-// Everything one run of a program builds. The triples point into the store, which therefore
-// outlives them.
+// Everything one run of a program builds.
 class ThesaurusModel {
   public:
-    explicit ThesaurusModel(RelationTable relations) : Relations(std::move(relations)) {}
+    explicit ThesaurusModel(RelationTable relations)
+        : Relations(std::move(relations)), Triples(Terms) {}
     ThesaurusModel(const ThesaurusModel&) = delete;
     ThesaurusModel& operator=(const ThesaurusModel&) = delete;
 
@@ -160,7 +156,7 @@ RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code
                    std::string_view second, CodeLocation location);
 
 // Writes the triple as First "!" the code of its relation "!" Second CR LF.
-RunError WriteTriple(ByteSink& sink, const RelationTable& relations, const Triple& triple,
+RunError WriteTriple(ByteSink& sink, const ThesaurusModel& model, const Triple& triple,
                      CodeLocation location);
 
 }  // namespace tagloom

@@ -53,6 +53,8 @@ class SortedBlocks {
         std::size_t offset_ = 0;
     };
 
+    explicit SortedBlocks(Less less = Less()) : less_(less) {}
+
     // True when an entry equal to key is present. at is where key is or belongs.
     template <class Key>
     bool Find(const Key& key, Position& at) const {
@@ -132,7 +134,7 @@ class SortedBlocks {
 
     std::vector<std::vector<T>> blocks_;
     std::size_t count_ = 0;
-    [[no_unique_address]] Less less_;
+    Less less_;
 };
 
 }  // namespace tagloom

@@ -44,25 +44,25 @@ TEST(RelationTable, Reciprocals) {
 
 std::vector<std::string> Texts(const TermStore& store) {
     std::vector<std::string> texts;
-    for (const StoredString* stored : store) {
-        texts.push_back(stored->Text);
+    for (TermId id : store) {
+        texts.emplace_back(store.TextOf(id));
     }
     return texts;
 }
 
 TEST(TermStore, StoresEachStringOnceInUnsignedByteOrder) {
     TermStore store;
-    const StoredString* none = reinterpret_cast<const StoredString*>(1);
+    TermId none = 99;
     EXPECT_FALSE(store.Intern("", none));
-    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(none, kNoTerm);
     for (const char* text : {"\xe9t\xe9", "~note", "Apples", "apples", "Apple"}) {
-        const StoredString* stored = nullptr;
+        TermId stored = kNoTerm;
         EXPECT_FALSE(store.Intern(text, stored));
-        ASSERT_NE(stored, nullptr);
-        EXPECT_EQ(stored->Text, text);
+        ASSERT_NE(stored, kNoTerm);
+        EXPECT_EQ(store.TextOf(stored), text);
     }
-    const StoredString* first = nullptr;
-    const StoredString* again = nullptr;
+    TermId first = kNoTerm;
+    TermId again = kNoTerm;
     EXPECT_FALSE(store.Intern("Apples", first));
     EXPECT_FALSE(store.Intern(std::string("Apples"), again));
     EXPECT_EQ(first, again);
@@ -95,7 +95,7 @@ TEST(TermStore, OrderHoldsAsTheStoreGrows) {
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
         std::vector<std::string> firsts;
         for (const Triple& triple : model.Triples) {
-            firsts.emplace_back(TextOf(triple.First));
+            firsts.emplace_back(model.Terms.TextOf(triple.First));
         }
         EXPECT_EQ(firsts, sorted) << growth.name;
         sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), "x"), "x");
@@ -106,7 +106,7 @@ TEST(TermStore, OrderHoldsAsTheStoreGrows) {
 std::vector<std::string> Lines(const ThesaurusModel& model) {
     StringSink sink;
     for (const Triple& triple : model.Triples) {
-        EXPECT_FALSE(WriteTriple(sink, model.Relations, triple, CodeLocation::WriteTripleLine));
+        EXPECT_FALSE(WriteTriple(sink, model, triple, CodeLocation::WriteTripleLine));
     }
     std::vector<std::string> lines;
     std::size_t start = 0;
