@@ -1,5 +1,6 @@
 #include "thesaurus/model.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -37,8 +38,7 @@ RelationTable RelationTable::ForRecip() {
 
 RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
     try {
-        std::string key(code);
-        auto found = byCode_.find(key);
+        auto found = byCode_.find(code);
         if (found != byCode_.end()) {
             index = found->second;
             return {};
@@ -46,9 +46,10 @@ RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index)
         if (entries_.size() >= kListCapacity) {
             return Overflow(CodeLocation::AppendRelation);
         }
-        index = static_cast<std::int16_t>(entries_.size());
-        entries_.push_back({key, -1});
-        byCode_.emplace(std::move(key), index);
+        const auto added = static_cast<std::int16_t>(entries_.size());
+        entries_.push_back({std::string(code), -1});
+        byCode_.emplace(std::string(code), added);
+        index = added;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AppendRelation);
@@ -85,7 +86,35 @@ std::uint64_t LabelBetween(std::uint64_t low, std::uint64_t high, bool last) {
 TermStore::TermStore() : order_(TextOrder{this}) {
     texts_.emplace_back();  // none
     labels_.push_back(0);
-    index_.reserve(kListCapacity);
+    slots_.resize(kSlots);
+}
+
+std::string_view TermStore::Keep(std::string_view text) {
+    constexpr std::size_t kChunkSize = 64 * 1024;
+    char* copy = nullptr;
+    if (text.size() > kChunkSize) {
+        // A chunk of its own; the current chunk stays in use.
+        copy = chunks_.emplace_back(std::make_unique<char[]>(text.size())).get();
+    } else {
+        if (room_ < text.size()) {
+            free_ = chunks_.emplace_back(std::make_unique<char[]>(kChunkSize)).get();
+            room_ = kChunkSize;
+        }
+        copy = free_;
+        free_ += text.size();
+        room_ -= text.size();
+    }
+    std::memcpy(copy, text.data(), text.size());
+    return {copy, text.size()};
+}
+
+TermStore::Slot* TermStore::FindSlot(std::string_view text, std::uint32_t hash) {
+    for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+        Slot& slot = slots_[at];
+        if (slot.Id == kNoTerm || (slot.Hash == hash && texts_[slot.Id] == text)) {
+            return &slot;
+        }
+    }
 }
 
 void TermStore::Relabel() {
@@ -103,9 +132,10 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         return {};
     }
     try {
-        auto found = index_.find(text);
-        if (found != index_.end()) {
-            id = found->second;
+        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
+        Slot* slot = FindSlot(text, hash);
+        if (slot->Id != kNoTerm) {
+            id = slot->Id;
             return {};
         }
         if (order_.Count() >= kListCapacity) {
@@ -126,10 +156,10 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
             label = labelHere();
         }
         const TermId added = static_cast<TermId>(texts_.size());
-        texts_.emplace_back(text);
+        texts_.push_back(Keep(text));
         labels_.push_back(label);
         order_.InsertAt(at, added);
-        index_.emplace(texts_.back(), added);
+        *slot = {hash, added};
         id = added;
         return {};
     } catch (const std::bad_alloc&) {
@@ -139,17 +169,54 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
 
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        Sequence::Position at;
-        if (triples_.Find(triple, at)) {
+        if (triple.First >= groups_.size()) {
+            groups_.resize(triple.First + 1, Group(LinkOrder{&terms_}));
+        }
+        Group& group = groups_[triple.First];
+        const Link link{triple.RelationIndex, triple.Second};
+        Group::Position at;
+        if (group.Find(link, at)) {
             return {};  // an equal triple is present: the new one is discarded
         }
-        if (triples_.Count() >= kListCapacity) {
+        if (count_ >= kListCapacity) {
             return Overflow(CodeLocation::AddTriple);
         }
-        triples_.InsertAt(at, triple);
+        group.InsertAt(at, link);
+        ++count_;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
+    }
+}
+
+TripleSet::Iterator::Iterator(const TripleSet* set) : set_(set), none_(true), done_(false) {
+    Enter(kNoTerm);
+    Settle();
+}
+
+void TripleSet::Iterator::Enter(TermId first) {
+    first_ = first;
+    if (first < set_->groups_.size()) {
+        link_ = set_->groups_[first].begin();
+        linkEnd_ = set_->groups_[first].end();
+    } else {
+        link_ = linkEnd_ = Group::Iterator();
+    }
+}
+
+void TripleSet::Iterator::Settle() {
+    while (link_ == linkEnd_) {
+        if (none_) {
+            none_ = false;
+            term_ = set_->terms_.begin();
+        } else {
+            ++term_;
+        }
+        if (term_ == set_->terms_.end()) {
+            done_ = true;
+            return;
+        }
+        Enter(*term_);
     }
 }
 

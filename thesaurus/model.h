@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,7 +49,13 @@ class RelationTable {
     std::vector<Entry> entries_;
     // Finds a code without a walk through a long table; codes are unique, so the first equal
     // entry is the only one.
-    std::unordered_map<std::string, std::int16_t> byCode_;
+    struct CodeHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view code) const {
+            return std::hash<std::string_view>()(code);
+        }
+    };
+    std::unordered_map<std::string, std::int16_t, CodeHash, std::equal_to<>> byCode_;
 };
 
 // A reference to a string of the TermStore: 1 to its count; 0 is none, the empty string.
@@ -88,11 +95,25 @@ class TermStore {
     // Gives every string a new label, evenly spaced, in store order.
     void Relabel();
 
-    std::deque<std::string> texts_;      // by id; a deque keeps them in place as it grows
+    // Copies text into the store's own memory, which stays in place until the store goes.
+    std::string_view Keep(std::string_view text);
+
+    std::vector<std::string_view> texts_;  // by id, viewing the chunks
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* free_ = nullptr;  // the free end of the last chunk
+    std::size_t room_ = 0;
     std::vector<std::uint64_t> labels_;  // by id
     Sequence order_;
-    // Finds a present string without a search through the order; the views point into texts_.
-    std::unordered_map<std::string_view, TermId> index_;
+    // Finds a present string without a search through the order: open addressing over a
+    // table twice the capacity, so that probes stay short.
+    struct Slot {
+        std::uint32_t Hash;
+        TermId Id;  // kNoTerm: empty
+    };
+    static constexpr std::size_t kSlots = 32768;
+    static_assert(kSlots >= 2 * kListCapacity);
+    Slot* FindSlot(std::string_view text, std::uint32_t hash);
+    std::vector<Slot> slots_;
 };
 
 // One relation between two strings of a TermStore.
@@ -102,37 +123,81 @@ struct Triple {
     TermId Second;
 };
 
-// By First, then RelationIndex, then Second, each string in the store order.
-struct TripleOrder {
-    const TermStore* Terms;
-    bool operator()(const Triple& a, const Triple& b) const {
-        if (a.First != b.First) {
-            return Terms->LabelOf(a.First) < Terms->LabelOf(b.First);
-        }
-        if (a.RelationIndex != b.RelationIndex) {
-            return a.RelationIndex < b.RelationIndex;
-        }
-        return Terms->LabelOf(a.Second) < Terms->LabelOf(b.Second);
-    }
-};
-
-// The relations of a run, sorted and free of duplicates.
+// The relations of a run, sorted by First, then RelationIndex, then Second, each string in
+// the store order, and free of duplicates. The triples of each first term are kept apart,
+// each such group sorted, so that an insertion moves entries of one block of one group only.
 class TripleSet {
+  private:
+    struct Link {
+        std::int16_t RelationIndex;
+        TermId Second;
+    };
+    struct LinkOrder {
+        const TermStore* Terms;
+        bool operator()(const Link& a, const Link& b) const {
+            if (a.RelationIndex != b.RelationIndex) {
+                return a.RelationIndex < b.RelationIndex;
+            }
+            return Terms->LabelOf(a.Second) < Terms->LabelOf(b.Second);
+        }
+    };
+    using Group = SortedBlocks<Link, LinkOrder>;
+
   public:
-    explicit TripleSet(const TermStore& terms) : triples_(TripleOrder{&terms}) {}
+    explicit TripleSet(const TermStore& terms) : terms_(terms) {}
     TripleSet(const TripleSet&) = delete;
     TripleSet& operator=(const TripleSet&) = delete;
 
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
-    using Sequence = SortedBlocks<Triple, TripleOrder>;
-    std::size_t Count() const { return triples_.Count(); }
-    Sequence::Iterator begin() const { return triples_.begin(); }
-    Sequence::Iterator end() const { return triples_.end(); }
+    std::size_t Count() const { return count_; }
+
+    // Walks the triples in order: those without a first term, then the groups in the order of
+    // their first terms in the store.
+    class Iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Triple;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Triple;
+
+        Iterator() = default;
+        Triple operator*() const { return {link_->RelationIndex, first_, link_->Second}; }
+        Iterator& operator++() {
+            ++link_;
+            Settle();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const {
+            return done_ == other.done_ &&
+                   (done_ || (first_ == other.first_ && link_ == other.link_));
+        }
+
+      private:
+        friend class TripleSet;
+        explicit Iterator(const TripleSet* set);
+        void Enter(TermId first);
+        // Moves on to the next group that holds a triple, or to the end.
+        void Settle();
+
+        const TripleSet* set_ = nullptr;
+        bool none_ = true;  // still in the group without a first term
+        bool done_ = true;
+        TermStore::Sequence::Iterator term_;
+        TermId first_ = kNoTerm;
+        Group::Iterator link_;
+        Group::Iterator linkEnd_;
+    };
+
+    Iterator begin() const { return Iterator(this); }
+    Iterator end() const { return Iterator(); }
 
   private:
-    Sequence triples_;
+    const TermStore& terms_;
+    std::vector<Group> groups_;  // by first term; kNoTerm for triples without one
+    std::size_t count_ = 0;
 };
 
 // Everything one run of a program builds.

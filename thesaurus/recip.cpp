@@ -18,12 +18,21 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
             if (RunError error = model.Relations.FindRelation(fields.Relation, relation)) {
                 return error;
             }
-            if (RunError error = model.AddTriple(relation, fields.Term, fields.Value)) {
+            // Interned once for both directions.
+            TermId term = kNoTerm;
+            TermId value = kNoTerm;
+            if (RunError error = model.Terms.Intern(fields.Term, term)) {
+                return error;
+            }
+            if (RunError error = model.Terms.Intern(fields.Value, value)) {
+                return error;
+            }
+            if (RunError error = model.Triples.Add({relation, term, value})) {
                 return error;
             }
             std::int16_t reciprocal = model.Relations.ReciprocalOf(relation);
             if (reciprocal >= 0) {
-                if (RunError error = model.AddTriple(reciprocal, fields.Value, fields.Term)) {
+                if (RunError error = model.Triples.Add({reciprocal, value, term})) {
                     return error;
                 }
             }

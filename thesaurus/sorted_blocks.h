@@ -110,7 +110,7 @@ class SortedBlocks {
     // Inserts value at a place found by Find.
     void InsertAt(const Position& at, const T& value) {
         if (blocks_.empty()) {
-            blocks_.emplace_back().reserve(2 * kBlockSize + 1);
+            blocks_.emplace_back();
         }
         std::vector<T>& block = blocks_[at.Block];
         block.insert(block.begin() + static_cast<std::ptrdiff_t>(at.Offset), value);
@@ -120,8 +120,8 @@ class SortedBlocks {
             upper.reserve(2 * kBlockSize + 1);
             upper.assign(block.begin() + kBlockSize, block.end());
             block.resize(kBlockSize);
-            blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at.Block) + 1,
-                           std::move(upper));
+            const auto next = static_cast<std::ptrdiff_t>(at.Block) + 1;
+            blocks_.insert(blocks_.begin() + next, std::move(upper));
         }
     }
 

@@ -70,6 +70,24 @@ TEST(TermStore, StoresEachStringOnceInUnsignedByteOrder) {
               (std::vector<std::string>{"Apple", "Apples", "apples", "~note", "\xe9t\xe9"}));
 }
 
+TEST(TermStore, KeepsTextsOfAnyLength) {
+    TermStore store;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(std::string(1 + i % 255, static_cast<char>('a' + i % 26)) +
+                        std::to_string(i));
+    }
+    texts.push_back(std::string(100000, 'z'));
+    texts.push_back("after the long one");
+    std::vector<TermId> ids;
+    for (const std::string& text : texts) {
+        ASSERT_FALSE(store.Intern(text, ids.emplace_back()));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(store.TextOf(ids[i]), texts[i]);
+    }
+}
+
 // Strings that keep landing in the same gap of the order, and strings in every order: the
 // store and the triples that point into it stay sorted as the store grows.
 TEST(TermStore, OrderHoldsAsTheStoreGrows) {
