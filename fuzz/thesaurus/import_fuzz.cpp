@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Every stored term that is no note has at least one line, and every line ends in CR LF.
     std::size_t terms = 0;
-    for (const std::string& stored : model.Terms) {
-        terms += stored.front() != tagloom::kNoteMark;
+    for (tagloom::TermId id : model.Terms) {
+        terms += model.Terms.TextOf(id).front() != tagloom::kNoteMark;
     }
     std::size_t lines = 0;
     for (std::size_t at = 0; (at = sink.Bytes.find("\r\n", at)) != std::string::npos; at += 2) {
