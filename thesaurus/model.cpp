@@ -1,7 +1,9 @@
 #include "thesaurus/model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <tuple>
 #include <utility>
 
 #include "thesaurus/line.h"
@@ -169,43 +171,78 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
 
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        if (triple.First >= groups_.size()) {
-            groups_.resize(triple.First + 1, Group(LinkOrder{&terms_}));
-        }
-        Group& group = groups_[triple.First];
+        const LinkOrder order{&terms_};
         const Link link{triple.RelationIndex, triple.Second};
-        Group::Position at;
-        if (group.Find(link, at)) {
+        if (triple.First >= small_.size()) {
+            small_.resize(triple.First + 1);
+        }
+        if (triple.First < large_.size() && large_[triple.First] != nullptr) {
+            LargeGroup& group = *large_[triple.First];
+            LargeGroup::Position at;
+            if (group.Find(link, at)) {
+                return {};  // an equal triple is present: the new one is discarded
+            }
+            if (count_ >= kListCapacity) {
+                return Overflow(CodeLocation::AddTriple);
+            }
+            group.InsertAt(at, link);
+            ++count_;
+            return {};
+        }
+        std::vector<Link>& group = small_[triple.First];
+        auto at = std::lower_bound(group.begin(), group.end(), link, order);
+        if (at != group.end() && !order(link, *at)) {
             return {};  // an equal triple is present: the new one is discarded
         }
         if (count_ >= kListCapacity) {
             return Overflow(CodeLocation::AddTriple);
         }
-        group.InsertAt(at, link);
+        group.insert(at, link);
         ++count_;
+        if (group.size() > kSmallGroup) {
+            auto large = std::make_unique<LargeGroup>(order);
+            for (const Link& each : group) {
+                LargeGroup::Position end;
+                large->Find(each, end);
+                large->InsertAt(end, each);
+            }
+            if (triple.First >= large_.size()) {
+                large_.resize(triple.First + 1);
+            }
+            large_[triple.First] = std::move(large);
+            std::vector<Link>().swap(group);
+        }
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
     }
 }
 
+std::pair<const std::vector<TripleSet::Link>*, std::size_t> TripleSet::RunsOf(TermId first) const {
+    if (first < large_.size() && large_[first] != nullptr) {
+        const auto& blocks = large_[first]->Blocks();
+        return {blocks.data(), blocks.size()};
+    }
+    if (first < small_.size()) {
+        return {&small_[first], 1};
+    }
+    return {nullptr, 0};
+}
+
 TripleSet::Iterator::Iterator(const TripleSet* set) : set_(set), none_(true), done_(false) {
-    Enter(kNoTerm);
+    std::tie(runs_, runCount_) = set_->RunsOf(kNoTerm);
     Settle();
 }
 
-void TripleSet::Iterator::Enter(TermId first) {
-    first_ = first;
-    if (first < set_->groups_.size()) {
-        link_ = set_->groups_[first].begin();
-        linkEnd_ = set_->groups_[first].end();
-    } else {
-        link_ = linkEnd_ = Group::Iterator();
-    }
-}
-
 void TripleSet::Iterator::Settle() {
-    while (link_ == linkEnd_) {
+    for (;;) {
+        while (run_ < runCount_ && link_ == runs_[run_].size()) {
+            ++run_;
+            link_ = 0;
+        }
+        if (run_ < runCount_) {
+            return;
+        }
         if (none_) {
             none_ = false;
             term_ = set_->terms_.begin();
@@ -216,7 +253,10 @@ void TripleSet::Iterator::Settle() {
             done_ = true;
             return;
         }
-        Enter(*term_);
+        first_ = *term_;
+        std::tie(runs_, runCount_) = set_->RunsOf(first_);
+        run_ = 0;
+        link_ = 0;
     }
 }
 

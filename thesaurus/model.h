@@ -124,8 +124,9 @@ struct Triple {
 };
 
 // The relations of a run, sorted by First, then RelationIndex, then Second, each string in
-// the store order, and free of duplicates. The triples of each first term are kept apart,
-// each such group sorted, so that an insertion moves entries of one block of one group only.
+// the store order, and free of duplicates. The triples of each first term are kept apart, each
+// group sorted; a group that grows large is kept in blocks, so that an insertion moves the
+// entries of one short run only, never the whole set.
 class TripleSet {
   private:
     struct Link {
@@ -141,7 +142,9 @@ class TripleSet {
             return Terms->LabelOf(a.Second) < Terms->LabelOf(b.Second);
         }
     };
-    using Group = SortedBlocks<Link, LinkOrder>;
+    using LargeGroup = SortedBlocks<Link, LinkOrder>;
+    // A group of more links than this moves into blocks.
+    static constexpr std::size_t kSmallGroup = 256;
 
   public:
     explicit TripleSet(const TermStore& terms) : terms_(terms) {}
@@ -164,22 +167,24 @@ class TripleSet {
         using reference = Triple;
 
         Iterator() = default;
-        Triple operator*() const { return {link_->RelationIndex, first_, link_->Second}; }
+        Triple operator*() const {
+            const Link& link = runs_[run_][link_];
+            return {link.RelationIndex, first_, link.Second};
+        }
         Iterator& operator++() {
             ++link_;
             Settle();
             return *this;
         }
         bool operator==(const Iterator& other) const {
-            return done_ == other.done_ &&
-                   (done_ || (first_ == other.first_ && link_ == other.link_));
+            return done_ == other.done_ && (done_ || (first_ == other.first_ &&
+                                                      run_ == other.run_ && link_ == other.link_));
         }
 
       private:
         friend class TripleSet;
         explicit Iterator(const TripleSet* set);
-        void Enter(TermId first);
-        // Moves on to the next group that holds a triple, or to the end.
+        // Moves on to the next link, in this group or in the next one that has any.
         void Settle();
 
         const TripleSet* set_ = nullptr;
@@ -187,16 +192,23 @@ class TripleSet {
         bool done_ = true;
         TermStore::Sequence::Iterator term_;
         TermId first_ = kNoTerm;
-        Group::Iterator link_;
-        Group::Iterator linkEnd_;
+        // The sorted runs of links of the group of first_, one for a small group.
+        const std::vector<Link>* runs_ = nullptr;
+        std::size_t runCount_ = 0;
+        std::size_t run_ = 0;
+        std::size_t link_ = 0;
     };
 
     Iterator begin() const { return Iterator(this); }
     Iterator end() const { return Iterator(); }
 
   private:
+    // The runs of links of first's group and their number.
+    std::pair<const std::vector<Link>*, std::size_t> RunsOf(TermId first) const;
+
     const TermStore& terms_;
-    std::vector<Group> groups_;  // by first term; kNoTerm for triples without one
+    std::vector<std::vector<Link>> small_;  // by first term; kNoTerm for triples without one
+    std::vector<std::unique_ptr<LargeGroup>> large_;  // by first term, where a group grew large
     std::size_t count_ = 0;
 };
 

@@ -126,6 +126,8 @@ class SortedBlocks {
     }
 
     std::size_t Count() const { return count_; }
+    // The blocks in order, each sorted and none empty.
+    const std::vector<std::vector<T>>& Blocks() const { return blocks_; }
     Iterator begin() const { return Iterator(&blocks_, 0); }
     Iterator end() const { return Iterator(&blocks_, blocks_.size()); }
 

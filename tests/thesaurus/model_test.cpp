@@ -176,6 +176,37 @@ TEST(TripleSet, SortsByFirstRelationSecondAndDropsDuplicates) {
                             }));
 }
 
+// One first term with thousands of relations, between terms with few: the large group keeps
+// its order and turns duplicates away like a small one.
+TEST(TripleSet, LargeGroupStaysSortedAndFreeOfDuplicates) {
+    ThesaurusModel model(RelationTable::ForImport());
+    std::vector<std::string> expected;
+    ASSERT_FALSE(model.AddTriple(6, "B", "x"));
+    ASSERT_FALSE(model.AddTriple(6, "0", "x"));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            int n = (i * 7919) % 3000;
+            ASSERT_FALSE(model.AddTriple(static_cast<std::int16_t>(1 + n % 7), "A",
+                                         "s" + std::to_string(n)));
+        }
+    }
+    std::vector<std::string> second[8];
+    for (int n = 0; n < 3000; ++n) {
+        second[1 + n % 7].push_back("s" + std::to_string(n));
+    }
+    expected.push_back("0!RT!x");
+    const char* codes[] = {"", "SN", "USE", "UF", "BT", "NT", "RT", "HN"};
+    for (int relation = 1; relation < 8; ++relation) {
+        std::sort(second[relation].begin(), second[relation].end());
+        for (const std::string& text : second[relation]) {
+            expected.push_back(std::string("A!") + codes[relation] + "!" + text);
+        }
+    }
+    expected.push_back("B!RT!x");
+    EXPECT_EQ(model.Triples.Count(), 3002u);
+    EXPECT_EQ(Lines(model), expected);
+}
+
 TEST(Capacity, EachListEndsWithErrorTwoHundredFourteenPastItsLimit) {
     ThesaurusModel model(RelationTable::ForRecip());
     for (std::size_t i = 0; i < kListCapacity; ++i) {
