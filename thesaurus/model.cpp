@@ -22,6 +22,10 @@ RunError OutOfMemory(CodeLocation location) {
 
 }  // namespace
 
+namespace {
+constexpr std::size_t kWalkedRows = 8;
+}  // namespace
+
 RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         byCode_.emplace(entries_[i].Code, static_cast<std::int16_t>(i));
@@ -40,6 +44,14 @@ RelationTable RelationTable::ForRecip() {
 
 RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
     try {
+        // The start rows hold the usual codes: a short walk finds them.
+        const std::size_t walk = std::min(entries_.size(), kWalkedRows);
+        for (std::size_t i = 0; i < walk; ++i) {
+            if (entries_[i].Code == code) {
+                index = static_cast<std::int16_t>(i);
+                return {};
+            }
+        }
         auto found = byCode_.find(code);
         if (found != byCode_.end()) {
             index = found->second;
@@ -275,15 +287,27 @@ RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view 
 RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code,
                    std::string_view second, CodeLocation location) {
     try {
-        std::string line;
-        line.reserve(first.size() + code.size() + second.size() + 4);
-        line.append(first);
-        line.push_back(kFieldSeparator);
-        line.append(code);
-        line.push_back(kFieldSeparator);
-        line.append(second);
-        line.append("\r\n");
-        if (!sink.Write(line)) {
+        // Lines of the usual length are put together on the stack.
+        char small[1024];
+        std::string large;
+        const std::size_t size = first.size() + code.size() + second.size() + 4;
+        char* line = small;
+        if (size > sizeof small) {
+            large.resize(size);
+            line = large.data();
+        }
+        char* at = line;
+        auto put = [&at](std::string_view part) {
+            std::memcpy(at, part.data(), part.size());
+            at += part.size();
+        };
+        put(first);
+        *at++ = kFieldSeparator;
+        put(code);
+        *at++ = kFieldSeparator;
+        put(second);
+        put("\r\n");
+        if (!sink.Write(std::string_view(line, size))) {
             return {RunErrorCode::DiskWrite, location};
         }
         return {};
