@@ -298,8 +298,10 @@ RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code
         }
         char* at = line;
         auto put = [&at](std::string_view part) {
-            std::memcpy(at, part.data(), part.size());
-            at += part.size();
+            if (!part.empty()) {  // an empty view may hold no pointer at all
+                std::memcpy(at, part.data(), part.size());
+                at += part.size();
+            }
         };
         put(first);
         *at++ = kFieldSeparator;
