@@ -1,6 +1,7 @@
 #include "thesaurus/console.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -61,6 +62,10 @@ RunError ReadAnswer(std::string& answer) {
 }
 
 }  // namespace
+
+void ReportBrokenPipesAsWriteErrors() {
+    signal(SIGPIPE, SIG_IGN);
+}
 
 RunError SettleName(int argc, char** argv, int position, std::string_view prompt,
                     std::string& name) {

@@ -10,6 +10,10 @@
 
 namespace tagloom {
 
+// A write to a pipe whose reader has gone must fail like any other write and be reported,
+// not end the program silently by the signal: call this first.
+void ReportBrokenPipesAsWriteErrors();
+
 // The name at argv[position] when given; otherwise prompt is written to standard output
 // without a line end and the next line of standard input, cut to 255 characters, is the name.
 // An empty name stands for standard input or output.

@@ -202,6 +202,28 @@ TEST_F(Programs, FailedWriteIsRunTimeError101) {
     EXPECT_EQ(toStdout.status, 101);
 }
 
+TEST_F(Programs, WriteToAPipeWithoutReaderIsRunTimeError101) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = kRecip;
+    std::string input = Path("fruit.lines").string();
+    std::string output;
+    char* argv[] = {program.data(), input.data(), output.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 101);
+}
+
 TEST_F(Programs, FailedReadIsRunTimeError100) {
     // Reading a process's memory from address 0 fails.
     for (const std::string& program : {kImport, kRecip}) {

@@ -10,6 +10,7 @@
 using namespace tagloom;
 
 int main(int argc, char** argv) {
+    ReportBrokenPipesAsWriteErrors();
     ThesaurusModel model(RelationTable::ForImport());
     std::string inputName;
     std::string outputName;

@@ -11,6 +11,7 @@
 using namespace tagloom;
 
 int main(int argc, char** argv) {
+    ReportBrokenPipesAsWriteErrors();
     ThesaurusModel model(RelationTable::ForRecip());
     std::string inputName;
     std::string outputName;
