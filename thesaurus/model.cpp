@@ -122,10 +122,11 @@ std::string_view TermStore::Keep(std::string_view text) {
     return {copy, text.size()};
 }
 
-TermStore::Slot* TermStore::FindSlot(std::string_view text, std::uint32_t hash) {
+TermStore::Slot* TermStore::FindSlot(std::string_view text, std::size_t hash) {
+    const auto tag = static_cast<std::uint16_t>(hash >> 48);
     for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
         Slot& slot = slots_[at];
-        if (slot.Id == kNoTerm || (slot.Hash == hash && texts_[slot.Id] == text)) {
+        if (slot.Id == kNoTerm || (slot.Hash == tag && texts_[slot.Id] == text)) {
             return &slot;
         }
     }
@@ -146,7 +147,7 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         return {};
     }
     try {
-        const auto hash = static_cast<std::uint32_t>(std::hash<std::string_view>()(text));
+        const std::size_t hash = std::hash<std::string_view>()(text);
         Slot* slot = FindSlot(text, hash);
         if (slot->Id != kNoTerm) {
             id = slot->Id;
@@ -173,7 +174,7 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         texts_.push_back(Keep(text));
         labels_.push_back(label);
         order_.InsertAt(at, added);
-        *slot = {hash, added};
+        *slot = {static_cast<std::uint16_t>(hash >> 48), added};
         id = added;
         return {};
     } catch (const std::bad_alloc&) {
@@ -202,6 +203,9 @@ RunError TripleSet::Add(const Triple& triple) {
             return {};
         }
         std::vector<Link>& group = small_[triple.First];
+        if (group.capacity() == 0) {
+            group.reserve(4);  // most terms have a few relations
+        }
         auto at = std::lower_bound(group.begin(), group.end(), link, order);
         if (at != group.end() && !order(link, *at)) {
             return {};  // an equal triple is present: the new one is discarded

@@ -107,12 +107,12 @@ class TermStore {
     // Finds a present string without a search through the order: open addressing over a
     // table twice the capacity, so that probes stay short.
     struct Slot {
-        std::uint32_t Hash;
-        TermId Id;  // kNoTerm: empty
+        std::uint16_t Hash;  // the high bits of the hash, to skip most comparisons of texts
+        TermId Id;           // kNoTerm: empty
     };
     static constexpr std::size_t kSlots = 32768;
     static_assert(kSlots >= 2 * kListCapacity);
-    Slot* FindSlot(std::string_view text, std::uint32_t hash);
+    Slot* FindSlot(std::string_view text, std::size_t hash);
     std::vector<Slot> slots_;
 };
 
