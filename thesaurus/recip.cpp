@@ -48,7 +48,7 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
 
 RunError WriteTriples(const ThesaurusModel& model, ByteSink& sink) {
     for (const Triple& triple : model.Triples) {
-        if (RunError error = WriteTriple(sink, model, triple, CodeLocation::WriteTripleLine)) {
+        if (RunError error = WriteTriple(sink, model, triple, CodeLocation::WriteCompletedLine)) {
             return error;
         }
     }

@@ -30,10 +30,9 @@ enum class CodeLocation : std::uint16_t {
     // Writing
     WriteTripleLine = 0x0301,
     WriteTermLine = 0x0302,
-    WriteTriples = 0x0303,
-    WriteImportLines = 0x0304,
-    FlushOutput = 0x0305,
-    CloseOutput = 0x0306,
+    WriteCompletedLine = 0x0303,
+    FlushOutput = 0x0304,
+    CloseOutput = 0x0305,
     // Console
     WritePrompt = 0x0401,
     ReadName = 0x0402,
