@@ -2,6 +2,7 @@
 // and output, files that cannot be opened, failing writes and reads.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -244,6 +245,45 @@ TEST_F(Programs, FullListIsRunTimeError214) {
     EXPECT_TRUE(run.err.starts_with("Runtime error 214 at ")) << run.err;
     // Nothing is written before the whole dump is in.
     EXPECT_EQ(ReadFile(Path("out.lines")), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAGLOOM_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAGLOOM_UNDER_ASAN 1
+#endif
+#endif
+
+TEST_F(Programs, OutOfMemoryIsRunTimeError203) {
+#ifdef TAGLOOM_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
+#else
+    // Long terms need more memory than the limit leaves; the program itself starts within it.
+    std::string dump;
+    for (int i = 0; i < 16000; ++i) {
+        dump += "ADD\r\n" + std::to_string(100000 + i) + std::string(249, 'x') + "\r\n:\r\n:\r\n";
+    }
+    WriteFile(Path("long.dump"), dump);
+    const std::string err = Path(".stderr").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rlimit limit{3 << 20, 3 << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errFd, 2);
+        std::string input = Path("long.dump").string();
+        std::string output = Path("out.lines").string();
+        execl(kImport.c_str(), kImport.c_str(), input.c_str(), output.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 203);
+    EXPECT_TRUE(ReadFile(err).starts_with("Runtime error 203 at ")) << ReadFile(err);
+#endif
 }
 
 TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
