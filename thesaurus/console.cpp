@@ -79,6 +79,13 @@ RunError SettleName(int argc, char** argv, int position, std::string_view prompt
     return ReadAnswer(name);
 }
 
+RunError SettleNames(int argc, char** argv, std::string& inputName, std::string& outputName) {
+    if (RunError error = SettleName(argc, argv, 1, "Input file: ", inputName)) {
+        return error;
+    }
+    return SettleName(argc, argv, 2, "Output file: ", outputName);
+}
+
 int OpenInputFile(const std::string& name) {
     if (name.empty()) {
         return STDIN_FILENO;
@@ -129,6 +136,27 @@ RunError CloseOutputFile(FileSink& sink, int fd) {
         return {RunErrorCode::DiskWrite, CodeLocation::CloseOutput};
     }
     return {};
+}
+
+RunError ReadInputFile(int fd, ThesaurusModel& model,
+                       RunError (*readingPass)(LineReader&, ThesaurusModel&)) {
+    LineReader reader(fd);
+    if (RunError error = readingPass(reader, model)) {
+        return error;
+    }
+    return CloseInputFile(fd);
+}
+
+int WriteOutputFile(int fd, const ThesaurusModel& model,
+                    RunError (*writingPass)(const ThesaurusModel&, ByteSink&)) {
+    FileSink sink(fd);
+    if (RunError error = writingPass(model, sink)) {
+        return ReportRunError(error);
+    }
+    if (RunError error = CloseOutputFile(sink, fd)) {
+        return ReportRunError(error);
+    }
+    return 0;
 }
 
 void DiscardFile(int fd) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "thesaurus/line.h"
+#include "thesaurus/model.h"
 #include "thesaurus/run_error.h"
 #include "thesaurus/sink.h"
 
@@ -13,6 +15,9 @@ namespace tagloom {
 // A write to a pipe whose reader has gone must fail like any other write and be reported,
 // not end the program silently by the signal: call this first.
 void ReportBrokenPipesAsWriteErrors();
+
+// Settles the input name, then the output name, as SettleName does.
+RunError SettleNames(int argc, char** argv, std::string& inputName, std::string& outputName);
 
 // The name at argv[position] when given; otherwise prompt is written to standard output
 // without a line end and the next line of standard input, cut to 255 characters, is the name.
@@ -33,6 +38,13 @@ bool IsSameFile(int inputFd, const std::string& outputName);
 RunError CloseInputFile(int fd);
 // Writes out what is buffered and closes the output; a failure is a write error.
 RunError CloseOutputFile(FileSink& sink, int fd);
+// Runs a reading pass over the whole input and closes it; the first failure is returned.
+RunError ReadInputFile(int fd, ThesaurusModel& model,
+                       RunError (*readingPass)(LineReader&, ThesaurusModel&));
+// Runs a writing pass into the output and closes it; returns the exit status, after reporting
+// the first failure.
+int WriteOutputFile(int fd, const ThesaurusModel& model,
+                    RunError (*writingPass)(const ThesaurusModel&, ByteSink&));
 // Closes without looking at the result, on a path that ends with a message anyway.
 void DiscardFile(int fd);
 

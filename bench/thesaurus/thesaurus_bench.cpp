@@ -54,49 +54,38 @@ std::string FullLines() {
     return bytes;
 }
 
-void ImportRead(benchmark::State& state) {
-    const std::string dump = FullDump();
+using ReadingPass = RunError (*)(LineReader&, ThesaurusModel&);
+using WritingPass = RunError (*)(const ThesaurusModel&, ByteSink&);
+
+void Reading(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
+             const std::string& input) {
     for (auto _ : state) {
-        ThesaurusModel model(RelationTable::ForImport());
-        LineReader reader(dump);
-        benchmark::DoNotOptimize(ReadDump(reader, model));
+        ThesaurusModel model(relations());
+        LineReader reader(input);
+        benchmark::DoNotOptimize(read(reader, model));
     }
 }
-BENCHMARK(ImportRead)->Unit(benchmark::kMillisecond);
 
-void ImportWrite(benchmark::State& state) {
-    const std::string dump = FullDump();
-    ThesaurusModel model(RelationTable::ForImport());
-    LineReader reader(dump);
-    ReadDump(reader, model);
+void Writing(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
+             WritingPass write, const std::string& input) {
+    ThesaurusModel model(relations());
+    LineReader reader(input);
+    read(reader, model);
     for (auto _ : state) {
         StringSink sink;
-        benchmark::DoNotOptimize(WriteImportLines(model, sink));
+        benchmark::DoNotOptimize(write(model, sink));
     }
 }
-BENCHMARK(ImportWrite)->Unit(benchmark::kMillisecond);
 
-void RecipRead(benchmark::State& state) {
-    const std::string lines = FullLines();
-    for (auto _ : state) {
-        ThesaurusModel model(RelationTable::ForRecip());
-        LineReader reader(lines);
-        benchmark::DoNotOptimize(ReadThesaurusLines(reader, model));
-    }
-}
-BENCHMARK(RecipRead)->Unit(benchmark::kMillisecond);
-
-void RecipWrite(benchmark::State& state) {
-    const std::string lines = FullLines();
-    ThesaurusModel model(RelationTable::ForRecip());
-    LineReader reader(lines);
-    ReadThesaurusLines(reader, model);
-    for (auto _ : state) {
-        StringSink sink;
-        benchmark::DoNotOptimize(WriteTriples(model, sink));
-    }
-}
-BENCHMARK(RecipWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reading, Import, RelationTable::ForImport, ReadDump, FullDump())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Writing, Import, RelationTable::ForImport, ReadDump, WriteImportLines, FullDump())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reading, Recip, RelationTable::ForRecip, ReadThesaurusLines, FullLines())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Writing, Recip, RelationTable::ForRecip, ReadThesaurusLines, WriteTriples,
+                  FullLines())
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tagloom

@@ -23,22 +23,25 @@ std::string Crlf(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-std::string Import(std::string_view dump) {
-    ThesaurusModel model(RelationTable::ForImport());
-    LineReader reader(dump);
-    EXPECT_FALSE(ReadDump(reader, model));
+using ReadingPass = RunError (*)(LineReader&, ThesaurusModel&);
+using WritingPass = RunError (*)(const ThesaurusModel&, ByteSink&);
+
+std::string Run(RelationTable relations, ReadingPass read, WritingPass write,
+                std::string_view input) {
+    ThesaurusModel model(std::move(relations));
+    LineReader reader(input);
+    EXPECT_FALSE(read(reader, model));
     StringSink sink;
-    EXPECT_FALSE(WriteImportLines(model, sink));
+    EXPECT_FALSE(write(model, sink));
     return sink.Bytes;
 }
 
+std::string Import(std::string_view dump) {
+    return Run(RelationTable::ForImport(), ReadDump, WriteImportLines, dump);
+}
+
 std::string Recip(std::string_view lines) {
-    ThesaurusModel model(RelationTable::ForRecip());
-    LineReader reader(lines);
-    EXPECT_FALSE(ReadThesaurusLines(reader, model));
-    StringSink sink;
-    EXPECT_FALSE(WriteTriples(model, sink));
-    return sink.Bytes;
+    return Run(RelationTable::ForRecip(), ReadThesaurusLines, WriteTriples, lines);
 }
 
 std::string Fixture(const std::string& name) {

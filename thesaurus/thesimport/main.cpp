@@ -14,10 +14,7 @@ int main(int argc, char** argv) {
     ThesaurusModel model(RelationTable::ForImport());
     std::string inputName;
     std::string outputName;
-    if (RunError error = SettleName(argc, argv, 1, "Input file: ", inputName)) {
-        return ReportRunError(error);
-    }
-    if (RunError error = SettleName(argc, argv, 2, "Output file: ", outputName)) {
+    if (RunError error = SettleNames(argc, argv, inputName, outputName)) {
         return ReportRunError(error);
     }
     int input = OpenInputFile(inputName);
@@ -37,11 +34,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    LineReader reader(input);
-    if (RunError error = ReadDump(reader, model)) {
-        return ReportRunError(error);
-    }
-    if (RunError error = CloseInputFile(input)) {
+    if (RunError error = ReadInputFile(input, model, ReadDump)) {
         return ReportRunError(error);
     }
     if (sameFile) {
@@ -51,12 +44,5 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    FileSink sink(output);
-    if (RunError error = WriteImportLines(model, sink)) {
-        return ReportRunError(error);
-    }
-    if (RunError error = CloseOutputFile(sink, output)) {
-        return ReportRunError(error);
-    }
-    return 0;
+    return WriteOutputFile(output, model, WriteImportLines);
 }

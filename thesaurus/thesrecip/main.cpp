@@ -15,10 +15,7 @@ int main(int argc, char** argv) {
     ThesaurusModel model(RelationTable::ForRecip());
     std::string inputName;
     std::string outputName;
-    if (RunError error = SettleName(argc, argv, 1, "Input file: ", inputName)) {
-        return ReportRunError(error);
-    }
-    if (RunError error = SettleName(argc, argv, 2, "Output file: ", outputName)) {
+    if (RunError error = SettleNames(argc, argv, inputName, outputName)) {
         return ReportRunError(error);
     }
     int input = OpenInputFile(inputName);
@@ -26,12 +23,8 @@ int main(int argc, char** argv) {
         WriteMessage("Could not open input file.");
         return 0;
     }
-    LineReader reader(input);
-    if (RunError error = ReadThesaurusLines(reader, model)) {
-        return ReportRunError(error);
-    }
-    // Closed before the output is created, so the output may replace the input.
-    if (RunError error = CloseInputFile(input)) {
+    // Read whole and closed before the output is created, so the output may replace the input.
+    if (RunError error = ReadInputFile(input, model, ReadThesaurusLines)) {
         return ReportRunError(error);
     }
     int output = CreateOutputFile(outputName);
@@ -39,12 +32,5 @@ int main(int argc, char** argv) {
         WriteMessage("Could not open output file.");
         return 0;
     }
-    FileSink sink(output);
-    if (RunError error = WriteTriples(model, sink)) {
-        return ReportRunError(error);
-    }
-    if (RunError error = CloseOutputFile(sink, output)) {
-        return ReportRunError(error);
-    }
-    return 0;
+    return WriteOutputFile(output, model, WriteTriples);
 }
