@@ -58,6 +58,12 @@ class SortedBlocks {
     // True when an entry equal to key is present. at is where key is or belongs.
     template <class Key>
     bool Find(const Key& key, Position& at) const {
+        // Input often comes in order: then the key belongs after the last entry.
+        if (blocks_.empty() || less_(blocks_.back().back(), key)) {
+            at.Block = blocks_.empty() ? 0 : blocks_.size() - 1;
+            at.Offset = blocks_.empty() ? 0 : blocks_.back().size();
+            return false;
+        }
         // The first block whose last entry is not below key.
         std::size_t low = 0;
         std::size_t high = blocks_.size();
@@ -68,12 +74,6 @@ class SortedBlocks {
             } else {
                 high = middle;
             }
-        }
-        if (low == blocks_.size()) {
-            // Above every entry: after the last one.
-            at.Block = blocks_.empty() ? 0 : blocks_.size() - 1;
-            at.Offset = blocks_.empty() ? 0 : blocks_.back().size();
-            return false;
         }
         const std::vector<T>& block = blocks_[low];
         std::size_t first = 0;

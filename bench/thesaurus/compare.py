@@ -42,24 +42,25 @@ def import_dump(rng):
     return "".join(line + "\r\n" for line in lines)
 
 
-def recip_lines(rng):
-    """16,380 lines that are already complete, shuffled: the set fills to 16,380."""
+def recip_lines(rng, shuffled):
+    """16,380 lines that are already complete: the set fills to 16,380. In random order, or
+    sorted as thesimport and thesrecip write them."""
     names = terms(CAPACITY // 2 + 1, rng)
     lines = []
     for i in range(CAPACITY // 2):
         a, b = names[i], names[i + 1]
         lines += [f"{a}!BT!{b}", f"{b}!NT!{a}"]
-    rng.shuffle(lines)
+    if shuffled:
+        rng.shuffle(lines)
+    else:
+        lines.sort(key=lambda line: line.encode())
     return "".join(line + "\r\n" for line in lines)
 
 
-def median_seconds(command, runs, env=None):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(command, check=True, env=env, stdout=subprocess.DEVNULL)
-        times.append(time.perf_counter() - start)
-    return times
+def seconds(command, env=None):
+    start = time.perf_counter()
+    subprocess.run(command, check=True, env=env, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
 
 
 def main():
@@ -68,20 +69,22 @@ def main():
     rng = random.Random(1996)
     sort_env = dict(os.environ, LC_ALL="C")
     with tempfile.TemporaryDirectory() as scratch:
+        importer = os.path.join(build, "thesaurus/thesimport/thesimport")
+        completer = os.path.join(build, "thesaurus/thesrecip/thesrecip")
         cases = [
-            ("thesimport", os.path.join(build, "thesaurus/thesimport/thesimport"), import_dump(rng)),
-            ("thesrecip", os.path.join(build, "thesaurus/thesrecip/thesrecip"), recip_lines(rng)),
+            ("thesimport", importer, import_dump(rng)),
+            ("thesrecip", completer, recip_lines(rng, shuffled=True)),
+            ("thesrecip (sorted input)", completer, recip_lines(rng, shuffled=False)),
         ]
-        for name, program, text in cases:
-            source = os.path.join(scratch, name + ".in")
+        for number, (name, program, text) in enumerate(cases):
+            source = os.path.join(scratch, f"case{number}.in")
             with open(source, "wb") as f:
                 f.write(text.encode())
-            output = os.path.join(scratch, name + ".out")
+            output = source + ".out"
             program_times, sort_times = [], []
             for _ in range(runs):
-                program_times += median_seconds([program, source, output], 1)
-                sort_times += median_seconds(["sort", "-u", source, "-o", output + ".sorted"], 1,
-                                             sort_env)
+                program_times.append(seconds([program, source, output]))
+                sort_times.append(seconds(["sort", "-u", source, "-o", output + ".sorted"], sort_env))
             lines = text.count("\r\n")
             program_median = statistics.median(program_times)
             sort_median = statistics.median(sort_times)
