@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "convert/dialog_templates.h"
+#include "convert/options.h"
+
+namespace tagloom {
+namespace {
+
+TEST(HeadLevelsField, KeepsEntriesUpTo32767AndBoundsTheRest) {
+    struct Case {
+        std::uint32_t entered;
+        std::int16_t held;
+    };
+    for (Case c : {Case{0, 0}, Case{1, 1}, Case{12, 12}, Case{32767, 32767}, Case{32768, 32767},
+                   Case{65535, 32767}, Case{4000000000u, 32767}}) {
+        EXPECT_EQ(HeadLevelsFromField(c.entered), c.held) << c.entered;
+    }
+    EXPECT_EQ(HeadLevelsFieldText(0), "0");
+    EXPECT_EQ(HeadLevelsFieldText(32767), "32767");
+    EXPECT_EQ(HeadLevelsFieldText(-1), "65535");  // shown unsigned, as the field reads it
+}
+
+TEST(UrlTagField, FirstCharacterOrZero) {
+    EXPECT_EQ(UrlTagFromField("^"), '^');
+    EXPECT_EQ(UrlTagFromField("#!"), '#');
+    EXPECT_EQ(UrlTagFromField(""), '\0');
+    EXPECT_EQ(UrlTagFieldText(' '), " ");
+    EXPECT_EQ(UrlTagFieldText('\0'), "");
+    EXPECT_EQ(UrlTagFromField(UrlTagFieldText('\0')), '\0');
+}
+
+TEST(LinkTextField, KeepsAtMost254Characters) {
+    EXPECT_EQ(LinkTextFromField("see"), "see");
+    EXPECT_EQ(LinkTextFromField(std::string(300, 'x')), std::string(254, 'x'));
+}
+
+// The commands find their fields and buttons by id, and every control must lie inside its
+// dialog.
+TEST(DialogTemplates, ControlsHaveDistinctIdsAndFit) {
+    for (const DialogTemplate& dialog : {kOptionsDialog, kIndexDialog}) {
+        std::set<int> ids;
+        for (const ControlTemplate& control : dialog.Controls) {
+            if (control.Id != kIdLabel) {
+                EXPECT_TRUE(ids.insert(control.Id).second) << dialog.Name << " " << control.Id;
+            }
+            EXPECT_LE(control.X + control.Width, dialog.Width) << dialog.Name << control.Text;
+            EXPECT_LE(control.Y + control.Height, dialog.Height) << dialog.Name << control.Text;
+        }
+        EXPECT_EQ(ids, (std::set<int>{kIdOk, kIdCancel, 101, 102})) << dialog.Name;
+    }
+}
+
+}  // namespace
+}  // namespace tagloom
