@@ -23,4 +23,15 @@ inline std::string Cut(std::string_view text, std::size_t limit = kMaxField) {
     return std::string(text.substr(0, limit));
 }
 
+// `text` with every blank made "_", same length: turns a text into a name for "#".
+inline std::string BlankToUnderscore(std::string_view text) {
+    std::string name(text);
+    for (char& c : name) {
+        if (IsBlank(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
 }  // namespace tagloom

@@ -1,0 +1,26 @@
+#pragma once
+// What a reader that fills the anchor list did: the records it added, and the records
+// the full list refused, so its command can tell the user that some were not taken.
+
+#include <cstddef>
+#include <utility>
+
+#include "anchors/anchor_list.h"
+
+namespace tagloom {
+
+struct AppendTally {
+    std::size_t Added = 0;
+    std::size_t Refused = 0;
+
+    bool ListFull() const { return Refused != 0; }
+    void Offer(AnchorList& list, Anchor anchor) {
+        if (list.Append(std::move(anchor))) {
+            ++Added;
+        } else {
+            ++Refused;
+        }
+    }
+};
+
+}  // namespace tagloom

@@ -1,0 +1,127 @@
+#include "anchors/exchange.h"
+
+#include <array>
+#include <utility>
+
+#include "input/bytes.h"
+
+namespace tagloom {
+
+void WriteFramedAnchors(const AnchorList& list, Sink& sink, std::string_view open,
+                        std::string_view middle, std::string_view close) {
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const Anchor& anchor = list.At(i);
+        sink.Write(open);
+        sink.Write(anchor.Target);
+        sink.Write(middle);
+        sink.Write(anchor.Text);
+        sink.Write(close);
+    }
+}
+
+void WriteAnchorText(const AnchorList& list, Sink& sink) {
+    WriteFramedAnchors(list, sink, "\"", "\",\"", "\"\r\n");
+}
+
+std::size_t ClipboardTextLength(const AnchorList& list) {
+    std::size_t length = 1;
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        length += list.At(i).Target.size() + list.At(i).Text.size() + 7;
+    }
+    return length;
+}
+
+std::string ClipboardText(const AnchorList& list) {
+    StringSink text;
+    text.Bytes.reserve(ClipboardTextLength(list));
+    WriteAnchorText(list, text);
+    text.Put('\0');
+    return std::move(text.Bytes);
+}
+
+namespace {
+
+enum class ExchangeByte { Control, Space, Comma, Quote, Other };
+
+ExchangeByte Classify(unsigned char c) {
+    if (IsControl(c)) {
+        return ExchangeByte::Control;  // tested first: a line break ends a record even in quotes
+    }
+    switch (c) {
+        case ' ':
+            return ExchangeByte::Space;
+        case ',':
+            return ExchangeByte::Comma;
+        case '"':
+            return ExchangeByte::Quote;
+        default:
+            return ExchangeByte::Other;
+    }
+}
+
+class AnchorTextReader {
+public:
+    explicit AnchorTextReader(AnchorList& list) : list_(list) {}
+
+    void Feed(unsigned char c) {
+        switch (Classify(c)) {
+            case ExchangeByte::Control:
+                // Lines with no field keep quoting and the field count, so a lone comma
+                // moves the next line's fields along by one.
+                if (!fields_[0].empty() || !fields_[1].empty()) {
+                    tally_.Offer(list_, Anchor{std::move(fields_[0]), std::move(fields_[1])});
+                    inQuotes_ = false;
+                    fieldIndex_ = 0;
+                    fields_[0].clear();
+                    fields_[1].clear();
+                }
+                break;
+            case ExchangeByte::Space:
+                // Outside quotes, spaces before a field's first byte are skipped.
+                if (inQuotes_ || (fieldIndex_ < 2 && !fields_[fieldIndex_].empty())) {
+                    Add(c);
+                }
+                break;
+            case ExchangeByte::Comma:
+                if (inQuotes_) {
+                    Add(c);
+                } else if (fieldIndex_ < 2) {
+                    ++fieldIndex_;  // every index from 2 on is an ignored field
+                }
+                break;
+            case ExchangeByte::Quote:
+                inQuotes_ = !inQuotes_;
+                break;
+            case ExchangeByte::Other:
+                Add(c);
+                break;
+        }
+    }
+
+    AppendTally Tally() const { return tally_; }
+
+private:
+    void Add(unsigned char c) {
+        if (fieldIndex_ < 2 && fields_[fieldIndex_].size() < kMaxField) {
+            fields_[fieldIndex_].push_back(static_cast<char>(c));
+        }
+    }
+
+    AnchorList& list_;
+    AppendTally tally_;
+    bool inQuotes_ = false;
+    std::size_t fieldIndex_ = 0;  // 0 Target, 1 Text, 2 any later field
+    std::array<std::string, 2> fields_;
+};
+
+}  // namespace
+
+AppendTally ParseAnchorText(ByteSource& source, AnchorList& list) {
+    AnchorTextReader reader(list);
+    while (source.Ok()) {
+        reader.Feed(source.ReadByte());
+    }
+    return reader.Tally();
+}
+
+}  // namespace tagloom

@@ -1,0 +1,35 @@
+#pragma once
+// Captions, masks and limits of the commands that save, load, copy, paste and publish the
+// anchor list. Bodies are empty unless noted.
+
+#include <cstddef>
+#include <string_view>
+
+namespace tagloom {
+
+// "< &Save" and "&Load >" offer anchor files.
+inline constexpr std::string_view kAnchorFileExt = ".ANC";
+// "To HT&ML >" offers every page; the mask stays after a cancel.
+inline constexpr std::string_view kListPageName = "*";
+inline constexpr std::string_view kListPageExt = ".HTM";
+
+// Body: the path. Stop icon, no owner. Shared by "< &Save" and "To HT&ML >".
+inline constexpr std::string_view kErrorCreatingFileCaption = "Error in creating file:";
+// Body: the path. Information icon, no owner.
+inline constexpr std::string_view kAnchorsSavedCaption = "Anchors saved in file:";
+inline constexpr std::string_view kHtmlFileCreatedCaption = "HTML file created:";
+
+// Stop icon, owned by the main window.
+inline constexpr std::string_view kInsufficientMemoryCaption = "Insufficient memory";
+// Stop icon, no owner.
+inline constexpr std::string_view kCouldNotOpenClipboardCaption = "Could not open clipboard";
+// Information icon, owned by the main window.
+inline constexpr std::string_view kAnchorsCopiedCaption = "Anchors copied";
+// The list's clipboard text would pass kMaxClipboardText: nothing is copied and the
+// clipboard keeps what it held. Stop icon, owned by the main window.
+inline constexpr std::string_view kClipboardTooLongCaption = "Anchor list too long for clipboard";
+// Some records of a file or the clipboard were refused because the list holds its
+// maximum. Body: the number refused, right-aligned in 5. Stop icon, owned by the main window.
+inline constexpr std::string_view kAnchorListFullCaption = "Anchor list full; anchors not added:";
+
+}  // namespace tagloom

@@ -1,0 +1,61 @@
+// Reads any text as anchor exchange text. What the reader takes can always be written and
+// read back unchanged: its fields hold no quote and no control byte, and never both are empty.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "anchors/exchange.h"
+#include "input/byte_source.h"
+#include "input/bytes.h"
+#include "input/sink.h"
+
+namespace {
+
+bool Clean(const std::string& field) {
+    if (field.size() > tagloom::kMaxField) {
+        return false;
+    }
+    for (char c : field) {
+        if (c == '"' || tagloom::IsControl(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tagloom;
+    AnchorList list;
+    MemorySource source(std::string(reinterpret_cast<const char*>(data), size));
+    AppendTally tally = ParseAnchorText(source, list);
+    if (tally.Added != list.Count() || tally.Refused != 0) {
+        std::abort();
+    }
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        const Anchor& a = list.At(i);
+        if (!Clean(a.Target) || !Clean(a.Text) || (a.Target.empty() && a.Text.empty())) {
+            std::abort();
+        }
+    }
+
+    std::string text = ClipboardText(list);
+    if (text.size() != ClipboardTextLength(list)) {
+        std::abort();
+    }
+    AnchorList back;
+    MemorySource again(text);
+    ParseAnchorText(again, back);
+    if (back.Count() != list.Count()) {
+        std::abort();
+    }
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (CompareAnchors(back.At(i), list.At(i)) != 0) {
+            std::abort();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,130 @@
+#include "thesaurus/line.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tagloom {
+namespace {
+
+std::vector<std::string> ReadAll(LineReader& reader) {
+    std::vector<std::string> lines;
+    std::string line;
+    while (!reader.AtEnd()) {
+        EXPECT_TRUE(reader.ReadLine(line));
+        lines.push_back(line);
+    }
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
+std::vector<std::string> ReadAll(std::string_view bytes) {
+    LineReader reader(bytes);
+    return ReadAll(reader);
+}
+
+struct LineCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> lines;
+};
+
+TEST(LineReader, ReadsLinesByTheLineEndRules) {
+    const std::string longLine(300, 'x');
+    const std::vector<LineCase> cases = {
+        {"empty input", "", {}},
+        {"cr lf ends", "a\r\nb\r\n", {"a", "b"}},
+        {"cr alone ends", "a\rb\r", {"a", "b"}},
+        {"lf alone is a character", "a\nb\r\nc", {"a\nb", "c"}},
+        {"lf before cr stays", "\n\r\n", {"\n"}},
+        {"two lf after cr", "a\r\n\nb\r\n", {"a", "\nb"}},
+        {"last line without end", "a\r\nlast", {"a", "last"}},
+        {"empty lines", "\r\n\r\r\n", {"", "", ""}},
+        {"ctrl-z between lines",
+         "a\r\n\x1a"
+         "b\r\n",
+         {"a"}},
+        {"ctrl-z inside a line",
+         "ab\x1a"
+         "cd\r\n",
+         {"ab"}},
+        {"ctrl-z first",
+         "\x1a"
+         "a\r\n",
+         {}},
+        {"ctrl-z after cr", "a\r\x1a\n", {"a"}},
+        {"long line cut, rest skipped", longLine + "\r\nnext\r\n", {std::string(255, 'x'), "next"}},
+        {"255 characters kept whole", std::string(255, 'y') + "\r\n", {std::string(255, 'y')}},
+        {"long last line", longLine, {std::string(255, 'x')}},
+        {"nul bytes are characters", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+    };
+    for (const LineCase& c : cases) {
+        EXPECT_EQ(ReadAll(c.input), c.lines) << c.name;
+    }
+}
+
+// Lines that straddle the reader's buffer read the same from a descriptor as from memory.
+TEST(LineReader, DescriptorReadsLikeMemory) {
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) {
+        bytes += std::string(i % 300, static_cast<char>('a' + i % 26));
+        bytes += (i % 3 == 0) ? "\r" : (i % 3 == 1 ? "\r\n" : "\n\r\n");
+    }
+    bytes += "tail";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // Small enough for the pipe buffer, so one write suffices.
+    ASSERT_LT(bytes.size(), 65536u);
+    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fds[1]);
+    LineReader reader(fds[0]);
+    EXPECT_EQ(ReadAll(reader), ReadAll(bytes));
+    EXPECT_EQ(reader.Error(), 0);
+    close(fds[0]);
+}
+
+TEST(LineReader, RecordsTheFirstReadError) {
+    int fd = open("/dev/null", O_WRONLY);
+    ASSERT_GE(fd, 0);
+    LineReader reader(fd);
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(reader.Error(), EBADF);
+    std::string line = "old";
+    EXPECT_FALSE(reader.ReadLine(line));
+    EXPECT_EQ(line, "");
+    close(fd);
+}
+
+struct SplitCase {
+    std::string line;
+    std::string term, relation, value;
+};
+
+TEST(SplitLine, SplitsAtTheFirstTwoSeparators) {
+    const std::vector<SplitCase> cases = {
+        {"Apples!BT!Fruit", "Apples", "BT", "Fruit"},
+        {"Apples", "Apples", "", ""},
+        {"Apples!SN", "Apples", "SN", ""},
+        {"Apples!SN!", "Apples", "SN", ""},
+        {"a!b!c!d", "a", "b", "c!d"},
+        {"", "", "", ""},
+        {"!!", "", "", ""},
+        {"!", "", "", ""},
+        {" a ! bt ! c ", " a ", " bt ", " c "},
+    };
+    for (const SplitCase& c : cases) {
+        ThesaurusLine fields = SplitLine(c.line);
+        EXPECT_EQ(fields.Term, c.term) << c.line;
+        EXPECT_EQ(fields.Relation, c.relation) << c.line;
+        EXPECT_EQ(fields.Value, c.value) << c.line;
+    }
+}
+
+}  // namespace
+}  // namespace tagloom

@@ -1,0 +1,69 @@
+// Reading thesaurus files line by line, and splitting a thesaurus line into its fields.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tagloom {
+
+// The most characters of a line, a term or a note that are kept.
+inline constexpr std::size_t kLineLimit = 255;
+
+// Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
+// an LF alone is an ordinary character. The first kLineLimit characters of a line are kept and
+// the rest is skipped up to its line end. The input ends at its physical end or at the first
+// Ctrl-Z, whichever comes first; a last line without a line end is still read.
+class LineReader {
+  public:
+    // Reads from a file descriptor, which stays open and belongs to the caller.
+    explicit LineReader(int fd);
+    // Reads from bytes in memory, which must outlive the reader.
+    explicit LineReader(std::string_view bytes);
+
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // True when no line is left: the physical end is reached or a Ctrl-Z comes next. Also true
+    // once a read has failed, so that loops stop; the caller then looks at Error().
+    bool AtEnd();
+
+    // Reads the next line into line, without its line end. Returns false, with line empty,
+    // when the input is at its end. A read that fails while the line is taken ends the line;
+    // the caller must look at Error() after each call.
+    bool ReadLine(std::string& line);
+
+    // The errno of the first read that failed, or 0.
+    int Error() const { return error_; }
+
+  private:
+    static constexpr std::size_t kBufferSize = 512;
+
+    // Makes at least one unread byte available; false at the physical end or after a failure.
+    bool Fill();
+
+    int fd_ = -1;
+    const char* data_ = nullptr;
+    std::size_t pos_ = 0;
+    std::size_t len_ = 0;
+    bool ended_ = false;  // physical end or Ctrl-Z reached
+    int error_ = 0;
+    char buffer_[kBufferSize];
+};
+
+// One relation of a thesaurus file: Term!Relation!Value.
+struct ThesaurusLine {
+    std::string Term;
+    std::string Relation;
+    std::string Value;
+};
+
+// The field separator of thesaurus lines.
+inline constexpr char kFieldSeparator = '!';
+
+// Term is everything before the first "!" (the whole line when there is none), Relation what
+// lies between the first and the second "!" (or after the only one), Value everything after
+// the second "!", further "!" included. Nothing is trimmed.
+ThesaurusLine SplitLine(std::string_view line);
+
+}  // namespace tagloom
