@@ -13,5 +13,8 @@ inline constexpr std::string_view kCouldNotCreateFile = "Could not create file";
 // Thesaurus pages, stop icon.
 inline constexpr std::string_view kCouldNotOpenInputFile = "Could not open input file:";
 inline constexpr std::string_view kCouldNotOpenOutputFile = "Could not open output file:";
+// A read or write failing once both files are open ends the command, not the program.
+inline constexpr std::string_view kInputReadFailed = "Error 100 reading input file:";
+inline constexpr std::string_view kOutputWriteFailed = "Error 101 writing output file:";
 
 }  // namespace tagloom
