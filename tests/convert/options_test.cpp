@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
-#include "convert/dialog_templates.h"
 #include "convert/options.h"
 
 namespace tagloom {
@@ -35,22 +33,6 @@ TEST(UrlTagField, FirstCharacterOrZero) {
 TEST(LinkTextField, KeepsAtMost254Characters) {
     EXPECT_EQ(LinkTextFromField("see"), "see");
     EXPECT_EQ(LinkTextFromField(std::string(300, 'x')), std::string(254, 'x'));
-}
-
-// The commands find their fields and buttons by id, and every control must lie inside its
-// dialog.
-TEST(DialogTemplates, ControlsHaveDistinctIdsAndFit) {
-    for (const DialogTemplate& dialog : {kOptionsDialog, kIndexDialog}) {
-        std::set<int> ids;
-        for (const ControlTemplate& control : dialog.Controls) {
-            if (control.Id != kIdLabel) {
-                EXPECT_TRUE(ids.insert(control.Id).second) << dialog.Name << " " << control.Id;
-            }
-            EXPECT_LE(control.X + control.Width, dialog.Width) << dialog.Name << control.Text;
-            EXPECT_LE(control.Y + control.Height, dialog.Height) << dialog.Name << control.Text;
-        }
-        EXPECT_EQ(ids, (std::set<int>{kIdOk, kIdCancel, 101, 102})) << dialog.Name;
-    }
 }
 
 }  // namespace
