@@ -10,6 +10,8 @@
 #include "convert/options.h"
 #include "convert/outline.h"
 #include "convert/thesaurus_page.h"
+#include "input/bytes.h"
+#include "rewrite/messages.h"
 
 namespace tagloom {
 
@@ -63,7 +65,7 @@ bool RunOutlineOptions(Program& program) {
             win::SetDlgItemText(dlg, kHeadLevelsFieldId, HeadLevelsFieldText(options.HeadLevels));
         },
         [&](win::HWND dlg) {
-            options.LinkText = LinkTextFromField(win::GetDlgItemText(dlg, kLinkTextFieldId));
+            options.LinkText = Cut(win::GetDlgItemText(dlg, kLinkTextFieldId), kMaxLinkText);
             options.HeadLevels = ReadHeadLevels(dlg, kHeadLevelsFieldId);
         });
 }

@@ -2,13 +2,7 @@
 
 #include <limits>
 
-#include "input/bytes.h"
-
 namespace tagloom {
-
-std::string LinkTextFromField(std::string_view field) {
-    return Cut(field, kMaxLinkText);
-}
 
 std::int16_t HeadLevelsFromField(std::uint32_t entered) {
     constexpr std::uint32_t kMost = std::numeric_limits<std::int16_t>::max();

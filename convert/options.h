@@ -1,17 +1,11 @@
 #pragma once
 // What the option dialogs of the outline and index conversions show and take.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tagloom {
-
-inline constexpr std::size_t kMaxLinkText = 254;
-
-// The link text as the options dialog stores it.
-std::string LinkTextFromField(std::string_view field);
 
 // The Head levels field is read as an unsigned number (0 when it holds none). The count is
 // signed 16-bit: larger entries are held as 32767, which already makes every level a

@@ -149,6 +149,14 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
     TakeBoxes();
 }
 
+TEST_F(ConvertCommands, LinkTextKeepsAtMost254Characters) {
+    Choose("a.txt", "A\r\n", "a.htm");
+    User().Answer({"Options", nullptr, {{101, std::string(300, 'x')}}});
+    Click(110);
+    EXPECT_EQ(State().Options.LinkText, std::string(254, 'x'));
+    TakeBoxes();
+}
+
 TEST_F(ConvertCommands, CancelledStepsWriteNothing) {
     // The save dialog cancelled: no options dialog, no file.
     User().ChooseFile(Write("fruit.txt", kOutline));

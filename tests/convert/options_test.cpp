@@ -30,10 +30,5 @@ TEST(UrlTagField, FirstCharacterOrZero) {
     EXPECT_EQ(UrlTagFromField(UrlTagFieldText('\0')), '\0');
 }
 
-TEST(LinkTextField, KeepsAtMost254Characters) {
-    EXPECT_EQ(LinkTextFromField("see"), "see");
-    EXPECT_EQ(LinkTextFromField(std::string(300, 'x')), std::string(254, 'x'));
-}
-
 }  // namespace
 }  // namespace tagloom
