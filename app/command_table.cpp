@@ -35,9 +35,9 @@ constexpr std::array<Command, 23> kCommands{{
     {117, AnchorHeadings},
 
     // app/convert_commands.cpp
-    {110, nullptr},  // ConvertIndentedOutline
-    {118, nullptr},  // ConvertIndex
-    {121, nullptr},  // ConvertThesaurus
+    {110, ConvertIndentedOutline},
+    {118, ConvertIndex},
+    {121, ConvertThesaurus},
 
     // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
     {116, nullptr},  // SwitchToViewer
