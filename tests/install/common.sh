@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # the variables are read by the scripts that source this
 # What the install and package tests share: their arguments, a scratch folder, and the
 # layout of an installed tree.
 # Sourced with the arguments SOURCE_DIR BINARY_DIR PROGRAM...

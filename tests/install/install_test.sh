@@ -2,6 +2,7 @@
 # Installs the build into a temporary DESTDIR, under a prefix of its own, and runs the
 # installed programs from there. Nothing is installed into the system.
 # Usage: install_test.sh SOURCE_DIR BINARY_DIR PROGRAM...
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 has() {
     [[ " ${PROGRAMS[*]} " == *" $1 "* ]]

@@ -2,6 +2,7 @@
 # Builds the Debian package from the build tree, checks its files and fields, and has
 # lintian check it. The package is only unpacked, never installed.
 # Usage: package_test.sh SOURCE_DIR BINARY_DIR PROGRAM...
+# shellcheck source=common.sh
 . "$(dirname "$0")/common.sh"
 
 quietly "${CPACK:-cpack}" --config "$BINARY_DIR/CPackConfig.cmake" -B "$work/out"
