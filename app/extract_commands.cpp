@@ -12,26 +12,6 @@
 
 namespace tagloom {
 
-namespace {
-
-// Puts the page text back where the browser's address now is; false after telling the
-// user why it could not.
-bool PutPageTextBack(Program& program, const std::string& page) {
-    switch (win::PutClipboardText(program.MainWindow, page)) {
-        case win::PutResult::Done:
-            return true;
-        case win::PutResult::NoMemory:
-            ShowError(program, "Insufficient memory", "", Owner::Main);
-            return false;
-        case win::PutResult::NotOpened:
-            ShowError(program, "Could not open clipboard");
-            return false;
-    }
-    return false;
-}
-
-}  // namespace
-
 void ExtractClipboardAnchors(Program& program) {
     std::string page;
     {
@@ -52,12 +32,12 @@ void ExtractClipboardAnchors(Program& program) {
                       "As from file name or URL", address, kMaxAddress);
     if (!from) {
         // The user's page text is not lost to the browser's address.
-        PutPageTextBack(program, page);
+        PutTextOnClipboard(program, page);
         return;
     }
     // Not cut here: each Target is cut where it becomes an anchor field.
     std::string prefix = *from + "#";
-    if (!PutPageTextBack(program, page)) {
+    if (!PutTextOnClipboard(program, page)) {
         return;
     }
     HarvestResult result;

@@ -1,9 +1,9 @@
 #include "app/notepad_commands.h"
 
-#include <cstring>
 #include <string>
 
 #include "anchors/exchange.h"
+#include "anchors/messages.h"
 #include "app/command_handlers.h"
 #include "app/messages.h"
 #include "app/viewer_commands.h"
@@ -23,24 +23,12 @@ constexpr const char* kHelpCaption = "Write - TAGLOOMW.WRI";
 // that button's confirmation.
 void HandAnchorsToClipboard(const Program& program) {
     if (!FitsOnClipboard(program.Anchors)) {
-        // More than the clipboard text can hold: as a block that could not be had.
-        ShowError(program, "Insufficient memory", "", Owner::Main);
+        ShowError(program, kClipboardTooLongCaption, "", Owner::Main);
         return;
     }
     std::string text = ClipboardText(program.Anchors);
-    win::GlobalBlock block(text.size());
-    if (!block.Ok()) {
-        ShowError(program, "Insufficient memory", "", Owner::Main);
-        return;
-    }
-    std::memcpy(block.Data(), text.data(), text.size());
-    win::ClipboardSession clipboard(program.MainWindow);
-    if (!clipboard.IsOpen()) {
-        ShowError(program, "Could not open clipboard");
-        return;
-    }
-    win::EmptyClipboard();
-    win::SetClipboardData(win::CF_TEXT, block.Release());
+    text.pop_back();  // its zero byte: the clipboard text gets one anyway
+    PutTextOnClipboard(program, text);
 }
 
 }  // namespace

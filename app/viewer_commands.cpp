@@ -1,5 +1,6 @@
 #include "app/viewer_commands.h"
 
+#include "anchors/messages.h"
 #include "app/command_handlers.h"
 #include "app/messages.h"
 #include "app/notepad_commands.h"
@@ -21,18 +22,6 @@ bool IsViewer(win::HWND hwnd, std::string_view name) {
     return win::EqualNoCase(NamePart(module), name) && win::GetWindow(hwnd, win::GW_CHILD) != 0;
 }
 
-// The dialog the wait is for, once it is there: its edit box, or 0 after telling the user
-// it is missing. The wait ends either way.
-win::HWND DialogEdit(Program& program, win::HWND dialog, std::uint16_t editId) {
-    program.Wait.State = WaitState::WaitNone;
-    win::HWND edit = win::GetDlgItem(dialog, editId);
-    if (!win::IsWindow(edit)) {
-        ShowError(program, "***Cannot find edit window***");
-        return 0;
-    }
-    return edit;
-}
-
 void TimeOutIfDue(Program& program, std::string_view awaited, std::string_view caption) {
     if (DeadlineReached(win::GetTickCount(), program.Wait.Deadline)) {
         program.Wait.State = WaitState::WaitNone;
@@ -40,44 +29,58 @@ void TimeOutIfDue(Program& program, std::string_view awaited, std::string_view c
     }
 }
 
+// The browser's dialog a wait is for and its edit box. Not there yet: both 0, and the
+// wait goes on until its deadline. There: the wait ends, and a missing edit box (0) has
+// been reported.
+struct AwaitedDialog {
+    win::HWND Dialog = 0;
+    win::HWND Edit = 0;
+};
+AwaitedDialog FindAwaitedDialog(Program& program, const std::string& caption,
+                                std::uint16_t editId) {
+    AwaitedDialog found;
+    found.Dialog = win::FindWindow(nullptr, caption.c_str());
+    if (found.Dialog == 0) {
+        TimeOutIfDue(program, caption, "***Timed out waiting for dialog***");
+        return found;
+    }
+    program.Wait.State = WaitState::WaitNone;
+    found.Edit = win::GetDlgItem(found.Dialog, editId);
+    if (!win::IsWindow(found.Edit)) {
+        found.Edit = 0;
+        ShowError(program, "***Cannot find edit window***");
+    }
+    return found;
+}
+
 void AdvanceViewSource(Program& program) {
     const ViewerSettings& v = program.Viewer;
-    win::HWND dialog = win::FindWindow(nullptr, v.ViewerCaption_ViewSourceDialog.c_str());
-    if (dialog == 0) {
-        TimeOutIfDue(program, v.ViewerCaption_ViewSourceDialog,
-                     "***Timed out waiting for dialog***");
+    AwaitedDialog found = FindAwaitedDialog(program, v.ViewerCaption_ViewSourceDialog,
+                                            v.ViewerId_ViewSourceDialogEdit);
+    if (found.Edit == 0) {
         return;
     }
-    win::HWND edit = DialogEdit(program, dialog, v.ViewerId_ViewSourceDialogEdit);
-    if (edit == 0) {
-        return;
-    }
-    win::SetFocus(edit);
-    win::SendMessage(edit, win::EM_SETSEL, 0, kSelectAll);
-    win::SendMessage(edit, win::WM_COPY, 0, 0);
+    win::SetFocus(found.Edit);
+    win::SendMessage(found.Edit, win::EM_SETSEL, 0, kSelectAll);
+    win::SendMessage(found.Edit, win::WM_COPY, 0, 0);
     // Its Cancel closes it: that is what the setting is for, and the source stays on the
     // clipboard.
-    win::SendMessage(dialog, win::WM_COMMAND, v.ViewerId_ViewSourceDialogCancel, 0);
+    win::SendMessage(found.Dialog, win::WM_COMMAND, v.ViewerId_ViewSourceDialogCancel, 0);
     win::SetFocus(program.MainWindow);
 }
 
 void AdvanceOpenLocation(Program& program) {
     const ViewerSettings& v = program.Viewer;
-    win::HWND dialog = win::FindWindow(nullptr, v.ViewerCaption_OpenLocationDialog.c_str());
-    if (dialog == 0) {
-        TimeOutIfDue(program, v.ViewerCaption_OpenLocationDialog,
-                     "***Timed out waiting for dialog***");
-        return;
-    }
-    win::HWND edit = DialogEdit(program, dialog, v.ViewerId_OpenLocationDialogEdit);
-    if (edit == 0) {
+    AwaitedDialog found = FindAwaitedDialog(program, v.ViewerCaption_OpenLocationDialog,
+                                            v.ViewerId_OpenLocationDialogEdit);
+    if (found.Edit == 0) {
         return;
     }
     // Posted, so the browser takes them in order after we return, and keeps the focus.
-    win::SetFocus(edit);
-    win::PostMessage(edit, win::EM_SETSEL, 0, kSelectAll);
-    win::PostMessage(edit, win::WM_PASTE, 0, 0);
-    win::PostMessage(dialog, win::WM_COMMAND, v.ViewerId_OpenLocationDialogOK, 0);
+    win::SetFocus(found.Edit);
+    win::PostMessage(found.Edit, win::EM_SETSEL, 0, kSelectAll);
+    win::PostMessage(found.Edit, win::WM_PASTE, 0, 0);
+    win::PostMessage(found.Dialog, win::WM_COMMAND, v.ViewerId_OpenLocationDialogOK, 0);
 }
 
 }  // namespace
@@ -151,15 +154,8 @@ void SwitchToViewer(Program& program) {
         win::PostMessage(program.ViewerWindow, win::WM_COMMAND, v.ViewerId_Reload, 0);
         return;
     }
-    switch (win::PutClipboardText(program.MainWindow, program.File.Path)) {
-        case win::PutResult::Done:
-            break;
-        case win::PutResult::NoMemory:
-            ShowError(program, "Insufficient memory", "", Owner::Main);
-            return;
-        case win::PutResult::NotOpened:
-            ShowError(program, "Could not open clipboard");
-            return;
+    if (!PutTextOnClipboard(program, program.File.Path)) {
+        return;
     }
     win::PostMessage(program.ViewerWindow, win::WM_COMMAND, v.ViewerId_OpenLocation, 0);
     program.LastUrl = program.File.Path;
@@ -214,6 +210,20 @@ std::int16_t GetViewerLocation(Program& program, std::string& address, std::size
     }
     win::SetFocus(focus);
     return result;
+}
+
+bool PutTextOnClipboard(const Program& program, std::string_view text) {
+    switch (win::PutClipboardText(program.MainWindow, text)) {
+        case win::PutResult::Done:
+            return true;
+        case win::PutResult::NoMemory:
+            ShowError(program, kInsufficientMemoryCaption, "", Owner::Main);
+            return false;
+        case win::PutResult::NotOpened:
+            ShowError(program, kCouldNotOpenClipboardCaption);
+            return false;
+    }
+    return false;
 }
 
 void StartWait(Program& program, WaitState state) {

@@ -133,6 +133,18 @@ TEST_F(NotepadCommands, ASecondViewReusesNotepadAndAnEmptyListStillShowsTheTrans
     EXPECT_EQ(TakeBoxes(), Boxes{});
 }
 
+TEST_F(NotepadCommands, AListTooLongForTheClipboardIsReportedAndTheTransferStillShown) {
+    for (int i = 0; i < 300; ++i) {
+        State().Anchors.Append({std::string(200, 't'), std::string(100, 'x')});
+    }
+    PutClipboard("kept");
+    Click(107);
+    Settle();
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list too long for clipboard", "", kStop, true}}));
+    EXPECT_EQ(ClipboardText(), "kept");
+    EXPECT_TRUE(Visible(State().TransferWindow));
+}
+
 TEST_F(NotepadCommands, TheTopmostWindowCaptionedNotepadIsTaken) {
     auto make = [](const char* caption) {
         return win::CreateWindowEx(0, win::kDialogClass, caption, win::WS_POPUP | win::WS_VISIBLE,

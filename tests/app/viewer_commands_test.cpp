@@ -146,6 +146,26 @@ TEST_F(ViewerControl, WaitsTimeOutAtTheDeadlineEvenAcrossTheSignedWrap) {
     EXPECT_TRUE(Browser().Loaded.empty());
 }
 
+TEST_F(ViewerControl, AClipboardHeldElsewhereStopsSwitchToBeforeTheWait) {
+    State().ViewerWindow = Browser().MakeWindow();
+    Choose("/web/page.htm");
+    ASSERT_TRUE(win::OpenClipboard(OtherProgramWindow()));
+    Click(116);
+    win::CloseClipboard();
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not open clipboard", "", kStop}}));
+    EXPECT_FALSE(Waiting());
+    EXPECT_EQ(State().LastUrl, "");
+    EXPECT_TRUE(Browser().Loaded.empty());
+}
+
+TEST(NamePart, LastComponentUpToItsFirstDotAtFullLength) {
+    EXPECT_EQ(NamePart("v:\\winsock\\netscape\\netscape.exe"), "netscape");
+    EXPECT_EQ(NamePart("/usr/bin/chromium-browser"), "chromium-browser");
+    EXPECT_EQ(NamePart("/opt/a.b/name.tar.gz"), "name");
+    EXPECT_EQ(NamePart("firefox"), "firefox");
+    EXPECT_EQ(NamePart(""), "");
+}
+
 TEST(WaitDeadline, ComparesOnTheWrapAroundScale) {
     EXPECT_TRUE(DeadlineReached(5000, 5000));
     EXPECT_FALSE(DeadlineReached(4999, 5000));
