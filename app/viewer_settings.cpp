@@ -73,7 +73,7 @@ class SetupDialog {
     bool Handle(win::HWND dlg, win::UINT msg, win::WPARAM wParam) {
         if (msg == win::WM_INITDIALOG) {
             Fill(dlg);
-            return false;  // the first box takes the focus
+            return false;  // the focus goes to the first tab stop, as in any dialog
         }
         if (msg != win::WM_COMMAND) {
             return false;

@@ -74,6 +74,19 @@ TEST_F(ViewerSettingsTest, WithNoFileEverySettingHasItsDefaultAndNothingIsCreate
     EXPECT_FALSE(std::filesystem::exists(Dir() + "/config"));
 }
 
+class StartedWithSettings : public Scenario {
+    std::vector<std::string> Args() override {
+        Write("TAGLOOMW.INI", "[TAGLOOMW]\r\nViewerTimeout=250\r\nViewerPathname=/usr/bin/b\r\n");
+        return {Dir()};
+    }
+};
+
+TEST_F(StartedWithSettings, StartUpReadsTheFileInTheDirectoryNamed) {
+    EXPECT_EQ(State().Viewer.ViewerTimeout, 250);
+    EXPECT_EQ(State().Viewer.ViewerPathname, "/usr/bin/b");
+    EXPECT_EQ(State().Viewer.ViewerId_Dialog, 146);
+}
+
 TEST_F(ViewerSettingsTest, ValuesFromTheFileAsFiveCharactersAndIdsInSixteenBits) {
     std::string longPath = "/opt/" + std::string(300, 'p') + "/browser";
     PutIni("[tagloomw]\r\nViewerPathname=" + longPath +
@@ -103,9 +116,22 @@ TEST_F(ViewerSettingsTest, TheDialogHoldsItsTemplateAndShowsTheSettings) {
     const std::pair<int, bool> edits[] = {{101, true},  {102, false}, {103, false}, {104, true},
                                           {105, false}, {106, false}, {112, false}, {107, false},
                                           {108, true},  {109, false}, {110, false}, {111, false}};
+    const char* labels[] = {"Pathname:",
+                            "Main dialog id:",
+                            "Open Location id:",
+                            "Open Location dialog caption:",
+                            "Open Location dialog edit id:",
+                            "Open Location dialog OK id:",
+                            "Reload id:",
+                            "View Source id:",
+                            "View Source dialog caption:",
+                            "View Source dialog edit id:",
+                            "View Source dialog Cancel id:",
+                            "Timeout (msec.):"};
     for (std::size_t i = 0; i < 12; ++i) {
         const win::DialogItem& label = t.Items[2 + 2 * i];
         const win::DialogItem& edit = t.Items[3 + 2 * i];
+        EXPECT_EQ(label.Text, labels[i]);
         EXPECT_EQ(label.ClassName, "STATIC");
         EXPECT_EQ(label.Style & win::SS_TYPEMASK, win::SS_RIGHT) << label.Text;
         EXPECT_EQ(edit.ClassName, "EDIT");
@@ -115,8 +141,10 @@ TEST_F(ViewerSettingsTest, TheDialogHoldsItsTemplateAndShowsTheSettings) {
         EXPECT_EQ(label.Y, edit.Y + 2);
     }
     EXPECT_EQ(t.Items[0].Style & win::BS_TYPEMASK, win::BS_DEFPUSHBUTTON);
+    EXPECT_EQ(t.Items[0].Text, "OK");
     EXPECT_EQ(t.Items[1].Text, "Cancel");
-    EXPECT_EQ(t.Items[24].Text, "Timeout (msec.):");
+    EXPECT_EQ((std::vector<int>{t.Items[1].X, t.Items[1].Y, t.Items[1].Cx, t.Items[1].Cy}),
+              (std::vector<int>{154, 189, 33, 14}));
 
     std::vector<std::string> shown;
     User().Answer({"Viewer",
