@@ -19,7 +19,10 @@ const win::LPARAM kSelectAll = win::MAKELPARAM(0, 32767);
 
 bool IsViewer(win::HWND hwnd, std::string_view name) {
     std::string module = win::GetModuleFileName(win::GetWindowWord(hwnd, win::GWW_HINSTANCE));
-    return win::EqualNoCase(NamePart(module), name) && win::GetWindow(hwnd, win::GW_CHILD) != 0;
+    // A window of no known module is nobody's, even for a pathname whose name part is
+    // empty (".browser").
+    return !module.empty() && win::EqualNoCase(NamePart(module), name) &&
+           win::GetWindow(hwnd, win::GW_CHILD) != 0;
 }
 
 void TimeOutIfDue(Program& program, std::string_view awaited, std::string_view caption) {

@@ -158,6 +158,15 @@ TEST_F(ViewerControl, AClipboardHeldElsewhereStopsSwitchToBeforeTheWait) {
     EXPECT_TRUE(Browser().Loaded.empty());
 }
 
+TEST_F(ViewerControl, AWindowOfNoModuleIsNeverTheBrowser) {
+    win::HWND other = OtherProgramWindow();  // no module, and given a child
+    win::CreateWindowEx(0, "STATIC", "", win::WS_CHILD | win::WS_VISIBLE, 0, 0, 5, 5, other, 1, 0);
+    EXPECT_EQ(FindViewerWindow(State(), ""), 0u);
+    EXPECT_EQ(FindViewerWindow(State(), "testview"), 0u);
+    win::HWND window = Browser().MakeWindow();
+    EXPECT_EQ(FindViewerWindow(State(), "TESTVIEW"), window);  // letter case aside
+}
+
 TEST(NamePart, LastComponentUpToItsFirstDotAtFullLength) {
     EXPECT_EQ(NamePart("v:\\winsock\\netscape\\netscape.exe"), "netscape");
     EXPECT_EQ(NamePart("/usr/bin/chromium-browser"), "chromium-browser");
