@@ -5,6 +5,7 @@
 #include "anchors/exchange.h"
 #include "anchors/messages.h"
 #include "app/command_handlers.h"
+#include "app/exchange_commands.h"
 #include "app/messages.h"
 #include "app/viewer_commands.h"
 #include "win/api.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr const char* kNotepad = "NOTEPAD.EXE";
 constexpr const char* kHelpCaption = "Write - TAGLOOMW.WRI";
-
-// The anchor list on the clipboard as exchange text, as "< &Copy" puts it there, without
-// that button's confirmation.
-void HandAnchorsToClipboard(const Program& program) {
-    if (!FitsOnClipboard(program.Anchors)) {
-        ShowError(program, kClipboardTooLongCaption, "", Owner::Main);
-        return;
-    }
-    std::string text = ClipboardText(program.Anchors);
-    text.pop_back();  // its zero byte: the clipboard text gets one anyway
-    PutTextOnClipboard(program, text);
-}
 
 }  // namespace
 
@@ -51,7 +40,7 @@ bool PasteAnchorsIntoNotepad(Program& program) {
     if (!win::IsWindow(program.NotepadWindow) && !FindNotepad(program)) {
         return false;
     }
-    HandAnchorsToClipboard(program);
+    PutAnchorsOnClipboard(program);
     win::ShowWindow(program.TransferWindow, win::SW_SHOW);
     win::SetFocus(program.NotepadWindow);
     win::PostMessage(win::GetWindow(program.NotepadWindow, win::GW_CHILD), win::WM_PASTE, 0, 0);

@@ -1,6 +1,7 @@
 #include "app/viewer_commands.h"
 
 #include "anchors/messages.h"
+#include "app/clipboard_source.h"
 #include "app/command_handlers.h"
 #include "app/messages.h"
 #include "app/notepad_commands.h"
@@ -213,20 +214,6 @@ std::int16_t GetViewerLocation(Program& program, std::string& address, std::size
     }
     win::SetFocus(focus);
     return result;
-}
-
-bool PutTextOnClipboard(const Program& program, std::string_view text) {
-    switch (win::PutClipboardText(program.MainWindow, text)) {
-        case win::PutResult::Done:
-            return true;
-        case win::PutResult::NoMemory:
-            ShowError(program, kInsufficientMemoryCaption, "", Owner::Main);
-            return false;
-        case win::PutResult::NotOpened:
-            ShowError(program, kCouldNotOpenClipboardCaption);
-            return false;
-    }
-    return false;
 }
 
 void StartWait(Program& program, WaitState state) {

@@ -30,10 +30,6 @@ void FindOrLaunchViewer(Program& program);
 // returns 0; or leaves it empty and returns -1. The address stays on the clipboard.
 std::int16_t GetViewerLocation(Program& program, std::string& address, std::size_t limit);
 
-// Empties the clipboard and gives it the text, the main window owning it; false after
-// "Insufficient memory" (owned by the main window) or "Could not open clipboard".
-bool PutTextOnClipboard(const Program& program, std::string_view text);
-
 // Starts a wait: the state, and a deadline ViewerTimeout milliseconds from now.
 void StartWait(Program& program, WaitState state);
 // Whether the tick count has reached the deadline, on the wrap-around tick scale.
