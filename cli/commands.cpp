@@ -1,0 +1,136 @@
+#include "cli/commands.h"
+
+#include <string>
+#include <utility>
+
+#include "anchors/anchor_list.h"
+#include "anchors/exchange.h"
+#include "anchors/list_page.h"
+#include "anchors/messages.h"
+#include "cli/files.h"
+#include "input/byte_source.h"
+#include "input/headings.h"
+
+namespace tagloom::cli {
+
+namespace {
+
+inline constexpr std::string_view kAnchorListSortedCaption = "Anchor list sorted";
+
+// The file name (or URL) a command takes as its own: --as when given, else the file's name;
+// standard input has none.
+std::string OwnNameOf(const Options& options, const std::string& path) {
+    if (options.As) {
+        return *options.As;
+    }
+    return path == kStandardStream ? std::string() : FileNameOf(path);
+}
+
+// Reports records a full list refused, as the window does; true when there were none.
+bool CheckTally(const AppendTally& tally, Report& report) {
+    if (tally.ListFull()) {
+        report.Stop(kAnchorListFullCaption, CountText(tally.Refused));
+        return false;
+    }
+    return true;
+}
+
+// Appends the records of every anchor list named, as "&Load >" does with each. Every
+// list that cannot be read is reported; false when one could not or the list filled.
+bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Report& report) {
+    bool ok = true;
+    for (const std::string& name : names) {
+        std::optional<std::string> bytes = ReadInputTold(name, report);
+        if (!bytes) {
+            ok = false;
+            continue;
+        }
+        MemorySource source(std::move(*bytes));
+        ok = CheckTally(ParseAnchorText(source, list), report) && ok;
+    }
+    return ok;
+}
+
+Output OutputOf(const Options& options) {
+    if (options.Output && *options.Output != kStandardStream) {
+        return Output::ToFile(*options.Output);
+    }
+    return Output::ToStandard();
+}
+
+// Opens `output`, has `write` fill it and finishes it. A failure is told with
+// `failCaption` and the output's name; success with `doneCaption` when it is a file.
+template <typename Writer>
+int WriteOutput(Output& output, Report& report, std::string_view failCaption,
+                std::string_view doneCaption, Writer&& write) {
+    if (!output.Open()) {
+        report.Stop(failCaption, output.Name(), output.Error());
+        return kExitFile;
+    }
+    write(output.Bytes());
+    if (!output.Finish()) {
+        report.Stop(failCaption, output.Name(), output.Error());
+        return kExitFile;
+    }
+    if (output.IsFile()) {
+        report.Notice(doneCaption, output.Name());
+    }
+    return kExitOk;
+}
+
+// The list as anchor exchange text, as "< &Save" writes it.
+int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
+    return WriteOutput(output, report, kErrorCreatingFileCaption, kAnchorsSavedCaption,
+                       [&](Sink& sink) { WriteAnchorText(list, sink); });
+}
+
+}  // namespace
+
+int RunHeadings(const Options& options, Report& report) {
+    std::string entry = options.Levels.value_or(std::string(kHeadingLevelsProposed));
+    std::optional<int> levels = ParseHeadingLevels(entry);
+    if (!levels) {
+        return UsageError(options.Command,
+                          std::string(kBadHeadingLevelsCaption) + " " + entry);
+    }
+    AnchorList list;
+    bool ok = true;
+    for (const std::string& name : options.Inputs) {
+        std::optional<std::string> bytes = ReadInputTold(name, report);
+        if (!bytes) {
+            ok = false;
+            continue;
+        }
+        MemorySource source(std::move(*bytes));
+        std::string prefix = OwnNameOf(options, name) + "#";
+        ok = CheckTally(HarvestHeadings(source, prefix, *levels, list), report) && ok;
+    }
+    if (!ok) {
+        return kExitFile;
+    }
+    Output output = OutputOf(options);
+    return SaveAnchorList(list, output, report);
+}
+
+int RunSort(const Options& options, Report& report) {
+    AnchorList list;
+    if (!LoadAnchorLists(options.Inputs, list, report)) {
+        return kExitFile;
+    }
+    list.SortUnique();
+    report.Notice(kAnchorListSortedCaption);
+    Output output = OutputOf(options);
+    return SaveAnchorList(list, output, report);
+}
+
+int RunPage(const Options& options, Report& report) {
+    AnchorList list;
+    if (!LoadAnchorLists(options.Inputs, list, report)) {
+        return kExitFile;
+    }
+    Output output = OutputOf(options);
+    return WriteOutput(output, report, kErrorCreatingFileCaption, kHtmlFileCreatedCaption,
+                       [&](Sink& sink) { WriteAnchorListPage(list, sink); });
+}
+
+}  // namespace tagloom::cli

@@ -1,0 +1,222 @@
+#include "cli/files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tagloom::cli {
+
+namespace {
+
+struct OpenFd {
+    int fd = -1;
+    bool owned = true;
+    ~OpenFd() {
+        if (fd >= 0 && owned) {
+            ::close(fd);
+        }
+    }
+};
+
+// Writes all of `bytes`; the errno of the failure, or 0.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : ENOSPC;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+}  // namespace
+
+InputText ReadInput(const std::string& name, std::size_t limit) {
+    InputText input;
+    bool standard = name == kStandardStream;
+    OpenFd file{standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC), !standard};
+    if (file.fd < 0) {
+        input.Error = errno;
+        return input;
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::uintmax_t>(st.st_size) > limit) {
+        input.Status = ReadStatus::TooLarge;
+        return input;
+    }
+    try {
+        char chunk[8192];
+        for (;;) {
+            ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0) {
+                input.Error = errno;
+                input.Bytes.clear();
+                return input;
+            }
+            if (n == 0) {
+                break;
+            }
+            if (static_cast<std::size_t>(n) > limit - input.Bytes.size()) {
+                input.Status = ReadStatus::TooLarge;
+                input.Bytes.clear();
+                return input;
+            }
+            input.Bytes.append(chunk, static_cast<std::size_t>(n));
+        }
+    } catch (const std::bad_alloc&) {
+        input.Status = ReadStatus::NoMemory;
+        input.Bytes = std::string();
+        return input;
+    }
+    input.Status = ReadStatus::Read;
+    return input;
+}
+
+std::optional<std::string> ReadInputTold(const std::string& name, Report& report,
+                                         std::size_t limit) {
+    InputText input = ReadInput(name, limit);
+    switch (input.Status) {
+        case ReadStatus::Read:
+            return std::move(input.Bytes);
+        case ReadStatus::TooLarge:
+            report.Stop(kFileTooLargeCaption, name);
+            break;
+        case ReadStatus::NoMemory:
+            report.Stop(kNoMemoryForFileCaption, name);
+            break;
+        case ReadStatus::CannotRead:
+            report.Error("cannot read " + name, input.Error);
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<DocumentBuffer> LoadDocument(const std::string& name, Report& report) {
+    std::optional<std::string> bytes = ReadInputTold(name, report, kMaxDocumentSize);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return DocumentBuffer{std::move(*bytes)};
+}
+
+std::string FileNameOf(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Output::~Output() { DropTemporary(); }
+
+bool Output::Fail(int error) {
+    if (error_ == 0) {
+        error_ = error != 0 ? error : EIO;
+    }
+    return false;
+}
+
+void Output::DropTemporary() {
+    if (!temporary_.empty()) {
+        file_.reset();
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+bool Output::Open() {
+    switch (kind_) {
+        case Kind::Standard:
+            return true;
+        case Kind::File:
+            file_ = std::make_unique<FileSink>(name_);
+            return file_->Created() || Fail(file_->Error());
+        case Kind::Replacing: {
+            // Replace the file a link points to, not the link.
+            char* real = ::realpath(name_.c_str(), nullptr);
+            if (real == nullptr) {
+                return Fail(errno);
+            }
+            target_ = real;
+            std::free(real);
+            struct stat st {};
+            if (::stat(target_.c_str(), &st) != 0) {
+                return Fail(errno);
+            }
+            mode_ = st.st_mode & 07777;
+            owner_ = st.st_uid;
+            group_ = st.st_gid;
+            std::size_t slash = target_.rfind('/');
+            std::string pattern = target_.substr(0, slash + 1) + "." +
+                                  target_.substr(slash + 1) + ".tagloom-XXXXXX";
+            int fd = ::mkstemp(pattern.data());
+            if (fd < 0) {
+                return Fail(errno);
+            }
+            ::close(fd);
+            temporary_ = pattern;
+            file_ = std::make_unique<FileSink>(temporary_);
+            return file_->Created() || Fail(file_->Error());
+        }
+    }
+    return false;
+}
+
+Sink& Output::Bytes() {
+    if (file_) {
+        return *file_;
+    }
+    return memory_;
+}
+
+int Output::Fd() const { return file_ ? file_->Fd() : -1; }
+
+bool Output::Finish() {
+    switch (kind_) {
+        case Kind::Standard: {
+            int error = WriteAll(STDOUT_FILENO, memory_.Bytes);
+            return error == 0 || Fail(error);
+        }
+        case Kind::File:
+            return file_->Close() || Fail(file_->Error());
+        case Kind::Replacing: {
+            // The new file takes the old one's permissions; owner and group where allowed.
+            if (::fchmod(file_->Fd(), mode_) != 0) {
+                Fail(errno);
+            }
+            if (::fchown(file_->Fd(), owner_, group_) != 0) {
+                // Only the super-user may give a file away: keep ours.
+            }
+            if (!file_->Close()) {
+                Fail(file_->Error());
+            }
+            if (error_ == 0) {
+                OpenFd sync{::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC)};
+                if (sync.fd < 0 || ::fsync(sync.fd) != 0) {
+                    Fail(errno);
+                }
+            }
+            if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+                Fail(errno);
+            }
+            if (error_ != 0) {
+                DropTemporary();
+                return false;
+            }
+            temporary_.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace tagloom::cli

@@ -1,0 +1,3 @@
+#include "cli/tagloom_cli.h"
+
+int main(int argc, char** argv) { return tagloom::cli::Run(argc, argv); }
