@@ -1,0 +1,309 @@
+// tagloom run as a process: arguments, standard input and output, files, exit status.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tagloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+class Tagloom : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tagloom-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Make(const std::string& name, const std::string& bytes) const {
+        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+        return PathOf(name);
+    }
+
+    struct Run {
+        std::vector<std::string> Args;
+        std::string In;
+        std::string OutPath;       // standard output goes here when set (e.g. /dev/full)
+        long FileSizeLimit = -1;   // bytes a file written may hold, when not -1
+    };
+
+    // Runs the program in the scratch folder. Standard input and output go through files,
+    // standard error through a pipe, so that a limit on file sizes leaves it whole.
+    Result Start(const Run& run) const {
+        std::string in = Make(".stdin", run.In);
+        std::string out = run.OutPath.empty() ? PathOf(".stdout") : run.OutPath;
+        int errPipe[2];
+        if (::pipe(errPipe) != 0) {
+            return {};
+        }
+        std::vector<std::string> args = run.Args;
+        args.insert(args.begin(), TAGLOOM_PROGRAM);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fdIn = ::open(in.c_str(), O_RDONLY);
+            int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fdIn < 0 || fdOut < 0 || ::chdir(dir_.c_str()) != 0) {
+                ::_exit(127);
+            }
+            ::dup2(fdIn, 0);
+            ::dup2(fdOut, 1);
+            ::dup2(errPipe[1], 2);
+            ::close(errPipe[0]);
+            ::close(errPipe[1]);
+            if (run.FileSizeLimit >= 0) {
+                // A write past the limit then fails with EFBIG instead of killing.
+                ::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit{static_cast<rlim_t>(run.FileSizeLimit),
+                             static_cast<rlim_t>(run.FileSizeLimit)};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        Result result;
+        ::close(errPipe[1]);
+        char chunk[4096];
+        ssize_t n;
+        while ((n = ::read(errPipe[0], chunk, sizeof chunk)) > 0) {
+            result.Err.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::close(errPipe[0]);
+        int status = 0;
+        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            result.Status = WEXITSTATUS(status);
+        }
+        if (run.OutPath.empty()) {
+            result.Out = Slurp(out);
+        }
+        return result;
+    }
+    Result Start(std::vector<std::string> args, std::string in = {}) const {
+        return Start(Run{std::move(args), std::move(in), {}, -1});
+    }
+
+    fs::path dir_;
+};
+
+constexpr const char* kTry = "Try 'tagloom";
+
+TEST_F(Tagloom, VersionAndHelpGoToStandardOutput) {
+    Result version = Start({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out, "tagloom 1996.6.5\n");
+
+    Result help = Start({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: tagloom ", 0), 0u);
+    EXPECT_EQ(help.Err, "");
+    for (const char* command : {"headings", "sort", "page"}) {
+        EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos)
+            << command;
+        Result own = Start({command, "--help"});
+        EXPECT_EQ(own.Status, 0) << command;
+        EXPECT_EQ(own.Out.rfind(std::string("Usage: tagloom ") + command + " ", 0), 0u)
+            << own.Out;
+        EXPECT_NE(own.Out.find("--output=FILE"), std::string::npos) << command;
+    }
+}
+
+TEST_F(Tagloom, UsageErrorsExitWithOneAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Message;
+    };
+    const std::vector<Case> cases = {
+        {{}, "tagloom: no command given\n"},
+        {{"frobnicate"}, "tagloom: unknown command 'frobnicate'\n"},
+        {{"--bogus", "sort"}, "tagloom: unknown option '--bogus'\n"},
+        {{"sort", "--bogus"}, "tagloom: unknown option '--bogus'\n"},
+        {{"sort", "-x"}, "tagloom: unknown option '-x'\n"},
+        {{"sort", "--in-place", "a.anc"}, "tagloom: unknown option '--in-place'\n"},
+        {{"page", "-o"}, "tagloom: option '-o' needs an argument\n"},
+        {{"headings", "--levels"}, "tagloom: option '--levels' needs an argument\n"},
+        {{"headings"}, "tagloom: no input file\n"},
+        {{"headings", "--levels", "12", "a.htm"},
+         "tagloom: Not a permitted number of header levels: 12\n"},
+        {{"headings", "--levels=", "a.htm"},
+         "tagloom: Not a permitted number of header levels: \n"},
+        {{"headings", "--levels", "-1", "a.htm"},
+         "tagloom: Not a permitted number of header levels: -1\n"},
+        {{"headings", "--levels", "x", "a.htm"},
+         "tagloom: Not a permitted number of header levels: x\n"},
+        {{"headings", "-", "-"}, "tagloom: standard input can be read only once\n"},
+    };
+    Make("a.htm", "<h1>A</h1>");
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        Result r = Start(args);
+        std::string shown;
+        for (const std::string& arg : args) {
+            shown += arg + " ";
+        }
+        EXPECT_EQ(r.Status, 1) << shown;
+        EXPECT_EQ(r.Out, "") << shown;
+        EXPECT_EQ(r.Err.rfind(c.Message, 0), 0u) << shown << "\n" << r.Err;
+        EXPECT_NE(r.Err.find(kTry), std::string::npos) << shown;
+    }
+}
+
+TEST_F(Tagloom, AMissingInputIsReportedAndNothingIsWritten) {
+    Make("good.anc", "\"a.htm#x\",\"x\"\r\n");
+    for (const char* command : {"sort", "page", "headings"}) {
+        Result r = Start({command, "-o", "out", "good.anc", "missing.anc", "missing2.anc"});
+        EXPECT_EQ(r.Status, 2) << command;
+        EXPECT_NE(r.Err.find("tagloom: cannot read missing.anc (No such file or directory)\n"),
+                  std::string::npos)
+            << r.Err;
+        EXPECT_NE(r.Err.find("missing2.anc"), std::string::npos) << "every input is told";
+        EXPECT_FALSE(fs::exists(PathOf("out"))) << command;
+    }
+    Result directory = Start({"sort", "."});
+    EXPECT_EQ(directory.Status, 2);
+    EXPECT_NE(directory.Err.find("cannot read ."), std::string::npos);
+}
+
+TEST_F(Tagloom, AnOutputThatCannotBeWrittenIsReportedWithTheWindowsText) {
+    const std::string list = "\"a.htm#x\",\"x\"\r\n";
+    Result noFolder = Start({"page", "-o", "no/such/folder/out.htm"}, list);
+    EXPECT_EQ(noFolder.Status, 2);
+    EXPECT_EQ(noFolder.Err,
+              "tagloom: Error in creating file: no/such/folder/out.htm (No such file or "
+              "directory)\n");
+
+    Result full = Start({"sort", "-o", "/dev/full"}, list);
+    EXPECT_EQ(full.Status, 2);
+    EXPECT_EQ(full.Err, "tagloom: Error in creating file: /dev/full (No space left on device)\n");
+
+    Result fullStdout = Start(Run{{"sort"}, list, "/dev/full", -1});
+    EXPECT_EQ(fullStdout.Status, 2);
+    EXPECT_EQ(fullStdout.Err, "tagloom: Error in creating file: - (No space left on device)\n");
+
+    Result tooSmall = Start(Run{{"page", "-o", "out.htm"}, list, "", 4});
+    EXPECT_EQ(tooSmall.Status, 2);
+    EXPECT_NE(tooSmall.Err.find("Error in creating file: out.htm (File too large)"),
+              std::string::npos)
+        << tooSmall.Err;
+}
+
+TEST_F(Tagloom, SortOrdersByBytesAndDropsDuplicates) {
+    Make("one.anc",
+         "\"b.htm#beta\",\"beta\"\r\n\"z.htm#Zeta\",\"Zeta\"\r\n\"a.htm#alpha\",\"alpha\"\r\n");
+    Make("two.anc", "\"z.htm#Zeta\",\"Zeta\"\r\n\"\",\"alpha\"\r\n,\r\n\"x\",\"\"\r\n");
+    Result r = Start({"sort", "one.anc", "two.anc"});
+    EXPECT_EQ(r.Status, 0);
+    // The lone comma's field count carries into the next line: its target becomes a Text.
+    EXPECT_EQ(r.Out,
+              "\"z.htm#Zeta\",\"Zeta\"\r\n"
+              "\"\",\"alpha\"\r\n"
+              "\"a.htm#alpha\",\"alpha\"\r\n"
+              "\"b.htm#beta\",\"beta\"\r\n"
+              "\"\",\"x\"\r\n");
+    EXPECT_EQ(r.Err, "");
+
+    Result fromStdin = Start({"sort"}, "\"b\",\"B\"\r\n\"a\",\"A\"\r\n\"b\",\"B\"");
+    EXPECT_EQ(fromStdin.Out, "\"a\",\"A\"\r\n\"b\",\"B\"\r\n");
+    Result empty = Start({"sort", "-"}, "");
+    EXPECT_EQ(empty.Status, 0);
+    EXPECT_EQ(empty.Out, "");
+}
+
+TEST_F(Tagloom, VerboseTellsTheWindowsNotices) {
+    Make("list.anc", "\"b\",\"B\"\r\n\"a\",\"A\"\r\n");
+    Result quiet = Start({"sort", "-o", "list.anc", "list.anc"});
+    EXPECT_EQ(quiet.Status, 0);
+    EXPECT_EQ(quiet.Err, "");
+    EXPECT_EQ(Slurp(PathOf("list.anc")), "\"a\",\"A\"\r\n\"b\",\"B\"\r\n")
+        << "the output may be the input";
+
+    Result sorted = Start({"--verbose", "sort", "-o", "sorted.anc", "list.anc"});
+    EXPECT_EQ(sorted.Err,
+              "tagloom: Anchor list sorted\ntagloom: Anchors saved in file: sorted.anc\n");
+    Result page = Start({"page", "--verbose", "-o", "list.htm", "list.anc"});
+    EXPECT_EQ(page.Err, "tagloom: HTML file created: list.htm\n");
+    Result toStdout = Start({"page", "--verbose", "list.anc"});
+    EXPECT_EQ(toStdout.Err, "");
+}
+
+TEST_F(Tagloom, PageWritesTheListAsLinks) {
+    Result one = Start({"page"}, "\"index.htm#Intro\",\"Introduction\"\r\n\"\",\"No target\"\r\n");
+    EXPECT_EQ(one.Status, 0);
+    EXPECT_EQ(one.Out,
+              "<ul>\r\n<li><a href=\"index.htm#Intro\">Introduction</a>\r\n"
+              "<li><a href=\"\">No target</a>\r\n</ul>\r\n");
+    Result empty = Start({"page", "-o", "empty.htm", "-"}, "");
+    EXPECT_EQ(empty.Status, 0);
+    EXPECT_EQ(Slurp(PathOf("empty.htm")), "<ul>\r\n</ul>\r\n");
+}
+
+TEST_F(Tagloom, HeadingsTakeTheFilesNameOrTheGivenOne) {
+    Make("index.htm",
+         "<H2>Getting started</H2>\r\n<h1 align=center><B>New</B> items</h3>\r\n"
+         "<H1>Getting\r\nthere</H1><H0>Zero</H0>");
+    Make("other.htm", "<h1>Getting started</h1>");
+    Result two = Start({"headings", "--levels", "2", "index.htm", "other.htm"});
+    EXPECT_EQ(two.Status, 0);
+    EXPECT_EQ(two.Out,
+              "\"index.htm#Getting_started\",\"Getting started\"\r\n"
+              "\"index.htm#New_items\",\"New items\"\r\n"
+              "\"index.htm#Gettingthere\",\"Gettingthere\"\r\n"
+              "\"index.htm#Zero\",\"Zero\"\r\n"
+              "\"other.htm#Getting_started\",\"Getting started\"\r\n");
+
+    Result one = Start({"headings", PathOf("index.htm")});
+    EXPECT_EQ(one.Out,
+              "\"index.htm#New_items\",\"New items\"\r\n"
+              "\"index.htm#Gettingthere\",\"Gettingthere\"\r\n"
+              "\"index.htm#Zero\",\"Zero\"\r\n")
+        << "the default level is 1 and the target holds the file's name only";
+
+    Result zero = Start({"headings", "--levels=0", "--as", "http://x.org/a", "-"},
+                        Slurp(PathOf("index.htm")));
+    EXPECT_EQ(zero.Out, "\"http://x.org/a#Zero\",\"Zero\"\r\n");
+    Result unnamed = Start({"headings", "-"}, "<h1>A b</h1>");
+    EXPECT_EQ(unnamed.Out, "\"#A_b\",\"A b\"\r\n");
+}
+
+TEST_F(Tagloom, AListThatFillsUpIsAFailure) {
+    std::string records;
+    for (int i = 0; i <= 16380; ++i) {
+        records += "\"t\",\"" + std::to_string(i) + "\"\r\n";
+    }
+    Make("big.anc", records);
+    Result r = Start({"sort", "-o", "out.anc", "big.anc"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "tagloom: Anchor list full; anchors not added:     1\n");
+    EXPECT_FALSE(fs::exists(PathOf("out.anc")));
+}
+
+}  // namespace
+}  // namespace tagloom
