@@ -72,7 +72,7 @@ int WriteOutput(Output& output, Report& report, std::string_view failCaption,
         report.Stop(failCaption, output.Name(), output.Error());
         return kExitFile;
     }
-    if (output.IsFile()) {
+    if (output.IsFile() && !doneCaption.empty()) {
         report.Notice(doneCaption, output.Name());
     }
     return kExitOk;
@@ -84,14 +84,47 @@ int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
                        [&](Sink& sink) { WriteAnchorText(list, sink); });
 }
 
+// One input into `output`; its status.
+int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,
+            const std::string& ownName) {
+    std::optional<DocumentBuffer> document;
+    if (conversion.DocumentLimit) {
+        document = LoadDocument(input, report);
+    } else if (std::optional<std::string> bytes = ReadInputTold(input, report)) {
+        document = DocumentBuffer{std::move(*bytes)};
+    }
+    if (!document) {
+        return kExitFile;
+    }
+    return WriteOutput(output, report, conversion.FailCaption, conversion.DoneCaption,
+                       [&](Sink&) { conversion.Write(*document, ownName, output, report); });
+}
+
 }  // namespace
+
+int RunConversion(const Options& options, Report& report, const Conversion& conversion) {
+    if (!options.InPlace) {
+        Output output = OutputOf(options);
+        std::string ownName = options.As        ? *options.As
+                              : output.IsFile() ? FileNameOf(output.Name())
+                                                : "";
+        return Convert(report, conversion, options.Inputs.front(), output, ownName);
+    }
+    int status = kExitOk;
+    for (const std::string& input : options.Inputs) {
+        Output output = Output::Replacing(input);
+        if (Convert(report, conversion, input, output, OwnNameOf(options, input)) != kExitOk) {
+            status = kExitFile;
+        }
+    }
+    return status;
+}
 
 int RunHeadings(const Options& options, Report& report) {
     std::string entry = options.Levels.value_or(std::string(kHeadingLevelsProposed));
     std::optional<int> levels = ParseHeadingLevels(entry);
     if (!levels) {
-        return UsageError(options.Command,
-                          std::string(kBadHeadingLevelsCaption) + " " + entry);
+        return UsageError(options.Command, std::string(kBadHeadingLevelsCaption) + " " + entry);
     }
     AnchorList list;
     bool ok = true;

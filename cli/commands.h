@@ -1,10 +1,35 @@
 #pragma once
 // The subcommands: each runs the engine behind one button of the window.
 
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cli/files.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "input/document_buffer.h"
 
 namespace tagloom::cli {
+
+// A command that turns one input into one output: the rewriting commands and the
+// converters.
+struct Conversion {
+    // Documents are loaded whole as the window loads them, up to kMaxDocumentSize bytes;
+    // false for a command that streams its input without that limit.
+    bool DocumentLimit = true;
+    std::string_view FailCaption;  // told with the output's name when it cannot be written
+    std::string_view DoneCaption;  // told with it when written, unless empty
+    // Writes the result for `input` into `output`, which is open. `ownName` is the name
+    // the output takes in what it writes: --as, else the output file's name.
+    std::function<void(const DocumentBuffer& input, const std::string& ownName, Output& output,
+                       Report& report)>
+        Write;
+};
+
+// Runs `conversion` on the one input, or with --in-place on every input, replacing each.
+// A file that fails is told and left as it was; the others go on.
+int RunConversion(const Options& options, Report& report, const Conversion& conversion);
 
 int RunHeadings(const Options& options, Report& report);
 int RunSort(const Options& options, Report& report);

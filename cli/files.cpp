@@ -1,12 +1,12 @@
 #include "cli/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tagloom::cli {
 
@@ -116,7 +116,9 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-Output::~Output() { DropTemporary(); }
+Output::~Output() {
+    DropTemporary();
+}
 
 bool Output::Fail(int error) {
     if (error_ == 0) {
@@ -156,8 +158,8 @@ bool Output::Open() {
             owner_ = st.st_uid;
             group_ = st.st_gid;
             std::size_t slash = target_.rfind('/');
-            std::string pattern = target_.substr(0, slash + 1) + "." +
-                                  target_.substr(slash + 1) + ".tagloom-XXXXXX";
+            std::string pattern =
+                target_.substr(0, slash + 1) + "." + target_.substr(slash + 1) + ".tagloom-XXXXXX";
             int fd = ::mkstemp(pattern.data());
             if (fd < 0) {
                 return Fail(errno);
@@ -178,7 +180,9 @@ Sink& Output::Bytes() {
     return memory_;
 }
 
-int Output::Fd() const { return file_ ? file_->Fd() : -1; }
+int Output::Fd() const {
+    return file_ ? file_->Fd() : -1;
+}
 
 bool Output::Finish() {
     switch (kind_) {

@@ -2,16 +2,16 @@
 // Inputs read whole and outputs that tell whether every byte reached its place. A name "-"
 // is standard input or output.
 
+#include <sys/types.h>
 #include <cstddef>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
+#include "cli/report.h"
 #include "input/document_buffer.h"
 #include "input/sink.h"
-#include "cli/report.h"
 
 namespace tagloom::cli {
 
@@ -33,8 +33,9 @@ InputText ReadInput(const std::string& name,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // ReadInput, telling what went wrong in the window's words. Nothing when it failed.
-std::optional<std::string> ReadInputTold(const std::string& name, Report& report,
-                                         std::size_t limit = std::numeric_limits<std::size_t>::max());
+std::optional<std::string> ReadInputTold(
+    const std::string& name, Report& report,
+    std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 // Reads a document as the window loads one, at most kMaxDocumentSize bytes.
 std::optional<DocumentBuffer> LoadDocument(const std::string& name, Report& report);
@@ -45,7 +46,7 @@ std::string FileNameOf(const std::string& path);
 // Where a result goes. Nothing of it is visible under the target's name before Finish has
 // written it whole; a file being replaced keeps its old content on every failure.
 class Output {
-public:
+  public:
     enum class Kind { Standard, File, Replacing };
 
     static Output ToStandard() { return Output(Kind::Standard, std::string(kStandardStream)); }
@@ -72,7 +73,7 @@ public:
     bool IsFile() const { return kind_ != Kind::Standard; }
     int Error() const { return error_; }
 
-private:
+  private:
     Output(Kind kind, std::string name) : kind_(kind), name_(std::move(name)) {}
     bool Fail(int error);
     void DropTemporary();

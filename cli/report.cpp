@@ -1,8 +1,8 @@
 #include "cli/report.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tagloom::cli {
 

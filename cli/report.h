@@ -16,7 +16,7 @@ inline constexpr std::string_view kStandardStream = "-";
 std::string CountText(std::size_t count);
 
 class Report {
-public:
+  public:
     explicit Report(bool verbose) : verbose_(verbose) {}
 
     // A notice of the window: caption and body on one line, only when verbose.
@@ -28,7 +28,7 @@ public:
 
     bool Verbose() const { return verbose_; }
 
-private:
+  private:
     bool verbose_;
 };
 

@@ -1,12 +1,12 @@
 #include "cli/tagloom_cli.h"
 
+#include <getopt.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <getopt.h>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 #include "cli/commands.h"
@@ -19,9 +19,9 @@ namespace {
 
 // What a subcommand takes as operands.
 enum class Operands {
-    Lists,        // anchor lists; none means standard input
-    Files,        // one or more files
-    OneToOne,     // one input, or any number with --in-place
+    Lists,     // anchor lists; none means standard input
+    Files,     // one or more files
+    OneToOne,  // one input, or any number with --in-place
 };
 
 struct Command {
@@ -44,8 +44,7 @@ constexpr std::string_view kInPlaceHelp =
     "                      only once its new content is written whole\n";
 
 constexpr std::array kCommands = {
-    Command{"headings", "[OPTION]... FILE...",
-            "the headings of HTML files as anchor exchange text",
+    Command{"headings", "[OPTION]... FILE...", "the headings of HTML files as anchor exchange text",
             "Writes an anchor for every heading up to a level, as \"< &Headings\" does: its\n"
             "text is the heading's, its target the file's name, \"#\" and the text with\n"
             "blanks made \"_\". The anchors of all files follow one another.\n"
@@ -54,8 +53,7 @@ constexpr std::array kCommands = {
             "      --as=NAME       the name (or URL) put before \"#\" in place of the\n"
             "                      file's own; standard input has none unless given\n",
             kLevelsOption | kAsOption, Operands::Files, RunHeadings},
-    Command{"sort", "[OPTION]... [LIST.ANC]...",
-            "anchor lists sorted, duplicates dropped",
+    Command{"sort", "[OPTION]... [LIST.ANC]...", "anchor lists sorted, duplicates dropped",
             "Reads the anchor lists (standard input when none is named) into one list,\n"
             "sorts it by text, then target, and drops repeated anchors, as \"S&ort\" does,\n"
             "and writes it as anchor exchange text.\n",
@@ -116,8 +114,7 @@ int ProgramHelp() {
 
 int CommandHelp(const Command& command) {
     std::string text = "Usage: tagloom " + std::string(command.Name) + " " +
-                       std::string(command.Synopsis) + "\n" + std::string(command.Help) +
-                       "\n";
+                       std::string(command.Synopsis) + "\n" + std::string(command.Help) + "\n";
     if ((command.Flags & kInPlaceOption) != 0) {
         text += kInPlaceHelp;
     }
@@ -172,8 +169,8 @@ int CheckOperands(const Command& command, Options& options) {
     if (command.Takes == Operands::OneToOne && !options.InPlace && options.Inputs.size() > 1) {
         return UsageError(command.Name, "one input file only, unless --in-place is given");
     }
-    std::size_t standard = std::count(options.Inputs.begin(), options.Inputs.end(),
-                                      std::string(kStandardStream));
+    std::size_t standard =
+        std::count(options.Inputs.begin(), options.Inputs.end(), std::string(kStandardStream));
     if (options.Anchors == kStandardStream) {
         ++standard;
     }

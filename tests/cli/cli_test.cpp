@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace tagloom {
@@ -31,7 +31,7 @@ std::string Slurp(const fs::path& path) {
 }
 
 class Tagloom : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "tagloom-cli-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
@@ -48,8 +48,8 @@ protected:
     struct Run {
         std::vector<std::string> Args;
         std::string In;
-        std::string OutPath;       // standard output goes here when set (e.g. /dev/full)
-        long FileSizeLimit = -1;   // bytes a file written may hold, when not -1
+        std::string OutPath;      // standard output goes here when set (e.g. /dev/full)
+        long FileSizeLimit = -1;  // bytes a file written may hold, when not -1
     };
 
     // Runs the program in the scratch folder. Standard input and output go through files,
@@ -126,12 +126,10 @@ TEST_F(Tagloom, VersionAndHelpGoToStandardOutput) {
     EXPECT_EQ(help.Out.rfind("Usage: tagloom ", 0), 0u);
     EXPECT_EQ(help.Err, "");
     for (const char* command : {"headings", "sort", "page"}) {
-        EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos)
-            << command;
+        EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
         Result own = Start({command, "--help"});
         EXPECT_EQ(own.Status, 0) << command;
-        EXPECT_EQ(own.Out.rfind(std::string("Usage: tagloom ") + command + " ", 0), 0u)
-            << own.Out;
+        EXPECT_EQ(own.Out.rfind(std::string("Usage: tagloom ") + command + " ", 0), 0u) << own.Out;
         EXPECT_NE(own.Out.find("--output=FILE"), std::string::npos) << command;
     }
 }
