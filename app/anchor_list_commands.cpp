@@ -1,0 +1,30 @@
+#include "app/anchor_list_commands.h"
+
+#include "app/command_handlers.h"
+#include "app/messages.h"
+#include "win/dialog.h"
+
+namespace tagloom {
+
+void UpdateCountLabel(const Program& program) {
+    win::SetDlgItemInt(program.MainWindow, kCountLabelId,
+                       static_cast<win::UINT>(program.Anchors.Count()), false);
+}
+
+void ReportListFull(const Program& program) {
+    ShowError(program,
+              "Anchor list full; no more anchors were added:", CountText(program.Anchors.Count()));
+}
+
+void DeleteAnchors(Program& program) {
+    program.Anchors.Clear();
+    UpdateCountLabel(program);
+}
+
+void SortAnchorList(Program& program) {
+    program.Anchors.SortUnique();
+    ShowNotice(program, "Anchor list sorted");
+    UpdateCountLabel(program);
+}
+
+}  // namespace tagloom

@@ -1,0 +1,71 @@
+#include "app/command_table.h"
+
+#include <array>
+
+#include "app/command_handlers.h"
+
+namespace tagloom {
+
+namespace {
+
+// Every button of the main window, by control id. To add a command: write its handler,
+// void Name(Program&), in the handler file given in app/command_handlers.h, and put its
+// name in place of nullptr in its row here. Rows are grouped by handler file, one row a
+// line, so each file's rows change without touching the others'.
+constexpr std::array<Command, 23> kCommands{{
+    // app/harvest_commands.cpp, app/anchor_list_commands.cpp, app/about.cpp
+    {101, HarvestFileAnchors},
+    {124, SortAnchorList},
+    {129, DeleteAnchors},
+    {120, ShowAbout},
+
+    // app/exchange_commands.cpp
+    {102, nullptr},  // SaveAnchorFile
+    {103, nullptr},  // LoadAnchorFile
+    {106, nullptr},  // CopyAnchors
+    {113, nullptr},  // PasteAnchors
+    {123, nullptr},  // WriteAnchorListPage
+
+    // app/heading_commands.cpp
+    {115, nullptr},  // HarvestHeadings
+
+    // app/rewrite_commands.cpp
+    {104, nullptr},  // AutoLink
+    {105, nullptr},  // AutoAnchor
+    {117, nullptr},  // AnchorHeadings
+
+    // app/convert_commands.cpp
+    {110, nullptr},  // ConvertIndentedOutline
+    {118, nullptr},  // ConvertIndex
+    {121, nullptr},  // ConvertThesaurus
+
+    // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
+    {116, nullptr},  // SwitchToViewer
+    {127, nullptr},  // ViewSourceInViewer
+    {128, nullptr},  // ViewerSetupDialog
+    {126, nullptr},  // ExtractClipboardAnchors
+
+    // app/notepad_commands.cpp
+    {107, nullptr},  // ViewAnchorsInNotepad
+    {108, nullptr},  // ShowHelp
+    {109, nullptr},  // ViewFileInNotepad
+}};
+
+}  // namespace
+
+std::span<const Command> CommandTable() {
+    return kCommands;
+}
+
+void RunCommand(Program& program, std::uint16_t id) {
+    for (const Command& command : kCommands) {
+        if (command.Id == id) {
+            if (command.Handler != nullptr) {
+                command.Handler(program);
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace tagloom

@@ -1,0 +1,24 @@
+#pragma once
+// The main window and the About dialog: their templates and their set-up.
+
+#include <string>
+
+#include "app/program.h"
+#include "win/dialog.h"
+
+namespace tagloom {
+
+inline constexpr const char* kMainWindowClass = "TagloomWindow";
+inline constexpr int kAboutYearId = 122;
+
+// "1996.6.5": the three numbers in decimal, joined by dots.
+std::string VersionText();
+
+const win::DialogTemplate& MainWindowTemplate();   // "TAGLOOMWINDOW"
+const win::DialogTemplate& AboutDialogTemplate();  // "AboutDialog"
+
+// Registers the main window class unless it is registered, makes the main window from
+// its template (running its set-up) and returns it; hidden until start-up shows it.
+win::HWND CreateMainWindow(Program& program);
+
+}  // namespace tagloom

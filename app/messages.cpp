@@ -1,0 +1,45 @@
+#include "app/messages.h"
+
+#include <cstdio>
+
+#include "win/api.h"
+
+namespace tagloom {
+
+namespace {
+
+int Show(const Program& program, std::string_view caption, std::string_view body, Owner owner,
+         win::UINT type) {
+    win::HWND hwnd = owner == Owner::Main ? program.MainWindow : 0;
+    return win::MessageBox(hwnd, body, caption, type);
+}
+
+}  // namespace
+
+void ShowNotice(const Program& program, std::string_view caption, std::string_view body,
+                Owner owner) {
+    Show(program, caption, body, owner, win::MB_OK | win::MB_ICONINFORMATION);
+}
+
+void ShowError(const Program& program, std::string_view caption, std::string_view body,
+               Owner owner) {
+    Show(program, caption, body, owner, win::MB_OK | win::MB_ICONSTOP);
+}
+
+void ShowPlain(const Program& program, std::string_view caption, std::string_view body,
+               Owner owner) {
+    Show(program, caption, body, owner, win::MB_OK);
+}
+
+bool AskYesNo(const Program& program, std::string_view caption, std::string_view body,
+              Owner owner) {
+    return Show(program, caption, body, owner, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
+}
+
+std::string CountText(std::size_t count) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%5zu", count);
+    return text;
+}
+
+}  // namespace tagloom

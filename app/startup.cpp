@@ -1,0 +1,65 @@
+#include "app/startup.h"
+
+#include "app/icons.h"
+#include "app/idle.h"
+#include "app/main_window.h"
+#include "app/transfer_window.h"
+#include "win/api.h"
+
+namespace tagloom {
+
+std::string IniFileNameFromArgs(const std::vector<std::string>& args) {
+    // A command line split at blanks has no empty arguments; the shell's "" is not one.
+    for (const std::string& arg : args) {
+        if (!arg.empty()) {
+            // POSIX paths: "/" in place of "\". No length limit, as a cut path names
+            // another file.
+            return arg + "/TAGLOOMW.INI";
+        }
+    }
+    return "TAGLOOMW.INI";
+}
+
+bool StartProgram(Program& program, const std::vector<std::string>& args, int showCommand) {
+    program.IniFileName = IniFileNameFromArgs(args);
+    program.Anchors.Clear();
+    program.File = CurrentFile{};
+    program.Options.LinkText = "";
+    program.Options.AnchorLinkText = "*";
+    program.LastUrl = "";
+    // The viewer settings are read from program.IniFileName here, with the browser
+    // commands; until then they keep their defaults.
+    program.Instance = win::GetProgramInstance();
+    AddProgramIcons(program.Instance);
+    CreateTransferWindow(program);
+    if (CreateMainWindow(program) == 0) {
+        return false;
+    }
+    win::ShowWindow(program.MainWindow, showCommand);
+    win::UpdateWindow(program.MainWindow);
+    return true;
+}
+
+void ShutdownProgram(Program& program) {
+    for (win::HWND* hwnd : {&program.MainWindow, &program.TransferWindow}) {
+        if (win::IsWindow(*hwnd)) {
+            win::DestroyWindow(*hwnd);
+        }
+        *hwnd = 0;
+    }
+    program.ViewerIconWindow = 0;
+    program.Anchors.Clear();
+}
+
+int RunTagloomW(const std::vector<std::string>& args, int showCommand) {
+    Program program;
+    if (!StartProgram(program, args, showCommand)) {
+        ShutdownProgram(program);
+        return 1;
+    }
+    win::RunMessageLoop([&program] { return OnIdle(program); });
+    ShutdownProgram(program);
+    return 0;
+}
+
+}  // namespace tagloom

@@ -1,0 +1,289 @@
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/command_table.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "app/transfer_window.h"
+#include "tests/app/scenario.h"
+#include "win/api.h"
+#include "win/desktop.h"
+#include "win/dialog.h"
+
+namespace tagloom::test {
+namespace {
+
+enum class Kind { Group, Icon, Button, Text, RightText, Frame };
+struct Row {
+    Kind kind;
+    int id;
+    const char* text;
+    int x, y, cx, cy;
+};
+
+// The main window's controls in template order, positions and sizes in dialog units.
+const Row kMainWindowRows[] = {
+    {Kind::Group, -1, "Anchor file", 3, 4, 41, 40},
+    {Kind::Icon, -1, "IconFile", 6, 17, 16, 16},
+    {Kind::Group, -1, "Clipboard", 3, 55, 43, 105},
+    {Kind::Group, -1, "Anchor List", 83, 3, 50, 117},
+    {Kind::Button, 103, "&Load >", 47, 11, 33, 14},
+    {Kind::Button, 102, "< &Save", 47, 28, 34, 14},
+    {Kind::Button, 113, "&Paste >", 48, 60, 32, 14},
+    {Kind::Button, 126, " Extract >", 48, 76, 32, 14},
+    {Kind::Button, 106, "< &Copy", 48, 92, 32, 14},
+    {Kind::Button, 127, "< Sou&rce", 48, 137, 32, 14},
+    {Kind::Icon, -1, "IconAnchor", 86, 16, 16, 16},
+    {Kind::Text, -1, "Count:", 87, 38, 35, 8},
+    {Kind::RightText, 111, "", 87, 50, 43, 10},
+    {Kind::Button, 124, "S&ort", 94, 65, 29, 14},
+    {Kind::Button, 129, "&Delete", 94, 82, 29, 14},
+    {Kind::Group, -1, "Viewer", 83, 125, 51, 35},
+    {Kind::Frame, 119, "ViewerIcon", 86, 139, 16, 16},
+    {Kind::Button, 128, "Set&up", 107, 144, 24, 14},
+    {Kind::Group, -1, "Text file", 83, 163, 51, 53},
+    {Kind::Icon, -1, "IconFile", 87, 176, 16, 16},
+    {Kind::Button, 107, " &View >", 136, 8, 30, 14},
+    {Kind::Button, 123, "To HT&ML >", 135, 29, 51, 14},
+    {Kind::Button, 105, "Auto&anchor }", 135, 46, 50, 14},
+    {Kind::Button, 104, "Auto&link }", 135, 63, 50, 14},
+    {Kind::Button, 115, "< &Headings", 135, 80, 50, 14},
+    {Kind::Button, 101, "< A&nchors", 135, 97, 50, 14},
+    {Kind::Button, 116, "< Switch To&/", 137, 136, 48, 14},
+    {Kind::Button, 110, "&Indented >", 137, 170, 49, 14},
+    {Kind::Button, 121, "&Thesaurus >", 137, 186, 49, 14},
+    {Kind::Button, 118, "I&ndex >", 137, 202, 49, 14},
+    {Kind::Icon, -1, "IconNotepad", 169, 7, 16, 16},
+    {Kind::Group, -1, "HTML file", 188, 25, 63, 191},
+    {Kind::Icon, -1, "IconFile", 191, 38, 16, 16},
+    {Kind::Button, 117, "Anchor h&eadings", 191, 130, 58, 13},
+    {Kind::Text, 112, "", 188, 219, 117, 10},
+    {Kind::Button, 109, "Vie&w >", 254, 202, 27, 14},
+    {Kind::Icon, -1, "IconNotepad", 284, 201, 16, 16},
+    {Kind::Button, 108, "&Help", 3, 186, 24, 14},
+    {Kind::Icon, -1, "IconHelp", 30, 186, 16, 16},
+    {Kind::Button, 120, "About", 3, 202, 24, 14},
+    {Kind::Icon, -1, "IconClipboard", 6, 68, 16, 16},
+};
+
+class Startup : public Scenario {};
+
+TEST_F(Startup, MainWindowHoldsTheTemplateExactly) {
+    EXPECT_EQ(win::GetWindowText(Main()), "TagloomW 1996.6.5");
+    EXPECT_EQ(win::GetClassName(Main()), "TagloomWindow");
+    EXPECT_TRUE(win::IsWindowVisible(Main()));
+    const win::WindowRecord* main = win::Desktop::Current().Info(Main());
+    const std::uint32_t frame = win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU |
+                                win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX;
+    EXPECT_EQ(main->Style & (frame | win::WS_THICKFRAME), frame);
+    win::RECT client;
+    win::GetClientRect(Main(), &client);
+    // The headless front end's base units make one dialog unit two pixels either way.
+    EXPECT_EQ(client, (win::RECT{0, 0, 614, 458}));
+    EXPECT_EQ(main->Rect.left + 1, 44);
+    EXPECT_EQ(main->Rect.top + win::GetSystemMetrics(win::SM_CYCAPTION), -90);
+
+    win::HWND child = win::GetWindow(Main(), win::GW_CHILD);
+    for (const Row& row : kMainWindowRows) {
+        ASSERT_NE(child, 0u) << row.text;
+        const win::WindowRecord* w = win::Desktop::Current().Info(child);
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID), static_cast<std::uint16_t>(row.id));
+        EXPECT_EQ(w->Text, row.text);
+        EXPECT_EQ(w->Rect,
+                  (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx), 2 * (row.y + row.cy)}));
+        switch (row.kind) {
+            case Kind::Group:
+                EXPECT_EQ(w->ClassName, "BUTTON");
+                EXPECT_EQ(w->Style & win::BS_TYPEMASK, win::BS_GROUPBOX);
+                break;
+            case Kind::Button:
+                EXPECT_EQ(w->ClassName, "BUTTON");
+                // Plain push buttons with a tab stop; none is the default button.
+                EXPECT_EQ(w->Style & win::BS_TYPEMASK, win::BS_PUSHBUTTON);
+                EXPECT_NE(w->Style & win::WS_TABSTOP, 0u);
+                break;
+            case Kind::Icon:
+                EXPECT_EQ(w->ClassName, "STATIC");
+                EXPECT_EQ(w->Style & win::SS_TYPEMASK, win::SS_ICON);
+                EXPECT_NE(w->Icon, 0u) << "no icon resource " << row.text;
+                break;
+            case Kind::Text:
+            case Kind::RightText:
+                EXPECT_EQ(w->ClassName, "STATIC");
+                EXPECT_EQ(w->Style & win::SS_TYPEMASK,
+                          row.kind == Kind::Text ? win::SS_LEFT : win::SS_RIGHT);
+                break;
+            case Kind::Frame:
+                EXPECT_EQ(w->ClassName, "STATIC");
+                EXPECT_EQ(w->Style & win::SS_TYPEMASK, win::SS_BLACKFRAME);
+                break;
+        }
+        child = win::GetWindow(child, win::GW_HWNDNEXT);
+    }
+    // After the template's controls only the viewer icon window follows.
+    EXPECT_EQ(child, State().ViewerIconWindow);
+    EXPECT_EQ(win::GetWindow(child, win::GW_HWNDNEXT), 0u);
+}
+
+TEST_F(Startup, ClassIconLabelsCurrentFileAndOptions) {
+    EXPECT_EQ(win::GetClassWord(Main(), win::GCW_HICON), win::LoadIcon(State().Instance, "ICON_1"));
+    EXPECT_NE(win::GetClassWord(Main(), win::GCW_HICON), 0u);
+    EXPECT_EQ(Label(kCountLabelId), "");
+    EXPECT_EQ(Label(kStatusLabelId), "");
+    EXPECT_EQ(State().File.Dir, "");
+    EXPECT_EQ(State().File.Name, "*");
+    EXPECT_EQ(State().File.Ext, ".*");
+    EXPECT_EQ(State().File.Path, "");
+    EXPECT_EQ(State().Options.LinkText, "");
+    EXPECT_EQ(State().Options.AnchorLinkText, "*");
+    EXPECT_EQ(State().Options.HeadLevels, 0);
+    EXPECT_EQ(State().Options.UrlTag, ' ');
+    EXPECT_EQ(State().IniFileName, "TAGLOOMW.INI");
+    EXPECT_EQ(State().Anchors.Count(), 0u);
+    EXPECT_EQ(TakeBoxes(), Boxes{});  // start-up shows no message
+}
+
+TEST_F(Startup, ViewerIconWindowLiesExactlyOverItsFrame) {
+    win::HWND icon = State().ViewerIconWindow;
+    ASSERT_TRUE(win::IsWindow(icon));
+    EXPECT_TRUE(win::IsWindowVisible(icon));
+    EXPECT_EQ(win::GetParent(icon), Main());
+    const win::WindowRecord* w = win::Desktop::Current().Info(icon);
+    EXPECT_EQ(w->Style & (win::WS_BORDER | win::WS_CAPTION), 0u);
+    // Frame 119 is at 86,139 and 16 by 16 dialog units: 172,278 in the client area.
+    EXPECT_EQ(w->Rect, (win::RECT{172, 278, 172 + 33, 278 + 33}));
+    EXPECT_TRUE(w->Painted.empty());  // nothing to show until a browser is known
+}
+
+TEST_F(Startup, TransferWindowIsHiddenOnTopAndSizedToItsButton) {
+    win::HWND transfer = State().TransferWindow;
+    ASSERT_TRUE(win::IsWindow(transfer));
+    EXPECT_FALSE(win::IsWindowVisible(transfer));
+    EXPECT_EQ(win::GetParent(transfer), 0u);
+    EXPECT_EQ(win::GetWindowText(transfer), "");
+    const win::WindowRecord* w = win::Desktop::Current().Info(transfer);
+    EXPECT_NE(w->ExStyle & win::WS_EX_TOPMOST, 0u);
+    EXPECT_EQ(w->Style & (win::WS_SYSMENU | win::WS_MINIMIZEBOX | win::WS_MAXIMIZEBOX |
+                          win::WS_THICKFRAME),
+              0u);
+    win::HWND button = win::GetDlgItem(transfer, kTransferButtonId);
+    EXPECT_EQ(win::GetWindowText(button), "Transfer to TagloomW");
+    // 20 characters of 8 by 16 pixels in the headless front end's font.
+    win::RECT b, t;
+    win::GetWindowRect(button, &b);
+    win::GetWindowRect(transfer, &t);
+    EXPECT_EQ(b.Width(), 168);
+    EXPECT_EQ(b.Height(), 24);
+    EXPECT_EQ(t.Width(), 169);
+    EXPECT_EQ(t.Height(), 24 + win::GetSystemMetrics(win::SM_CYCAPTION));
+    // Always on top: above the main window although made before it.
+    EXPECT_EQ(win::GetTopWindow(0), transfer);
+}
+
+TEST(IniFileName, FromTheFirstArgumentUnchanged) {
+    EXPECT_EQ(IniFileNameFromArgs({}), "TAGLOOMW.INI");
+    EXPECT_EQ(IniFileNameFromArgs({"/web"}), "/web/TAGLOOMW.INI");
+    EXPECT_EQ(IniFileNameFromArgs({"/web/"}), "/web//TAGLOOMW.INI");  // passed on unchanged
+    EXPECT_EQ(IniFileNameFromArgs({"/web", "/x"}), "/web/TAGLOOMW.INI");
+    EXPECT_EQ(IniFileNameFromArgs({"", "/x"}), "/x/TAGLOOMW.INI");
+    EXPECT_EQ(IniFileNameFromArgs({"my site"}), "my site/TAGLOOMW.INI");  // as the shell gave it
+    // Full length: a cut path would name another file.
+    std::string deep = "/" + std::string(200, 'd');
+    EXPECT_EQ(IniFileNameFromArgs({deep}), deep + "/TAGLOOMW.INI");
+}
+
+class StartedWithArgument : public Scenario {
+    std::vector<std::string> Args() override { return {"/srv/web", "/other"}; }
+};
+
+TEST_F(StartedWithArgument, SettingsFileLiesInThatDirectory) {
+    EXPECT_EQ(State().IniFileName, "/srv/web/TAGLOOMW.INI");
+}
+
+TEST_F(Startup, CommandTableMapsTheTwentyThreeIds) {
+    std::vector<int> ids;
+    for (const Command& c : CommandTable()) {
+        ids.push_back(c.Id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 113, 115,
+                                     116, 117, 118, 120, 121, 123, 124, 126, 127, 128, 129}));
+    // Every id is a button of the main window.
+    for (int id : ids) {
+        EXPECT_EQ(win::GetClassName(win::GetDlgItem(Main(), id)), "BUTTON") << id;
+    }
+}
+
+TEST_F(Startup, CommandsWithoutHandleRunAsClicksAndUnknownIdsDoNothing) {
+    AddAnchors({{"a#1", "one"}, {"a#1", "one"}});
+    SendCommand(124);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list sorted", "", kNotice}}));
+    EXPECT_EQ(Label(kCountLabelId), "1");
+    SendCommand(129);
+    EXPECT_EQ(State().Anchors.Count(), 0u);
+    EXPECT_EQ(Label(kCountLabelId), "0");
+    for (int id : {0, 1, 2, 114, 119, 122, 130, 65535}) {
+        SendCommand(id);
+    }
+    EXPECT_EQ(TakeBoxes(), Boxes{});
+    EXPECT_EQ(Label(kCountLabelId), "0");
+    EXPECT_TRUE(win::IsWindow(Main()));
+}
+
+TEST_F(Startup, AboutShowsTheYear) {
+    std::string year;
+    User().Answer({"About TagloomW",
+                   [&](win::HWND dlg) {
+                       year = win::GetDlgItemText(dlg, kAboutYearId);
+                       EXPECT_FALSE(win::IsWindowEnabled(Main()));  // modal: owner disabled
+                       EXPECT_EQ(win::GetParent(dlg), Main());
+                   },
+                   {},
+                   win::IDOK});
+    Click(120);
+    EXPECT_EQ(year, "1996");
+    EXPECT_TRUE(win::IsWindowEnabled(Main()));
+    EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);
+    // The system menu's Close ends it too.
+    User().Answer({"About TagloomW",
+                   [](win::HWND dlg) { win::SendMessage(dlg, win::WM_CLOSE, 0, 0); },
+                   {},
+                   win::IDOK});
+    Click(120);
+    EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);
+}
+
+TEST_F(Startup, ClosingWithAnchorsEndsAtOnceWithoutAQuestion) {
+    AddAnchors({{"a#1", "one"}});
+    win::SendMessage(Main(), win::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(win::IsWindow(Main()));
+    EXPECT_TRUE(win::Desktop::Current().QuitPosted());
+    EXPECT_EQ(win::Desktop::Current().ExitCode(), 0);
+    EXPECT_EQ(TakeBoxes(), Boxes{});
+}
+
+TEST(TagloomW, StartsAndEndsOnTheHeadlessDesktop) {
+    std::string command = std::string(TAGLOOMW_EXE) + " /tmp 2>/dev/null";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TagloomW, RunsItsLoopWithTheScriptedUser) {
+    win::headless::HeadlessDesktop desk;
+    std::string seen;
+    desk.User().Then([&] {
+        win::HWND main = win::FindWindow("TagloomWindow", nullptr);
+        seen = win::GetWindowText(main);
+        win::SendMessage(win::GetDlgItem(main, 129), win::BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
+    EXPECT_EQ(seen, "TagloomW 1996.6.5");
+    EXPECT_EQ(win::FindWindow("TagloomWindow", nullptr), 0u);
+}
+
+}  // namespace
+}  // namespace tagloom::test

@@ -1,0 +1,99 @@
+#include "win/profile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace win {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Profile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tagloom-ini-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+        const char* old = getenv("XDG_CONFIG_HOME");
+        hadXdg_ = old != nullptr;
+        oldXdg_ = old != nullptr ? old : "";
+        setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+        path_ = dir_ + "/T.INI";
+    }
+    void TearDown() override {
+        if (hadXdg_) {
+            setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+        fs::remove_all(dir_);
+    }
+    void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string File(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string Get(const char* section, const char* key, const char* def = "dflt",
+                    int size = 81) {
+        return GetPrivateProfileString(section, key, def, size, path_);
+    }
+    std::string dir_, path_, oldXdg_;
+    bool hadXdg_ = false;
+};
+
+TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
+    EXPECT_EQ(Get("TAGLOOMW", "ViewerId_Dialog", "146"), "146");
+    Put("[Other]\nViewerId_Dialog=1\n");
+    EXPECT_EQ(Get("TAGLOOMW", "ViewerId_Dialog", "146"), "146");
+    EXPECT_EQ(Get("Other", "Missing", "x  "), "x");  // trailing blanks of a default go
+    EXPECT_FALSE(fs::exists(dir_ + "/config"));       // reading creates nothing
+}
+
+TEST_F(Profile, ReadsWithoutRegardToLetterCaseAndCutsToTheBuffer) {
+    Put("; settings\r\n[tagloomw]\r\n  viewerid_dialog =  146  \r\nCaption=\"  Open  \"\r\n"
+        "Timeout=100000\r\nviewerid_dialog=999\r\n[NEXT]\r\nTimeout=1\r\n");
+    EXPECT_EQ(Get("TAGLOOMW", "ViewerId_Dialog"), "146");  // the first of two
+    EXPECT_EQ(Get("TagloomW", "CAPTION"), "  Open  ");     // quotes keep inner blanks
+    EXPECT_EQ(Get("TAGLOOMW", "Timeout", "", 6), "10000");  // a 6-byte buffer holds 5
+    EXPECT_EQ(Get("NEXT", "Timeout"), "1");
+    EXPECT_EQ(Get("TAGLOOMW", "; settings"), "dflt");
+}
+
+TEST_F(Profile, WritingKeepsEveryOtherLine) {
+    Put("; keep me\r\n[TAGLOOMW]\r\nViewerId_Dialog=146\r\nodd line\r\n\r\n[Other]\r\nA=1\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("tagloomw", "VIEWERID_DIALOG", "147", path_));
+    ASSERT_TRUE(WritePrivateProfileString("TAGLOOMW", "ViewerTimeout", "5000", path_));
+    ASSERT_TRUE(WritePrivateProfileString("Other", "A", std::nullopt, path_));
+    ASSERT_TRUE(WritePrivateProfileString("New", "K", "v\r\n[Other]\r\nA=2", path_));
+    EXPECT_EQ(File(path_),
+              "; keep me\r\n[TAGLOOMW]\r\nVIEWERID_DIALOG=147\r\nodd line\r\n"
+              "ViewerTimeout=5000\r\n\r\n[Other]\r\n\r\n[New]\r\nK=v\r\n");
+    EXPECT_EQ(Get("TAGLOOMW", "viewertimeout"), "5000");
+}
+
+TEST_F(Profile, ABareNameLivesInTheWindowsDirectoryCreatedOnTheFirstWrite) {
+    EXPECT_EQ(GetPrivateProfileString("TAGLOOMW", "K", "d", 80, "TAGLOOMW.INI"), "d");
+    ASSERT_TRUE(WritePrivateProfileString("TAGLOOMW", "K", "v", "TAGLOOMW.INI"));
+    EXPECT_EQ(File(dir_ + "/config/tagloomw/TAGLOOMW.INI"), "[TAGLOOMW]\r\nK=v\r\n");
+    EXPECT_EQ(GetPrivateProfileString("TAGLOOMW", "K", "d", 80, "TAGLOOMW.INI"), "v");
+}
+
+TEST_F(Profile, AFailedWriteLeavesTheFileAsItWas) {
+    Put("[S]\r\nK=1\r\n");
+    ::chmod(dir_.c_str(), 0555);  // the replacement cannot be made beside it
+    bool written = WritePrivateProfileString("S", "K", "2", path_);
+    ::chmod(dir_.c_str(), 0755);
+    if (::geteuid() != 0) {  // root writes anyway
+        EXPECT_FALSE(written);
+        EXPECT_EQ(File(path_), "[S]\r\nK=1\r\n");
+    }
+    EXPECT_FALSE(WritePrivateProfileString("S", "K", "2", "/proc/no/such/T.INI"));
+}
+
+}  // namespace
+}  // namespace win

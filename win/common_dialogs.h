@@ -1,0 +1,45 @@
+#pragma once
+// The file open and file save dialogs, and the rules every front end applies to what the
+// person enters and to which files a mask offers.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "win/front_end.h"
+#include "win/types.h"
+
+namespace win {
+
+struct OPENFILENAME {
+    HWND hwndOwner = 0;
+    std::string lpstrTitle;  // "File Open", "File Save As"
+    std::string lpstrFile;   // in: the mask offered as the name; out: the chosen path
+};
+bool GetOpenFileName(OPENFILENAME& ofn);
+bool GetSaveFileName(OPENFILENAME& ofn);
+
+// The extension of a mask: what follows the first dot of its last component ("HTM" for
+// "*.HTM"); empty when there is none.
+std::string MaskExtension(std::string_view mask);
+
+// Whether a mask offers a file name. "*.*" (and "*") offer every file. Otherwise the part
+// before the first dot matches with "*" and "?" as wildcards, and the extension matches
+// without regard to letter case and also matches longer extensions that begin with it,
+// so "*.HTM" offers index.htm, index.html and INDEX.HTM: names are case-sensitive on this
+// platform, and ".html" is the common spelling of ".HTM" here.
+bool MaskMatches(std::string_view mask, std::string_view fileName);
+
+// What an entry in the file-name field means.
+struct DialogEntry {
+    enum class Kind { File, Directory, Mask } What = Kind::File;
+    std::string Path;  // absolute, lexically normal, spelled as typed (never lower-cased)
+};
+// Resolves an entry against the dialog's directory. A directory makes the dialog browse
+// there; an entry with wildcards is a new mask. A name typed without an extension gets
+// the mask's extension in lower case (unless that has a wildcard or the name as typed is
+// an existing file), as the file system here is case-sensitive and lower case is usual.
+DialogEntry ResolveDialogEntry(std::string_view entry, std::string_view mask,
+                               std::string_view directory);
+
+}  // namespace win

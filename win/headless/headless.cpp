@@ -1,0 +1,224 @@
+#include "win/headless/headless.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "win/api.h"
+#include "win/common_dialogs.h"
+#include "win/dialog.h"
+
+namespace win::headless {
+
+namespace {
+
+std::string WorkingDirectory() {
+    std::string dir(4096, '\0');
+    if (::getcwd(dir.data(), dir.size()) == nullptr) {
+        return "/";
+    }
+    dir.resize(std::char_traits<char>::length(dir.c_str()));
+    return dir;
+}
+
+std::string Describe(const FileDialogRequest& r) {
+    return "\"" + r.Caption + "\" offering \"" + r.InitialName + "\"";
+}
+
+}  // namespace
+
+void ScriptedUser::Enter(std::string text, std::optional<std::string> caption) {
+    dialogs_.push_back({std::move(caption), nullptr, {{kInputEditId, std::move(text)}}, IDOK});
+}
+
+void ScriptedUser::CancelInput(std::optional<std::string> caption) {
+    dialogs_.push_back({std::move(caption), nullptr, {}, IDCANCEL});
+}
+
+std::vector<std::string> ScriptedUser::Unused() const {
+    std::vector<std::string> unused;
+    for (const auto& f : files_) {
+        unused.push_back("file dialog answer " + (f ? "\"" + *f + "\"" : std::string("Cancel")));
+    }
+    for (const auto& d : dialogs_) {
+        unused.push_back("dialog answer" + (d.Caption ? " for \"" + *d.Caption + "\"" : ""));
+    }
+    for (int q : questions_) {
+        unused.push_back("question answer " + std::to_string(q));
+    }
+    if (!actions_.empty()) {
+        unused.push_back(std::to_string(actions_.size()) + " user action(s)");
+    }
+    return unused;
+}
+
+void ScriptedUser::Fail(const std::string& message) {
+    if (failure_) {
+        failure_(message);
+        return;
+    }
+    std::fprintf(stderr, "scripted user: %s\n", message.c_str());
+    std::abort();
+}
+
+void HeadlessFrontEnd::RunModal(Desktop& desktop, HWND dialog) {
+    std::string caption = GetWindowText(dialog);
+    if (user_.dialogs_.empty()) {
+        user_.Fail("unexpected dialog \"" + caption + "\": no answer was queued for it");
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    DialogAnswer answer = std::move(user_.dialogs_.front());
+    user_.dialogs_.pop_front();
+    if (answer.Caption && *answer.Caption != caption) {
+        user_.Fail("expected the dialog \"" + *answer.Caption + "\" but \"" + caption +
+                   "\" opened");
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    if (answer.Inspect) {
+        answer.Inspect(dialog);
+    }
+    for (const auto& [id, text] : answer.Type) {
+        HWND item = GetDlgItem(dialog, id);
+        if (item == 0) {
+            user_.Fail("dialog \"" + caption + "\" has no control " + std::to_string(id));
+            continue;
+        }
+        if (GetClassName(item) == "EDIT") {
+            // Typed over the whole content, as a person would after selecting it.
+            SetFocus(item);
+            SendMessage(item, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
+            SendMessage(item, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        } else {
+            SetWindowText(item, text);
+        }
+    }
+    if (!desktop.DialogEnded(dialog)) {
+        HWND button = GetDlgItem(dialog, answer.Press);
+        if (button != 0) {
+            SendMessage(button, BM_CLICK, 0, 0);
+        } else {
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<std::uint16_t>(answer.Press), 0),
+                        0);
+        }
+    }
+    for (int i = 0; i < 10000 && !desktop.DialogEnded(dialog) && desktop.DispatchPosted(); ++i) {
+    }
+    if (!desktop.DialogEnded(dialog)) {
+        user_.Fail("dialog \"" + caption + "\" stayed open after pressing " +
+                   std::to_string(answer.Press));
+        EndDialog(dialog, IDCANCEL);
+    }
+}
+
+int HeadlessFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
+    user_.boxes_.push_back({request.Caption, request.Text, request.Type, request.Owner});
+    if ((request.Type & MB_TYPEMASK) == MB_YESNO) {
+        if (user_.questions_.empty()) {
+            user_.Fail("unexpected question \"" + request.Caption + "\" / \"" + request.Text +
+                       "\": no answer was queued");
+            return IDNO;
+        }
+        int answer = user_.questions_.front();
+        user_.questions_.pop_front();
+        return answer;
+    }
+    return IDOK;
+}
+
+std::optional<std::string> HeadlessFrontEnd::ShowFileDialog(const FileDialogRequest& request) {
+    user_.fileRequests_.push_back(request);
+    if (directory_.empty()) {
+        directory_ = WorkingDirectory();
+    }
+    std::string mask = request.InitialName;
+    std::string dir = directory_;
+    for (;;) {
+        if (user_.files_.empty()) {
+            user_.Fail("unexpected file dialog " + Describe(request) +
+                       ": no answer was queued for it");
+            return std::nullopt;
+        }
+        std::optional<std::string> entry = std::move(user_.files_.front());
+        user_.files_.pop_front();
+        if (!entry) {
+            return std::nullopt;
+        }
+        DialogEntry resolved = ResolveDialogEntry(*entry, mask, dir);
+        switch (resolved.What) {
+            case DialogEntry::Kind::Directory:
+                dir = resolved.Path;
+                continue;
+            case DialogEntry::Kind::Mask: {
+                std::size_t slash = resolved.Path.rfind('/');
+                dir = resolved.Path.substr(0, slash == 0 ? 1 : slash);
+                mask = resolved.Path.substr(slash + 1);
+                continue;
+            }
+            case DialogEntry::Kind::File: {
+                std::size_t slash = resolved.Path.rfind('/');
+                directory_ = resolved.Path.substr(0, slash == 0 ? 1 : slash);
+                return resolved.Path;
+            }
+        }
+    }
+}
+
+int HeadlessFrontEnd::RunMessageLoop(Desktop& desktop) {
+    int idleSpins = 0;
+    int closes = 0;
+    while (!desktop.QuitPosted()) {
+        if (desktop.DispatchPosted()) {
+            continue;
+        }
+        bool again = desktop.RunIdle();
+        if (desktop.QuitPosted()) {
+            break;
+        }
+        if (!user_.actions_.empty()) {
+            auto action = std::move(user_.actions_.front());
+            user_.actions_.pop_front();
+            action();
+            idleSpins = 0;
+            continue;
+        }
+        if (again && ++idleSpins < 1000000) {
+            if (clock_ != nullptr) {
+                clock_->Advance(idleStep_);
+            }
+            continue;
+        }
+        // The person has done all they were scripted to do: they close the window on top.
+        HWND top = 0;
+        for (HWND h : desktop.TopLevel()) {
+            if (IsWindowVisible(h)) {
+                top = h;
+                break;
+            }
+        }
+        if (top == 0 || ++closes > 100) {
+            user_.Fail("the message loop waits, but no window is left to close");
+            return desktop.ExitCode();
+        }
+        SendMessage(top, WM_CLOSE, 0, 0);
+    }
+    return desktop.ExitCode();
+}
+
+HeadlessDesktop::HeadlessDesktop() : front_(user_), desktop_(front_) {
+    desktop_.SetClock(&clock_);
+}
+
+void HeadlessDesktop::Pump(const std::function<bool()>& onIdle) {
+    for (int i = 0; i < 100000 && desktop_.DispatchPosted(); ++i) {
+    }
+    if (onIdle && desktop_.ModalDepth() == 0) {
+        onIdle();
+    } else {
+        desktop_.RunIdle();
+    }
+}
+
+}  // namespace win::headless

@@ -1,0 +1,26 @@
+#pragma once
+// Profile files ("INI" files) by the Windows rules: "[section]" lines and "key=value"
+// lines, sections and keys found without regard to letter case, every other line kept
+// as it is. A bare file name is looked for in the Windows directory (windows_directory.h).
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace win {
+
+// The value of the key in the section, or `defaultValue` when the file, the section or the
+// key is missing; at most size - 1 characters, as a buffer of `size` bytes would hold.
+// Blanks around the value are dropped, and one pair of quotes around it.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, int size,
+                                    std::string_view fileName);
+
+// Writes key=value into the section, replacing the key's line or adding it (and the
+// section) where it belongs; no value removes the key. The file, and the Windows
+// directory, are created on the first write; the file is replaced whole (written beside
+// it, then renamed), so a failed write leaves it as it was. Returns false on failure.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::optional<std::string_view> value, std::string_view fileName);
+
+}  // namespace win
