@@ -9,6 +9,7 @@
 #include "anchors/messages.h"
 #include "cli/files.h"
 #include "input/byte_source.h"
+#include "input/harvest.h"
 #include "input/headings.h"
 
 namespace tagloom::cli {
@@ -16,6 +17,12 @@ namespace tagloom::cli {
 namespace {
 
 inline constexpr std::string_view kAnchorListSortedCaption = "Anchor list sorted";
+// Body: the list's whole count, right-aligned in 5. Information icon.
+inline constexpr std::string_view kAnchorsExtractedCaption = "Anchors extracted";
+// The anchor scanner stops at the first anchor the full list refuses. Body: the list's
+// count. Stop icon.
+inline constexpr std::string_view kHarvestListFullCaption =
+    "Anchor list full; no more anchors were added:";
 
 // The file name (or URL) a command takes as its own: --as when given, else the file's name;
 // standard input has none.
@@ -47,6 +54,23 @@ bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Re
         }
         MemorySource source(std::move(*bytes));
         ok = CheckTally(ParseAnchorText(source, list), report) && ok;
+    }
+    return ok;
+}
+
+// Runs `harvest` over every input with the prefix of its name. Every input that cannot be
+// read is told; false when one could not or a harvest failed.
+template <typename Harvest>
+bool HarvestEach(const Options& options, Report& report, Harvest&& harvest) {
+    bool ok = true;
+    for (const std::string& name : options.Inputs) {
+        std::optional<std::string> bytes = ReadInputTold(name, report);
+        if (!bytes) {
+            ok = false;
+            continue;
+        }
+        MemorySource source(std::move(*bytes));
+        ok = harvest(source, OwnNameOf(options, name) + "#") && ok;
     }
     return ok;
 }
@@ -120,6 +144,23 @@ int RunConversion(const Options& options, Report& report, const Conversion& conv
     return status;
 }
 
+int RunAnchors(const Options& options, Report& report) {
+    AnchorList list;
+    bool ok = HarvestEach(options, report, [&](ByteSource& source, const std::string& prefix) {
+        HarvestResult result = HarvestAnchors(source, prefix, list);
+        if (result.ListFull) {
+            report.Stop(kHarvestListFullCaption, CountText(list.Count()));
+        }
+        report.Notice(kAnchorsExtractedCaption, CountText(list.Count()));
+        return !result.ListFull;
+    });
+    if (!ok) {
+        return kExitFile;
+    }
+    Output output = OutputOf(options);
+    return SaveAnchorList(list, output, report);
+}
+
 int RunHeadings(const Options& options, Report& report) {
     std::string entry = options.Levels.value_or(std::string(kHeadingLevelsProposed));
     std::optional<int> levels = ParseHeadingLevels(entry);
@@ -127,17 +168,9 @@ int RunHeadings(const Options& options, Report& report) {
         return UsageError(options.Command, std::string(kBadHeadingLevelsCaption) + " " + entry);
     }
     AnchorList list;
-    bool ok = true;
-    for (const std::string& name : options.Inputs) {
-        std::optional<std::string> bytes = ReadInputTold(name, report);
-        if (!bytes) {
-            ok = false;
-            continue;
-        }
-        MemorySource source(std::move(*bytes));
-        std::string prefix = OwnNameOf(options, name) + "#";
-        ok = CheckTally(HarvestHeadings(source, prefix, *levels, list), report) && ok;
-    }
+    bool ok = HarvestEach(options, report, [&](ByteSource& source, const std::string& prefix) {
+        return CheckTally(HarvestHeadings(source, prefix, *levels, list), report);
+    });
     if (!ok) {
         return kExitFile;
     }

@@ -31,6 +31,7 @@ struct Conversion {
 // A file that fails is told and left as it was; the others go on.
 int RunConversion(const Options& options, Report& report, const Conversion& conversion);
 
+int RunAnchors(const Options& options, Report& report);
 int RunHeadings(const Options& options, Report& report);
 int RunSort(const Options& options, Report& report);
 int RunPage(const Options& options, Report& report);

@@ -1,5 +1,7 @@
 #include "cli/files.h"
 
+#include "input/current_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,8 +114,9 @@ std::optional<DocumentBuffer> LoadDocument(const std::string& name, Report& repo
 }
 
 std::string FileNameOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    CurrentFile file;
+    file.SetFromPath(path);
+    return file.Name + file.Ext;
 }
 
 Output::~Output() {

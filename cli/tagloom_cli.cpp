@@ -44,6 +44,17 @@ constexpr std::string_view kInPlaceHelp =
     "                      only once its new content is written whole\n";
 
 constexpr std::array kCommands = {
+    Command{"anchors", "[OPTION]... FILE...",
+            "the named anchors of HTML files as anchor exchange text",
+            "Writes an anchor for every named anchor element of the files, as \"< A&nchors\"\n"
+            "does: its target is the file's name, \"#\" and the anchor's name, its text the\n"
+            "element's content without inner tags. The anchors of all files follow one\n"
+            "another.\n"
+            "\n"
+            "      --as=NAME       the file name or URL put before \"#\" in place of the\n"
+            "                      file's own, as \" Extract >\" asks for; standard input\n"
+            "                      has none unless given\n",
+            kAsOption, Operands::Files, RunAnchors},
     Command{"headings", "[OPTION]... FILE...", "the headings of HTML files as anchor exchange text",
             "Writes an anchor for every heading up to a level, as \"< &Headings\" does: its\n"
             "text is the heading's, its target the file's name, \"#\" and the text with\n"

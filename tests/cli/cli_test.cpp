@@ -125,7 +125,7 @@ TEST_F(Tagloom, VersionAndHelpGoToStandardOutput) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Usage: tagloom ", 0), 0u);
     EXPECT_EQ(help.Err, "");
-    for (const char* command : {"headings", "sort", "page"}) {
+    for (const char* command : {"anchors", "headings", "sort", "page"}) {
         EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
         Result own = Start({command, "--help"});
         EXPECT_EQ(own.Status, 0) << command;
@@ -291,6 +291,32 @@ TEST_F(Tagloom, HeadingsTakeTheFilesNameOrTheGivenOne) {
     EXPECT_EQ(unnamed.Out, "\"#A_b\",\"A b\"\r\n");
 }
 
+TEST_F(Tagloom, AnchorsTakeTheFilesNameOrTheGivenOne) {
+    const std::string page =
+        "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>\r\n"
+        "<a href=\"x.htm\" name=\"no\">No</a><A\r\nname = \"Two words\">Two</a>"
+        "<a name=\"open\">never closed";
+    Make("index.htm", page);
+    Make("readme", "<a name=\"r\">R</a>");
+    Result r = Start({"--verbose", "anchors", "index.htm", PathOf("readme")});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out,
+              "\"index.htm#Intro\",\"The start\"\r\n"
+              "\"index.htm#Two words\",\"Two\"\r\n"
+              "\"readme#r\",\"R\"\r\n");
+    EXPECT_EQ(r.Err,
+              "tagloom: Anchors extracted     2\n"
+              "tagloom: Anchors extracted     3\n")
+        << "the count is the whole list's, after each file";
+
+    Result as = Start({"anchors", "--as", "http://example.org/index.htm", "-"}, page);
+    EXPECT_EQ(as.Out,
+              "\"http://example.org/index.htm#Intro\",\"The start\"\r\n"
+              "\"http://example.org/index.htm#Two words\",\"Two\"\r\n");
+    Result unnamed = Start({"anchors", "-"}, "<a name=\"x\">X</a>");
+    EXPECT_EQ(unnamed.Out, "\"#x\",\"X\"\r\n");
+}
+
 TEST_F(Tagloom, AListThatFillsUpIsAFailure) {
     std::string records;
     for (int i = 0; i <= 16380; ++i) {
@@ -300,6 +326,16 @@ TEST_F(Tagloom, AListThatFillsUpIsAFailure) {
     Result r = Start({"sort", "-o", "out.anc", "big.anc"});
     EXPECT_EQ(r.Status, 2);
     EXPECT_EQ(r.Err, "tagloom: Anchor list full; anchors not added:     1\n");
+    EXPECT_FALSE(fs::exists(PathOf("out.anc")));
+
+    std::string names;
+    for (int i = 0; i <= 16380; ++i) {
+        names += "<a name=\"" + std::to_string(i) + "\">x</a>";
+    }
+    Make("big.htm", names);
+    Result harvest = Start({"anchors", "-o", "out.anc", "big.htm"});
+    EXPECT_EQ(harvest.Status, 2);
+    EXPECT_EQ(harvest.Err, "tagloom: Anchor list full; no more anchors were added: 16380\n");
     EXPECT_FALSE(fs::exists(PathOf("out.anc")));
 }
 
