@@ -2,33 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/cli/run_tagloom.h"
 
 namespace tagloom {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using test::Invocation;
+using test::ReadFile;
+using test::Result;
 
 class Tagloom : public ::testing::Test {
   protected:
@@ -45,70 +34,12 @@ class Tagloom : public ::testing::Test {
         return PathOf(name);
     }
 
-    struct Run {
-        std::vector<std::string> Args;
-        std::string In;
-        std::string OutPath;      // standard output goes here when set (e.g. /dev/full)
-        long FileSizeLimit = -1;  // bytes a file written may hold, when not -1
-    };
-
-    // Runs the program in the scratch folder. Standard input and output go through files,
-    // standard error through a pipe, so that a limit on file sizes leaves it whole.
-    Result Start(const Run& run) const {
-        std::string in = Make(".stdin", run.In);
-        std::string out = run.OutPath.empty() ? PathOf(".stdout") : run.OutPath;
-        int errPipe[2];
-        if (::pipe(errPipe) != 0) {
-            return {};
-        }
-        std::vector<std::string> args = run.Args;
-        args.insert(args.begin(), TAGLOOM_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            int fdIn = ::open(in.c_str(), O_RDONLY);
-            int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fdIn < 0 || fdOut < 0 || ::chdir(dir_.c_str()) != 0) {
-                ::_exit(127);
-            }
-            ::dup2(fdIn, 0);
-            ::dup2(fdOut, 1);
-            ::dup2(errPipe[1], 2);
-            ::close(errPipe[0]);
-            ::close(errPipe[1]);
-            if (run.FileSizeLimit >= 0) {
-                // A write past the limit then fails with EFBIG instead of killing.
-                ::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit{static_cast<rlim_t>(run.FileSizeLimit),
-                             static_cast<rlim_t>(run.FileSizeLimit)};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        Result result;
-        ::close(errPipe[1]);
-        char chunk[4096];
-        ssize_t n;
-        while ((n = ::read(errPipe[0], chunk, sizeof chunk)) > 0) {
-            result.Err.append(chunk, static_cast<std::size_t>(n));
-        }
-        ::close(errPipe[0]);
-        int status = 0;
-        if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-            result.Status = WEXITSTATUS(status);
-        }
-        if (run.OutPath.empty()) {
-            result.Out = Slurp(out);
-        }
-        return result;
+    Result Start(Invocation run) const {
+        run.Dir = dir_.string();
+        return test::RunTagloom(run);
     }
     Result Start(std::vector<std::string> args, std::string in = {}) const {
-        return Start(Run{std::move(args), std::move(in), {}, -1});
+        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1});
     }
 
     fs::path dir_;
@@ -202,11 +133,11 @@ TEST_F(Tagloom, AnOutputThatCannotBeWrittenIsReportedWithTheWindowsText) {
     EXPECT_EQ(full.Status, 2);
     EXPECT_EQ(full.Err, "tagloom: Error in creating file: /dev/full (No space left on device)\n");
 
-    Result fullStdout = Start(Run{{"sort"}, list, "/dev/full", -1});
+    Result fullStdout = Start(Invocation{{"sort"}, list, {}, "/dev/full", -1});
     EXPECT_EQ(fullStdout.Status, 2);
     EXPECT_EQ(fullStdout.Err, "tagloom: Error in creating file: - (No space left on device)\n");
 
-    Result tooSmall = Start(Run{{"page", "-o", "out.htm"}, list, "", 4});
+    Result tooSmall = Start(Invocation{{"page", "-o", "out.htm"}, list, {}, {}, 4});
     EXPECT_EQ(tooSmall.Status, 2);
     EXPECT_NE(tooSmall.Err.find("Error in creating file: out.htm (File too large)"),
               std::string::npos)
@@ -240,7 +171,7 @@ TEST_F(Tagloom, VerboseTellsTheWindowsNotices) {
     Result quiet = Start({"sort", "-o", "list.anc", "list.anc"});
     EXPECT_EQ(quiet.Status, 0);
     EXPECT_EQ(quiet.Err, "");
-    EXPECT_EQ(Slurp(PathOf("list.anc")), "\"a\",\"A\"\r\n\"b\",\"B\"\r\n")
+    EXPECT_EQ(ReadFile(PathOf("list.anc")), "\"a\",\"A\"\r\n\"b\",\"B\"\r\n")
         << "the output may be the input";
 
     Result sorted = Start({"--verbose", "sort", "-o", "sorted.anc", "list.anc"});
@@ -260,7 +191,7 @@ TEST_F(Tagloom, PageWritesTheListAsLinks) {
               "<li><a href=\"\">No target</a>\r\n</ul>\r\n");
     Result empty = Start({"page", "-o", "empty.htm", "-"}, "");
     EXPECT_EQ(empty.Status, 0);
-    EXPECT_EQ(Slurp(PathOf("empty.htm")), "<ul>\r\n</ul>\r\n");
+    EXPECT_EQ(ReadFile(PathOf("empty.htm")), "<ul>\r\n</ul>\r\n");
 }
 
 TEST_F(Tagloom, HeadingsTakeTheFilesNameOrTheGivenOne) {
@@ -285,7 +216,7 @@ TEST_F(Tagloom, HeadingsTakeTheFilesNameOrTheGivenOne) {
         << "the default level is 1 and the target holds the file's name only";
 
     Result zero = Start({"headings", "--levels=0", "--as", "http://x.org/a", "-"},
-                        Slurp(PathOf("index.htm")));
+                        ReadFile(PathOf("index.htm")));
     EXPECT_EQ(zero.Out, "\"http://x.org/a#Zero\",\"Zero\"\r\n");
     Result unnamed = Start({"headings", "-"}, "<h1>A b</h1>");
     EXPECT_EQ(unnamed.Out, "\"#A_b\",\"A b\"\r\n");
