@@ -30,9 +30,9 @@ constexpr std::array<Command, 23> kCommands{{
     {115, nullptr},  // HarvestHeadings
 
     // app/rewrite_commands.cpp
-    {104, nullptr},  // AutoLink
-    {105, nullptr},  // AutoAnchor
-    {117, nullptr},  // AnchorHeadings
+    {104, AutoLink},
+    {105, AutoAnchor},
+    {117, AnchorHeadings},
 
     // app/convert_commands.cpp
     {110, nullptr},  // ConvertIndentedOutline

@@ -1,0 +1,52 @@
+#pragma once
+// Turns fuzz bytes into a document and an anchor list. Many texts are cut out of the
+// document itself so that matches are common.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <string>
+
+#include "anchors/anchor_list.h"
+#include "input/document_buffer.h"
+
+namespace tagloom::fuzz {
+
+struct Case {
+    DocumentBuffer doc;
+    AnchorList anchors;
+    std::string linkText;
+};
+
+inline Case Decode(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    Case c;
+    c.doc.Bytes = in.ConsumeRandomLengthString(kMaxDocumentSize);
+    c.linkText = in.ConsumeRandomLengthString(16);
+    std::size_t count = in.ConsumeIntegralInRange<std::size_t>(0, 48);
+    static const char* const kTargets[] = {"",      "page.htm#INTRO", "page.htm#intro",
+                                           "x.htm", "a.htm#b#c",      "page.htm#"};
+    for (std::size_t i = 0; i < count && in.remaining_bytes() > 0; ++i) {
+        Anchor anchor;
+        anchor.Target = in.ConsumeBool()
+                            ? std::string(kTargets[in.ConsumeIntegralInRange<std::size_t>(0, 5)])
+                            : in.ConsumeRandomLengthString(300);
+        if (in.ConsumeBool() && !c.doc.Bytes.empty()) {
+            std::size_t from = in.ConsumeIntegralInRange<std::size_t>(0, c.doc.Bytes.size() - 1);
+            std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, 256);
+            anchor.Text = c.doc.Bytes.substr(from, length);
+        } else {
+            anchor.Text = in.ConsumeRandomLengthString(300);
+        }
+        c.anchors.Append(anchor);
+    }
+    return c;
+}
+
+inline void CopyList(const AnchorList& from, AnchorList& to) {
+    for (std::size_t i = 0; i < from.Count(); ++i) {
+        to.Append(from.At(i));
+    }
+}
+
+}  // namespace tagloom::fuzz

@@ -1,0 +1,129 @@
+#include "rewrite/anchored_writer.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <unordered_map>
+
+#include "input/bytes.h"
+
+namespace tagloom {
+
+std::string RightAligned(std::int64_t value, std::size_t width) {
+    std::string digits = std::to_string(value);
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), ' ');
+    }
+    return digits;
+}
+
+std::int32_t PackFatDateTime(const std::tm& local) {
+    int year = local.tm_year + 1900 - 1980;
+    int month = local.tm_mon + 1;
+    if (year < 0 || year > 127 || month < 1 || month > 12 || local.tm_mday < 1 ||
+        local.tm_mday > 31 || local.tm_hour < 0 || local.tm_hour > 23 || local.tm_min < 0 ||
+        local.tm_min > 59 || local.tm_sec < 0 || local.tm_sec > 61) {
+        return 0;
+    }
+    std::uint32_t packed = static_cast<std::uint32_t>(year) << 25 |
+                           static_cast<std::uint32_t>(month) << 21 |
+                           static_cast<std::uint32_t>(local.tm_mday) << 16 |
+                           static_cast<std::uint32_t>(local.tm_hour) << 11 |
+                           static_cast<std::uint32_t>(local.tm_min) << 5 |
+                           static_cast<std::uint32_t>(std::min(local.tm_sec, 59) / 2);
+    return static_cast<std::int32_t>(packed);
+}
+
+std::int32_t FileDateTime(int fd) {
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        return 0;
+    }
+    std::tm local{};
+    time_t when = st.st_mtime;
+    if (::localtime_r(&when, &local) == nullptr) {
+        return 0;
+    }
+    return PackFatDateTime(local);
+}
+
+std::string RunStamp(std::int32_t packed) {
+    return BlankToUnderscore(RightAligned(packed, 10));
+}
+
+std::string OccurrenceName(std::string_view runStamp, std::size_t k) {
+    std::string name(runStamp);
+    name += BlankToUnderscore(RightAligned(static_cast<std::int64_t>(k), 5));
+    return name;
+}
+
+std::string_view AnchorFragment(const Anchor& anchor) {
+    std::string_view target = anchor.Target;
+    std::size_t hash = target.find('#');
+    return hash == std::string_view::npos ? target : target.substr(hash + 1);
+}
+
+HitChains ChainHits(const HitList& hits) {
+    HitChains chains;
+    chains.Repeat.assign(hits.size(), false);
+    chains.Successor.assign(hits.size(), HitChains::kNoSuccessor);
+    std::unordered_map<const Anchor*, std::uint32_t> latest;
+    latest.reserve(hits.size());
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        auto [it, fresh] = latest.try_emplace(hits[k].AnchorRef, static_cast<std::uint32_t>(k));
+        if (!fresh) {
+            chains.Repeat[k] = true;
+            chains.Successor[it->second] = static_cast<std::uint32_t>(k);
+            it->second = static_cast<std::uint32_t>(k);
+        }
+    }
+    return chains;
+}
+
+std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out) {
+    const Anchor& x = *run.Hits[k].AnchorRef;
+    bool repeat = run.Chains.Repeat[k];
+    std::uint32_t successor = run.Chains.Successor[k];
+    std::string_view fragment = AnchorFragment(x);
+
+    out.Write("\r\n<A NAME=\"");
+    if (repeat) {
+        out.Write(OccurrenceName(run.RunStamp, k));
+        out.Write("\">");
+        out.Write("</A>\r\n");
+        out.Write(x.Text);
+    } else {
+        out.Write(fragment);
+        out.Write("\">");
+        out.Write(x.Text);
+        out.Write("</A>\r\n");
+    }
+    if (repeat || successor != HitChains::kNoSuccessor) {
+        out.Write("\r\n<A HREF=\"#");
+        if (successor != HitChains::kNoSuccessor) {
+            out.Write(OccurrenceName(run.RunStamp, successor));
+        } else {
+            out.Write(fragment);
+        }
+        out.Write("\">");
+        out.Write(run.LinkText);
+        out.Write("</A>\r\n");
+    }
+    return x.Text.size();
+}
+
+std::size_t WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits,
+                                  std::string_view linkText, std::string_view runStamp, Sink& out) {
+    AnchoredRun run(hits, std::string(runStamp), std::string(linkText));
+    std::string_view bytes = doc.View();
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        std::size_t at = std::clamp<std::size_t>(hits[k].Position, copied, bytes.size());
+        out.Write(bytes.substr(copied, at - copied));
+        std::size_t replaced = WriteHitConstruct(run, k, out);
+        copied = std::min(bytes.size(), at + replaced);
+    }
+    out.Write(bytes.substr(copied));
+    return hits.size();
+}
+
+}  // namespace tagloom

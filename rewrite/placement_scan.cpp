@@ -1,0 +1,305 @@
+#include "rewrite/placement_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "input/bytes.h"
+#include "rewrite/text_trie.h"
+
+namespace tagloom {
+
+namespace {
+
+// The running text the scans see: up to the first byte 0.
+std::string_view ScannedText(const DocumentBuffer& doc) {
+    std::string_view all = doc.View();
+    return all.substr(0, std::min(all.size(), all.find('\0')));
+}
+
+unsigned char ByteAt(std::string_view text, std::size_t pos) {
+    return static_cast<unsigned char>(text[pos]);
+}
+
+// The texts of the list in one trie; each node knows the highest index whose text ends
+// there and the highest one anywhere below it, so a walk stops as soon as nothing better
+// can come.
+class AnchorTextIndex {
+  public:
+    AnchorTextIndex(const AnchorList& anchors, std::size_t longest)
+        : trie_(TextBytes(anchors, longest)) {
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            const std::string& text = anchors.At(i).Text;
+            // A text longer than the document can never match.
+            if (text.empty() || text.size() > longest) {
+                continue;
+            }
+            std::uint32_t node = trie_.Insert(text);
+            ends_.resize(trie_.NodeCount(), -1);
+            ends_[node] = static_cast<std::int32_t>(i);
+        }
+        best_ = ends_;
+        for (std::size_t node = trie_.NodeCount() - 1; node > 0; --node) {
+            std::int32_t& up = best_[trie_.Parent(static_cast<std::uint32_t>(node))];
+            up = std::max(up, best_[node]);
+        }
+    }
+
+    bool Empty() const { return trie_.NodeCount() == 1; }
+
+    // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
+    std::int32_t Match(std::string_view text, std::size_t pos, std::size_t& length) const {
+        std::int32_t found = -1;
+        std::uint32_t node = TextTrie::kRoot;
+        for (std::size_t i = pos; i < text.size(); ++i) {
+            node = trie_.Child(node, ByteAt(text, i));
+            if (node == TextTrie::kNone || best_[node] <= found) {
+                break;
+            }
+            if (ends_[node] > found) {
+                found = ends_[node];
+                length = i - pos + 1;
+            }
+        }
+        return found;
+    }
+
+  private:
+    static std::size_t TextBytes(const AnchorList& anchors, std::size_t longest) {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            std::size_t size = anchors.At(i).Text.size();
+            bytes += size <= longest ? size : 0;
+        }
+        return bytes;
+    }
+
+    TextTrie trie_;
+    std::vector<std::int32_t> ends_{-1};
+    std::vector<std::int32_t> best_;
+};
+
+enum class TextScanState {
+    Text,             // running text: anchors are tried here
+    InTag,            // any tag but an anchor start tag
+    InAnchorTag,      // "<A" and a blank, up to ">"
+    InAnchorContent,  // up to "</A>"
+};
+
+bool IsAnchorClose(std::string_view text, std::size_t pos) {
+    return text.size() - pos >= 4 && text[pos] == '<' && text[pos + 1] == '/' &&
+           FoldUpper(ByteAt(text, pos + 2)) == 'A' && text[pos + 3] == '>';
+}
+
+}  // namespace
+
+void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
+    std::string_view text = ScannedText(doc);
+    AnchorTextIndex index(anchors, text.size());
+    TextScanState state = TextScanState::Text;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        unsigned char c = ByteAt(text, pos);
+        switch (state) {
+            case TextScanState::Text:
+                if (c == '<') {
+                    // The blank after "<A" may be the end of the text itself.
+                    bool anchorTag = pos + 1 < text.size() &&
+                                     FoldUpper(ByteAt(text, pos + 1)) == 'A' &&
+                                     (pos + 2 >= text.size() || IsBlank(ByteAt(text, pos + 2)));
+                    pos += anchorTag ? 3 : 1;
+                    state = anchorTag ? TextScanState::InAnchorTag : TextScanState::InTag;
+                } else {
+                    std::size_t length = 0;
+                    std::int32_t found = index.Empty() ? -1 : index.Match(text, pos, length);
+                    if (found >= 0) {
+                        hits.push_back({&anchors.At(static_cast<std::size_t>(found)),
+                                        static_cast<std::uint32_t>(pos)});
+                        pos += length;
+                    } else {
+                        ++pos;
+                    }
+                }
+                break;
+            case TextScanState::InTag:
+                state = c == '>' ? TextScanState::Text : state;
+                ++pos;
+                break;
+            case TextScanState::InAnchorTag:
+                state = c == '>' ? TextScanState::InAnchorContent : state;
+                ++pos;
+                break;
+            case TextScanState::InAnchorContent:
+                if (IsAnchorClose(text, pos)) {
+                    pos += 4;
+                    state = TextScanState::Text;
+                } else {
+                    ++pos;
+                }
+                break;
+        }
+    }
+}
+
+namespace {
+
+// Which anchor a heading text names: the last one in the list with that Text. Open
+// addressing over the list's indices, sized for a full list so it never grows.
+class TextLookup {
+  public:
+    explicit TextLookup(const AnchorList& anchors) : anchors_(anchors) {
+        std::size_t size = 64;
+        while (size < 2 * AnchorList::kMaxCount) {
+            size *= 2;
+        }
+        slots_.assign(size, Slot{});
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            Add(i);
+        }
+    }
+
+    // Later indices replace earlier ones with the same text, so the last one wins.
+    void Add(std::size_t index) {
+        const std::string& text = anchors_.At(index).Text;
+        if (text.empty()) {
+            return;  // an anchor without Text never equals a heading
+        }
+        std::size_t hash = std::hash<std::string_view>{}(text);
+        slots_[Find(text, hash)] = Slot{static_cast<std::uint32_t>(index), Tag(hash)};
+    }
+
+    // The index, or kEmpty.
+    std::uint32_t Last(std::string_view text) const {
+        return slots_[Find(text, std::hash<std::string_view>{}(text))].index;
+    }
+
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+
+  private:
+    // The upper half of the hash is kept with the index, so probing past other texts
+    // seldom has to look at them.
+    struct Slot {
+        std::uint32_t index = kEmpty;
+        std::uint32_t tag = 0;
+    };
+
+    static std::uint32_t Tag(std::size_t hash) {
+        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    }
+
+    std::size_t Find(std::string_view text, std::size_t hash) const {
+        std::size_t mask = slots_.size() - 1;
+        std::uint32_t tag = Tag(hash);
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.index == kEmpty || (slot.tag == tag && anchors_.At(slot.index).Text == text)) {
+                return i;
+            }
+        }
+    }
+
+    const AnchorList& anchors_;
+    std::vector<Slot> slots_;
+};
+
+enum class HeadingState {
+    RunningText = 0,
+    AfterOpen = 1,          // after "<"
+    InOtherTag = 2,         // a tag that is no heading
+    AfterH = 3,             // after "<H"
+    InHeadingStartTag = 4,  // the rest of the heading's start tag
+    HeadingContent = 5,
+    AfterContentOpen = 6,   // after "<" inside the heading
+    InInnerTag = 7,         // a tag within the heading
+    AfterContentSlash = 8,  // after "</" inside the heading
+    InClosingTag = 9,       // the rest of the closing heading tag
+};
+
+bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
+                         AnchorList& anchors, HitList& hits) {
+    std::string_view text = ScannedText(doc);
+    AppendTally result;
+    std::optional<TextLookup> lookup;  // built at the first heading: most pages have few
+    std::string target(targetPrefix);
+    std::size_t headingStart = 0;
+    std::size_t headingEnd = 0;
+    HeadingState state = HeadingState::RunningText;
+
+    auto record = [&] {
+        std::string_view content = text.substr(headingStart, headingEnd - headingStart);
+        content = content.substr(0, std::min(content.size(), kMaxField));
+        if (!lookup) {
+            lookup.emplace(anchors);
+        }
+        std::uint32_t found = content.empty() ? TextLookup::kEmpty : lookup->Last(content);
+        if (found == TextLookup::kEmpty) {
+            if (!anchors.Append(Anchor{Cut(target), std::string(content)})) {
+                ++result.Refused;
+                return;
+            }
+            found = static_cast<std::uint32_t>(anchors.Count() - 1);
+            lookup->Add(found);
+            ++result.Added;
+        }
+        hits.push_back({&anchors.At(found), static_cast<std::uint32_t>(headingStart)});
+    };
+
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        unsigned char c = ByteAt(text, pos);
+        switch (state) {
+            case HeadingState::RunningText:
+                state = c == '<' ? HeadingState::AfterOpen : state;
+                break;
+            case HeadingState::AfterOpen:
+                state = FoldUpper(c) == 'H' ? HeadingState::AfterH : HeadingState::InOtherTag;
+                break;
+            case HeadingState::InOtherTag:
+                state = c == '>' ? HeadingState::RunningText : state;
+                break;
+            case HeadingState::AfterH:
+                state = IsDigit(c) ? HeadingState::InHeadingStartTag : HeadingState::InOtherTag;
+                break;
+            case HeadingState::InHeadingStartTag:
+                if (c == '>') {
+                    headingStart = pos + 1;
+                    state = HeadingState::HeadingContent;
+                }
+                break;
+            case HeadingState::HeadingContent:
+                if (c == '<') {
+                    headingEnd = pos;
+                    state = HeadingState::AfterContentOpen;
+                } else if (target.size() < kMaxField) {
+                    target.push_back(IsBlank(c) ? '_' : static_cast<char>(c));
+                }
+                break;
+            case HeadingState::AfterContentOpen:
+                state = c == '/' ? HeadingState::AfterContentSlash : HeadingState::InInnerTag;
+                break;
+            case HeadingState::InInnerTag:
+                state = c == '>' ? HeadingState::HeadingContent : state;
+                break;
+            case HeadingState::AfterContentSlash:
+                state = FoldUpper(c) == 'H' ? HeadingState::InClosingTag : HeadingState::InInnerTag;
+                break;
+            case HeadingState::InClosingTag:
+                if (c == '>') {
+                    record();
+                    target.assign(targetPrefix);
+                    state = HeadingState::RunningText;
+                }
+                break;
+        }
+    }
+    return result;
+}
+
+}  // namespace tagloom

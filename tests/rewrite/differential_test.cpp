@@ -1,0 +1,63 @@
+// The shipped scans against the plain loops on many generated documents and lists.
+#include <gtest/gtest.h>
+
+#include "input/sink.h"
+#include "rewrite/anchored_writer.h"
+#include "rewrite/auto_link.h"
+#include "rewrite/placement_scan.h"
+#include "tests/rewrite/generate.h"
+#include "tests/rewrite/helpers.h"
+#include "tests/rewrite/reference.h"
+
+namespace tagloom {
+namespace {
+
+TEST(Differential, ShippedScansMatchThePlainLoops) {
+    for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+        generate::Maker make(seed);
+        AnchorList anchors;
+        make.Fill(anchors, make.Below(40));
+        DocumentBuffer doc{make.Document(make.Below(120))};
+
+        HitList shipped;
+        HitList plain;
+        ScanAnchorTexts(doc, anchors, shipped);
+        reference::ScanAnchorTexts(doc, anchors, plain);
+        ASSERT_EQ(shipped, plain) << "anchor texts, seed " << seed;
+
+        StringSink written;
+        std::string expected;
+        WriteAnchoredDocument(doc, shipped, "*", "_549811147", written);
+        reference::WriteAnchoredDocument(doc, plain, "*", "_549811147", expected);
+        ASSERT_EQ(written.Bytes, expected) << "writer, seed " << seed;
+
+        StringSink linked;
+        std::string linkedPlain;
+        std::uint64_t count = AutoLink(doc, anchors, "page.htm#", "L", linked);
+        ASSERT_EQ(count, reference::AutoLink(doc, anchors, "page.htm#", "L", linkedPlain))
+            << "auto-link count, seed " << seed;
+        ASSERT_EQ(linked.Bytes, linkedPlain) << "auto-link, seed " << seed;
+
+        // The heading scan appends: each side runs on its own copy of the list.
+        AnchorList mine;
+        AnchorList theirs;
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            mine.Append(anchors.At(i));
+            theirs.Append(anchors.At(i));
+        }
+        HitList headings;
+        HitList headingsPlain;
+        AppendTally a = ScanHeadings(doc, "page.htm#", mine, headings);
+        AppendTally b = reference::ScanHeadings(doc, "page.htm#", theirs, headingsPlain);
+        ASSERT_EQ(a.Added, b.Added) << "headings, seed " << seed;
+        ASSERT_EQ(mine.Count(), theirs.Count());
+        for (std::size_t i = 0; i < mine.Count(); ++i) {
+            ASSERT_EQ(CompareAnchors(mine.At(i), theirs.At(i)), 0) << "headings, seed " << seed;
+        }
+        ASSERT_EQ(testing::Spots(mine, headings), testing::Spots(theirs, headingsPlain))
+            << "headings, seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace tagloom
