@@ -1,5 +1,9 @@
 #include "cli/commands.h"
 
+#include <sys/stat.h>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -11,12 +15,20 @@
 #include "input/byte_source.h"
 #include "input/harvest.h"
 #include "input/headings.h"
+#include "rewrite/anchored_writer.h"
+#include "rewrite/auto_link.h"
+#include "rewrite/hit_list.h"
+#include "rewrite/messages.h"
+#include "rewrite/placement_scan.h"
 
 namespace tagloom::cli {
 
 namespace {
 
 inline constexpr std::string_view kAnchorListSortedCaption = "Anchor list sorted";
+// The link texts of the window at start-up: AnchorLinkText and LinkText.
+inline constexpr std::string_view kStartUpAnchorLinkText = "*";
+inline constexpr std::string_view kStartUpLinkText = "";
 // Body: the list's whole count, right-aligned in 5. Information icon.
 inline constexpr std::string_view kAnchorsExtractedCaption = "Anchors extracted";
 // The anchor scanner stops at the first anchor the full list refuses. Body: the list's
@@ -83,29 +95,35 @@ Output OutputOf(const Options& options) {
 }
 
 // Opens `output`, has `write` fill it and finishes it. A failure is told with
-// `failCaption` and the output's name; success with `doneCaption` when it is a file.
+// `failCaption` and the output's name; then what the writer has to tell.
 template <typename Writer>
-int WriteOutput(Output& output, Report& report, std::string_view failCaption,
-                std::string_view doneCaption, Writer&& write) {
+int WriteOutput(Output& output, Report& report, std::string_view failCaption, Writer&& write) {
     if (!output.Open()) {
         report.Stop(failCaption, output.Name(), output.Error());
         return kExitFile;
     }
-    write(output.Bytes());
+    Written written = write(output.Bytes());
     if (!output.Finish()) {
         report.Stop(failCaption, output.Name(), output.Error());
         return kExitFile;
     }
-    if (output.IsFile() && !doneCaption.empty()) {
-        report.Notice(doneCaption, output.Name());
+    if (!written.Caption.empty()) {
+        report.Notice(written.Caption, written.Body);
     }
-    return kExitOk;
+    return written.Ok ? kExitOk : kExitFile;
+}
+
+// The notice that names the file written; none for standard output.
+Written FileNotice(const Output& output, std::string_view caption) {
+    return output.IsFile() ? Written{caption, output.Name()} : Written{};
 }
 
 // The list as anchor exchange text, as "< &Save" writes it.
 int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
-    return WriteOutput(output, report, kErrorCreatingFileCaption, kAnchorsSavedCaption,
-                       [&](Sink& sink) { WriteAnchorText(list, sink); });
+    return WriteOutput(output, report, kErrorCreatingFileCaption, [&](Sink& sink) {
+        WriteAnchorText(list, sink);
+        return FileNotice(output, kAnchorsSavedCaption);
+    });
 }
 
 // One input into `output`; its status.
@@ -120,8 +138,47 @@ int Convert(Report& report, const Conversion& conversion, const std::string& inp
     if (!document) {
         return kExitFile;
     }
-    return WriteOutput(output, report, conversion.FailCaption, conversion.DoneCaption,
-                       [&](Sink&) { conversion.Write(*document, ownName, output, report); });
+    return WriteOutput(output, report, conversion.FailCaption,
+                       [&](Sink&) { return conversion.Write(*document, ownName, output, report); });
+}
+
+// The date and time the generated names of a run come from: the output file's, as the
+// window takes them; the clock's for standard output. SOURCE_DATE_EPOCH, when set to a
+// number of seconds, stands for both, so that a build gives the same bytes every time.
+std::int32_t StampDateTime(const Output& output) {
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    if (fixed == nullptr && output.Fd() >= 0) {
+        return FileDateTime(output.Fd());
+    }
+    time_t when = std::time(nullptr);
+    if (fixed != nullptr) {
+        char* end = nullptr;
+        long long seconds = std::strtoll(fixed, &end, 10);
+        if (end != fixed && *end == '\0') {
+            when = static_cast<time_t>(seconds);
+        }
+    }
+    std::tm local{};
+    if (::localtime_r(&when, &local) == nullptr) {
+        return 0;
+    }
+    return PackFatDateTime(local);
+}
+
+// The text of generated links: the window's setting at start-up unless given.
+std::optional<std::string> LinkTextOf(const Options& options, std::string_view startUp) {
+    std::string text = options.LinkText.value_or(std::string(startUp));
+    if (text.size() > kMaxLinkText) {
+        UsageError(options.Command,
+                   "a link text holds at most " + std::to_string(kMaxLinkText) + " characters");
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The anchor list of --anchors, when given.
+bool LoadGivenAnchors(const Options& options, AnchorList& list, Report& report) {
+    return !options.Anchors || LoadAnchorLists({*options.Anchors}, list, report);
 }
 
 }  // namespace
@@ -136,6 +193,12 @@ int RunConversion(const Options& options, Report& report, const Conversion& conv
     }
     int status = kExitOk;
     for (const std::string& input : options.Inputs) {
+        struct stat st {};
+        if (::stat(input.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            report.Error(input + " is not a regular file, so it is not replaced");
+            status = kExitFile;
+            continue;
+        }
         Output output = Output::Replacing(input);
         if (Convert(report, conversion, input, output, OwnNameOf(options, input)) != kExitOk) {
             status = kExitFile;
@@ -195,8 +258,95 @@ int RunPage(const Options& options, Report& report) {
         return kExitFile;
     }
     Output output = OutputOf(options);
-    return WriteOutput(output, report, kErrorCreatingFileCaption, kHtmlFileCreatedCaption,
-                       [&](Sink& sink) { WriteAnchorListPage(list, sink); });
+    return WriteOutput(output, report, kErrorCreatingFileCaption, [&](Sink& sink) {
+        WriteAnchorListPage(list, sink);
+        return FileNotice(output, kHtmlFileCreatedCaption);
+    });
+}
+
+int RunAutoAnchor(const Options& options, Report& report) {
+    if (!options.Anchors) {
+        return UsageError(options.Command, "no anchor list: --anchors LIST.ANC is needed");
+    }
+    std::optional<std::string> linkText = LinkTextOf(options, kStartUpAnchorLinkText);
+    if (!linkText) {
+        return kExitUsage;
+    }
+    AnchorList list;
+    if (!LoadGivenAnchors(options, list, report)) {
+        return kExitFile;
+    }
+    Conversion conversion;
+    conversion.FailCaption = kErrorCreatingFileCaption;
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Output& output,
+                           Report& report) {
+        HitList hits;
+        ScanAnchorTexts(doc, list, hits);
+        report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
+        WriteAnchoredDocument(doc, hits, *linkText, RunStamp(StampDateTime(output)),
+                              output.Bytes());
+        return Written{};
+    };
+    return RunConversion(options, report, conversion);
+}
+
+int RunAnchorHeadings(const Options& options, Report& report) {
+    std::optional<std::string> linkText = LinkTextOf(options, kStartUpAnchorLinkText);
+    if (!linkText) {
+        return kExitUsage;
+    }
+    AnchorList list;
+    if (!LoadGivenAnchors(options, list, report)) {
+        return kExitFile;
+    }
+    Conversion conversion;
+    conversion.FailCaption = kErrorCreatingFileCaption;
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
+                           Report& report) {
+        HitList hits;
+        // The list grows from file to file, as it does over runs of the button.
+        AppendTally tally = ScanHeadings(doc, ownName + "#", list, hits);
+        if (tally.ListFull()) {
+            report.Stop(kHarvestListFullCaption, CountText(list.Count()));
+        }
+        report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
+        WriteAnchoredDocument(doc, hits, *linkText, RunStamp(StampDateTime(output)),
+                              output.Bytes());
+        return Written{{}, {}, !tally.ListFull()};
+    };
+    int status = RunConversion(options, report, conversion);
+    if (options.SaveAnchors) {
+        Output saved = *options.SaveAnchors == kStandardStream
+                           ? Output::ToStandard()
+                           : Output::ToFile(*options.SaveAnchors);
+        if (SaveAnchorList(list, saved, report) != kExitOk) {
+            status = kExitFile;
+        }
+    }
+    return status;
+}
+
+int RunAutoLink(const Options& options, Report& report) {
+    if (!options.Anchors) {
+        return UsageError(options.Command, "no anchor list: --anchors LIST.ANC is needed");
+    }
+    std::optional<std::string> linkText = LinkTextOf(options, kStartUpLinkText);
+    if (!linkText) {
+        return kExitUsage;
+    }
+    AnchorList list;
+    if (!LoadGivenAnchors(options, list, report)) {
+        return kExitFile;
+    }
+    Conversion conversion;
+    conversion.FailCaption = kErrorCreatingFileCaption;
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
+                           Report&) {
+        std::uint64_t links = AutoLink(doc, list, ownName + "#", *linkText, output.Bytes());
+        // The window stops at an empty document before it asks anything.
+        return doc.Size() == 0 ? Written{} : Written{kLinksAddedCaption, CountText(links)};
+    };
+    return RunConversion(options, report, conversion);
 }
 
 }  // namespace tagloom::cli

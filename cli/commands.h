@@ -12,18 +12,24 @@
 
 namespace tagloom::cli {
 
+// What a writer tells once its output is written whole.
+struct Written {
+    std::string_view Caption;  // a notice, unless empty
+    std::string Body;
+    bool Ok = true;  // false when an error was told though the output was written
+};
+
 // A command that turns one input into one output: the rewriting commands and the
 // converters.
 struct Conversion {
     // Documents are loaded whole as the window loads them, up to kMaxDocumentSize bytes;
-    // false for a command that streams its input without that limit.
+    // false for a command that reads its input without that limit.
     bool DocumentLimit = true;
     std::string_view FailCaption;  // told with the output's name when it cannot be written
-    std::string_view DoneCaption;  // told with it when written, unless empty
     // Writes the result for `input` into `output`, which is open. `ownName` is the name
     // the output takes in what it writes: --as, else the output file's name.
-    std::function<void(const DocumentBuffer& input, const std::string& ownName, Output& output,
-                       Report& report)>
+    std::function<Written(const DocumentBuffer& input, const std::string& ownName, Output& output,
+                          Report& report)>
         Write;
 };
 
@@ -35,5 +41,11 @@ int RunAnchors(const Options& options, Report& report);
 int RunHeadings(const Options& options, Report& report);
 int RunSort(const Options& options, Report& report);
 int RunPage(const Options& options, Report& report);
+int RunAutoAnchor(const Options& options, Report& report);
+int RunAnchorHeadings(const Options& options, Report& report);
+int RunAutoLink(const Options& options, Report& report);
+int RunAutoAnchor(const Options& options, Report& report);
+int RunAnchorHeadings(const Options& options, Report& report);
+int RunAutoLink(const Options& options, Report& report);
 
 }  // namespace tagloom::cli

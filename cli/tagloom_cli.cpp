@@ -69,6 +69,43 @@ constexpr std::array kCommands = {
             "sorts it by text, then target, and drops repeated anchors, as \"S&ort\" does,\n"
             "and writes it as anchor exchange text.\n",
             0, Operands::Lists, RunSort},
+    Command{"autoanchor", "[OPTION]... --anchors=LIST.ANC IN...",
+            "named anchors where the texts of anchors occur",
+            "Copies the HTML document IN with a named anchor wherever the text of an\n"
+            "anchor of the list occurs in running text, as \"Auto&anchor }\" does; an anchor\n"
+            "found more than once gets a chain of links through its occurrences.\n"
+            "\n"
+            "      --anchors=LIST.ANC  the anchor list (needed)\n"
+            "      --link-text=TEXT    the text of the chain links (default \"*\")\n",
+            kAnchorsOption | kLinkTextOption | kInPlaceOption, Operands::OneToOne, RunAutoAnchor},
+    Command{"anchor-headings", "[OPTION]... IN...", "named anchors at the headings",
+            "Copies the HTML document IN with a named anchor at every heading, as\n"
+            "\"Anchor h&eadings\" does. A heading whose text is an anchor's of the list\n"
+            "takes that anchor; any other heading adds an anchor to the list whose target\n"
+            "is the output file's name, \"#\" and the heading's text with blanks made \"_\".\n"
+            "With --in-place the list grows from file to file.\n"
+            "\n"
+            "      --anchors=LIST.ANC  the anchor list to start from (default none)\n"
+            "      --link-text=TEXT    the text of the chain links (default \"*\")\n"
+            "      --save-anchors=LIST.ANC  write the whole list, its new anchors\n"
+            "                          included, to LIST.ANC at the end\n"
+            "      --as=NAME           the output's file name in the new targets, in place\n"
+            "                          of the name of -o or of the file replaced\n",
+            kAnchorsOption | kLinkTextOption | kSaveAnchorsOption | kAsOption | kInPlaceOption,
+            Operands::OneToOne, RunAnchorHeadings},
+    Command{"autolink", "[OPTION]... --anchors=LIST.ANC IN...",
+            "links wherever the texts of anchors are read",
+            "Copies the HTML document IN with a link to an anchor's target after every\n"
+            "place where its text has just been read, as \"Auto&link }\" does. Inside a\n"
+            "named anchor the anchor whose target is the output file's name, \"#\" and\n"
+            "that name in capitals is not linked.\n"
+            "\n"
+            "      --anchors=LIST.ANC  the anchor list (needed)\n"
+            "      --link-text=TEXT    the text of the links (default none)\n"
+            "      --as=NAME           the output's file name, in place of the name of -o\n"
+            "                          or of the file replaced\n",
+            kAnchorsOption | kLinkTextOption | kAsOption | kInPlaceOption, Operands::OneToOne,
+            RunAutoLink},
     Command{"page", "[OPTION]... [LIST.ANC]...", "anchor lists as an HTML list page",
             "Reads the anchor lists (standard input when none is named) and writes them as\n"
             "one HTML list of links, as \"To HT&ML >\" does.\n",

@@ -78,7 +78,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
         std::vector<std::string> args = {"--verbose"};
         args.insert(args.end(), c.Args.begin(), c.Args.end());
         args.push_back(path);
-        Result line = RunTagloom(Invocation{args, {}, Dir(), {}, -1});
+        Result line = RunTagloom(Invocation{args, {}, Dir(), {}, -1, {}});
         EXPECT_EQ(line.Status, 0);
         EXPECT_EQ(line.Out, window);
         EXPECT_EQ(line.Err, boxes);

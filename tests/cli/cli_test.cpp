@@ -39,8 +39,14 @@ class Tagloom : public ::testing::Test {
         return test::RunTagloom(run);
     }
     Result Start(std::vector<std::string> args, std::string in = {}) const {
-        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1});
+        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1, {}});
     }
+    // With the date and time of the worked examples: 5 June 1996, 14:30:22.
+    Result StartOnTheDay(std::vector<std::string> args, std::string in = {}) const {
+        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1, kTheDay});
+    }
+    static inline const std::vector<std::pair<std::string, std::string>> kTheDay = {
+        {"SOURCE_DATE_EPOCH", "833985022"}, {"TZ", "UTC"}};
 
     fs::path dir_;
 };
@@ -56,7 +62,8 @@ TEST_F(Tagloom, VersionAndHelpGoToStandardOutput) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Usage: tagloom ", 0), 0u);
     EXPECT_EQ(help.Err, "");
-    for (const char* command : {"anchors", "headings", "sort", "page"}) {
+    for (const char* command :
+         {"anchors", "headings", "sort", "page", "autoanchor", "anchor-headings", "autolink"}) {
         EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
         Result own = Start({command, "--help"});
         EXPECT_EQ(own.Status, 0) << command;
@@ -89,8 +96,22 @@ TEST_F(Tagloom, UsageErrorsExitWithOneAndWriteNothing) {
         {{"headings", "--levels", "x", "a.htm"},
          "tagloom: Not a permitted number of header levels: x\n"},
         {{"headings", "-", "-"}, "tagloom: standard input can be read only once\n"},
+        {{"autolink", "--anchors", "-", "-"}, "tagloom: standard input can be read only once\n"},
+        {{"autolink", "a.htm"}, "tagloom: no anchor list: --anchors LIST.ANC is needed\n"},
+        {{"autoanchor", "a.htm"}, "tagloom: no anchor list: --anchors LIST.ANC is needed\n"},
+        {{"autolink", "--anchors", "a.anc", "a.htm", "a.htm"},
+         "tagloom: one input file only, unless --in-place is given\n"},
+        {{"autolink", "--anchors", "a.anc", "-i", "-o", "x", "a.htm"},
+         "tagloom: --in-place and --output exclude each other\n"},
+        {{"anchor-headings", "--in-place", "-"},
+         "tagloom: --in-place replaces files, not standard input\n"},
+        {{"anchor-headings", "--save-anchors", "-", "a.htm"},
+         "tagloom: standard output can take only one result\n"},
+        {{"autolink", "--anchors", "a.anc", "--link-text", std::string(255, 'x'), "a.htm"},
+         "tagloom: a link text holds at most 254 characters\n"},
     };
     Make("a.htm", "<h1>A</h1>");
+    Make("a.anc", "\"a.htm#A\",\"A\"\r\n");
     for (const Case& c : cases) {
         std::vector<std::string> args = c.Args;
         Result r = Start(args);
@@ -133,11 +154,11 @@ TEST_F(Tagloom, AnOutputThatCannotBeWrittenIsReportedWithTheWindowsText) {
     EXPECT_EQ(full.Status, 2);
     EXPECT_EQ(full.Err, "tagloom: Error in creating file: /dev/full (No space left on device)\n");
 
-    Result fullStdout = Start(Invocation{{"sort"}, list, {}, "/dev/full", -1});
+    Result fullStdout = Start(Invocation{{"sort"}, list, {}, "/dev/full", -1, {}});
     EXPECT_EQ(fullStdout.Status, 2);
     EXPECT_EQ(fullStdout.Err, "tagloom: Error in creating file: - (No space left on device)\n");
 
-    Result tooSmall = Start(Invocation{{"page", "-o", "out.htm"}, list, {}, {}, 4});
+    Result tooSmall = Start(Invocation{{"page", "-o", "out.htm"}, list, {}, {}, 4, {}});
     EXPECT_EQ(tooSmall.Status, 2);
     EXPECT_NE(tooSmall.Err.find("Error in creating file: out.htm (File too large)"),
               std::string::npos)
@@ -246,6 +267,155 @@ TEST_F(Tagloom, AnchorsTakeTheFilesNameOrTheGivenOne) {
               "\"http://example.org/index.htm#Two words\",\"Two\"\r\n");
     Result unnamed = Start({"anchors", "-"}, "<a name=\"x\">X</a>");
     EXPECT_EQ(unnamed.Out, "\"#x\",\"X\"\r\n");
+}
+
+TEST_F(Tagloom, AutoAnchorWritesTheWorkedExample) {
+    Make("terms.anc", "\"terms.htm#HTML\",\"HTML\"\r\n\"terms.htm#URL\",\"URL\"\r\n");
+    Make("doc.htm", "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n");
+    const std::string expected =
+        "<P>"
+        "\r\n<A NAME=\"HTML\">HTML</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
+        " and "
+        "\r\n<A NAME=\"URL\">URL</A>\r\n"
+        ".</P>\r\n<P>More "
+        "\r\n<A NAME=\"_549811147____2\"></A>\r\nHTML\r\n<A HREF=\"#HTML\">*</A>\r\n"
+        ".</P>\r\n";
+    Result r = StartOnTheDay({"--verbose", "autoanchor", "--anchors", "terms.anc", "doc.htm"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, expected);
+    EXPECT_EQ(r.Err, "tagloom: Anchors added:     3\n");
+
+    Result toFile = StartOnTheDay(
+        {"autoanchor", "--anchors=terms.anc", "--link-text=", "-o", "doc.htm", "doc.htm"});
+    EXPECT_EQ(toFile.Status, 0);
+    EXPECT_NE(ReadFile(PathOf("doc.htm")).find("<A HREF=\"#HTML\"></A>"), std::string::npos)
+        << "the output may be the input; an empty link text gives empty links";
+
+    // Without a fixed date the stamp is the output file's: never the one of a failed read.
+    Make("doc.htm", "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n");
+    Result now = Start({"autoanchor", "--anchors", "terms.anc", "-o", "now.htm", "doc.htm"});
+    std::string written = ReadFile(PathOf("now.htm"));
+    std::size_t stamp = written.find("<A HREF=\"#") + 10;
+    ASSERT_LT(stamp, written.size());
+    EXPECT_NE(written.substr(stamp, 10), "_________0");
+    EXPECT_EQ(written.substr(stamp + 10, 5), "____2");
+}
+
+TEST_F(Tagloom, AnchorHeadingsNameTheOutputAndSaveTheList) {
+    Make("h.htm",
+         "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
+         "<H1>Intro</H1>\r\n");
+    const std::string expected =
+        "<H1>\r\n<A NAME=\"Intro\">Intro</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
+        "</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>\r\n<A NAME=\"Part_one\">Part "
+        "<I>one</I></A>\r\n</H2>\r\n<H1>\r\n<A NAME=\"_549811147____2\"></A>\r\nIntro\r\n"
+        "<A HREF=\"#Intro\">*</A>\r\n</H1>\r\n";
+    Result r = StartOnTheDay(
+        {"--verbose", "anchor-headings", "--save-anchors", "new.anc", "-o", "page.htm", "h.htm"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(PathOf("page.htm")), expected);
+    EXPECT_EQ(ReadFile(PathOf("new.anc")),
+              "\"page.htm#Intro\",\"Intro\"\r\n\"page.htm#Part_one\",\"Part <I>one</I>\"\r\n");
+    EXPECT_EQ(r.Err, "tagloom: Anchors added:     3\ntagloom: Anchors saved in file: new.anc\n");
+
+    // A heading whose text is an anchor's reuses it; the name comes from --as on
+    // standard output.
+    Make("known.anc", "\"other.htm#sec2\",\"Intro\"\r\n");
+    Result reuse = StartOnTheDay({"anchor-headings", "--anchors", "known.anc", "--as", "x.htm",
+                                  "--save-anchors", "all.anc", "-"},
+                                 "<H1>Intro</H1><H1>Next</H1>");
+    EXPECT_EQ(reuse.Out,
+              "<H1>\r\n<A NAME=\"sec2\">Intro</A>\r\n</H1><H1>\r\n<A "
+              "NAME=\"Next\">Next</A>\r\n</H1>");
+    EXPECT_EQ(ReadFile(PathOf("all.anc")),
+              "\"other.htm#sec2\",\"Intro\"\r\n\"x.htm#Next\",\"Next\"\r\n");
+}
+
+TEST_F(Tagloom, AutoLinkLeavesANamedAnchorsOwnLinkOut) {
+    const std::string doc =
+        "<H1><A NAME=\"intro\">Intro to HTML</A></H1>\r\n<P>See the Intro.</P>\r\n";
+    Make("upper.anc", "\"page.htm#INTRO\",\"Intro\"\r\n\"terms.htm#HTML\",\"HTML\"\r\n");
+    Make("lower.anc", "\"page.htm#intro\",\"Intro\"\r\n\"terms.htm#HTML\",\"HTML\"\r\n");
+    Make("doc.htm", doc);
+    Result r = Start({"--verbose", "autolink", "--anchors", "upper.anc", "--link-text", "(see)",
+                      "-o", "page.htm", "doc.htm"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(PathOf("page.htm")),
+              "<H1><A NAME=\"intro\">Intro to HTML</A>\r\n<A "
+              "HREF=\"terms.htm#HTML\">(see)</A>\r\n</H1>\r\n<P>See the Intro\r\n<A "
+              "HREF=\"page.htm#INTRO\">(see)</A>\r\n.</P>\r\n");
+    EXPECT_EQ(r.Err, "tagloom: Links added:     2\n");
+
+    Result asPage = Start({"--verbose", "autolink", "--anchors", "upper.anc", "--link-text",
+                           "(see)", "--as", "page.htm", "-"},
+                          doc);
+    EXPECT_EQ(asPage.Out, ReadFile(PathOf("page.htm")));
+    Result lower =
+        Start({"--verbose", "autolink", "--anchors", "lower.anc", "-o", "page.htm", "doc.htm"});
+    EXPECT_EQ(lower.Err, "tagloom: Links added:     3\n");
+    Result otherName = Start({"--verbose", "autolink", "--anchors", "upper.anc", "doc.htm"});
+    EXPECT_EQ(otherName.Err, "tagloom: Links added:     3\n")
+        << "on standard output without --as no anchor is the output's own";
+
+    Result empty = Start({"--verbose", "autolink", "--anchors", "upper.anc", "-o", "e.htm", "-"});
+    EXPECT_EQ(empty.Status, 0);
+    EXPECT_EQ(empty.Err, "");
+    EXPECT_EQ(ReadFile(PathOf("e.htm")), "");
+}
+
+TEST_F(Tagloom, StandardInputKeepsTheDocumentLimit) {
+    Make("a.anc", "\"a.htm#A\",\"A\"\r\n");
+    Result fits = Start({"autolink", "--anchors", "a.anc", "-"}, std::string(65527, 'x'));
+    EXPECT_EQ(fits.Status, 0);
+    EXPECT_EQ(fits.Out.size(), 65527u);
+    Result large =
+        Start({"autolink", "--anchors", "a.anc", "-o", "out.htm", "-"}, std::string(65528, 'x'));
+    EXPECT_EQ(large.Status, 2);
+    EXPECT_EQ(large.Err, "tagloom: File too large to process: -\n");
+    EXPECT_FALSE(fs::exists(PathOf("out.htm")));
+    Make("large.htm", std::string(65528, 'x'));
+    Result file = Start({"autoanchor", "--anchors", "a.anc", "large.htm"});
+    EXPECT_EQ(file.Status, 2);
+    EXPECT_EQ(file.Err, "tagloom: File too large to process: large.htm\n");
+}
+
+TEST_F(Tagloom, InPlaceReplacesEachFileOnlyWhenWrittenWhole) {
+    Make("glossary.anc", "\"terms.htm#HTML\",\"HTML\"\r\n");
+    const std::string small = "<P>HTML</P>";
+    const std::string large = "<P>HTML</P>" + std::string(300, '.');
+    Make("a.htm", small);
+    Make("b.htm", large);
+    Make("c.htm", small);
+    fs::permissions(PathOf("c.htm"), fs::perms(0640));
+    fs::create_symlink("c.htm", PathOf("link.htm"));
+    // Room for the small results only: b's new file cannot be written whole.
+    Result r = Start(Invocation{{"--verbose", "autolink", "--anchors", "glossary.anc", "--in-place",
+                                 "a.htm", "b.htm", "missing.htm", "link.htm"},
+                                {},
+                                {},
+                                {},
+                                200,
+                                {}});
+    EXPECT_EQ(r.Status, 2);
+    const std::string linked = "<P>HTML\r\n<A HREF=\"terms.htm#HTML\"></A>\r\n</P>";
+    EXPECT_EQ(ReadFile(PathOf("a.htm")), linked);
+    EXPECT_EQ(ReadFile(PathOf("b.htm")), large) << "a failed file is left as it was";
+    EXPECT_EQ(ReadFile(PathOf("c.htm")), linked) << "a link's file is replaced";
+    EXPECT_TRUE(fs::is_symlink(PathOf("link.htm")));
+    EXPECT_EQ(fs::status(PathOf("c.htm")).permissions(), fs::perms(0640));
+    EXPECT_EQ(r.Err,
+              "tagloom: Links added:     1\n"
+              "tagloom: Error in creating file: b.htm (File too large)\n"
+              "tagloom: cannot read missing.htm (No such file or directory)\n"
+              "tagloom: Links added:     1\n");
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_EQ(entry.path().filename().string().find(".tagloom-"), std::string::npos)
+            << "no temporary file stays: " << entry.path();
+    }
+
+    Result directory = Start({"autolink", "--anchors", "glossary.anc", "-i", "."});
+    EXPECT_EQ(directory.Status, 2);
+    EXPECT_EQ(directory.Err, "tagloom: . is not a regular file, so it is not replaced\n");
 }
 
 TEST_F(Tagloom, AListThatFillsUpIsAFailure) {

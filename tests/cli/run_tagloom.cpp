@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -48,6 +49,9 @@ Result RunTagloom(const Invocation& run) {
             rlimit limit{static_cast<rlim_t>(run.FileSizeLimit),
                          static_cast<rlim_t>(run.FileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        for (const auto& [name, value] : run.Env) {
+            ::setenv(name.c_str(), value.c_str(), 1);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);

@@ -2,6 +2,7 @@
 // Runs the tagloom program as a process, for the tests of tests/cli.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tagloom::test {
@@ -18,6 +19,7 @@ struct Invocation {
     std::string Dir;          // the working directory
     std::string OutPath;      // standard output goes here when set (e.g. /dev/full)
     long FileSizeLimit = -1;  // bytes a file written may hold, when not -1
+    std::vector<std::pair<std::string, std::string>> Env;  // set in the program's environment
 };
 
 // Standard input and output go through files in `run.Dir`, standard error through a pipe,
