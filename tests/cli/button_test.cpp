@@ -16,8 +16,37 @@
 namespace tagloom::test {
 namespace {
 
+// `text` with the run stamp of its first generated link made "<stamp>": the two runs take
+// their stamps from different clocks.
+std::string Unstamped(std::string text) {
+    std::size_t link = text.find("HREF=\"#_");
+    if (link == std::string::npos) {
+        return text;
+    }
+    std::string stamp = text.substr(link + 7, 10);
+    for (std::size_t at = text.find(stamp); at != std::string::npos;
+         at = text.find(stamp, at + 7)) {
+        text.replace(at, stamp.size(), "<stamp>");
+    }
+    return text;
+}
+
 class SameAsTheButton : public Scenario {
   protected:
+    // What "&Load >" reads into the list.
+    void LoadList(const std::string& path) {
+        FileSource source(path);
+        ParseAnchorText(source, State().Anchors);
+    }
+    // A rewriting button over `in`, written to out.htm, with the link text given.
+    std::string Rewrite(int id, const std::string& in, const std::string& linkText) {
+        LoadList(PathOf("list.anc"));
+        User().ChooseFile(in);
+        User().ChooseFile(PathOf("out.htm"));
+        User().Enter(linkText, "Text for links:");
+        Click(id);
+        return Unstamped(Read(PathOf("out.htm")));
+    }
     // The anchor list as "< &Save" writes it.
     std::string ListText() {
         StringSink text;
@@ -38,6 +67,7 @@ struct ButtonCase {
     const char* Name;
     const char* InputName;
     std::string Input;
+    std::string List;               // list.anc, for the buttons that use the list
     std::vector<std::string> Args;  // tagloom's, before the input's path
     // Runs the button over the input at `path` and returns the bytes it produces.
     std::function<std::string(const std::string& path)> Window;
@@ -49,6 +79,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          "index.htm",
          "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>\r\n"
          "<a name=\"Two words\">Two<img src=\"x/a.gif\">lost</a></BODY>",
+         "",
          {"anchors"},
          [this](const std::string& path) {
              User().ChooseFile(path);
@@ -56,21 +87,40 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
              return ListText();
          }},
         {"S&ort",
-         "list.anc",
+         "sort.anc",
          "\"b.htm#beta\",\"beta\"\r\n\"z.htm#Zeta\",\"Zeta\"\r\n\"a.htm#alpha\",\"alpha\"\r\n"
          "\"b.htm#beta\",\"beta\"\r\n, \"no target\"\r\n",
+         "",
          {"sort"},
          [this](const std::string& path) {
-             // What "&Load >" reads into the list.
-             FileSource source(path);
-             ParseAnchorText(source, State().Anchors);
+             LoadList(path);
              Click(124);
              return ListText();
          }},
+        {"Auto&anchor }",
+         "in.htm",
+         "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n<A>URL</A>",
+         "\"terms.htm#HTML\",\"HTML\"\r\n\"terms.htm#URL\",\"URL\"\r\n\"x\",\"More\"\r\n",
+         {"autoanchor", "--anchors", "list.anc", "--link-text", "(more)"},
+         [this](const std::string& path) { return Rewrite(105, path, "(more)"); }},
+        {"Anchor h&eadings",
+         "in.htm",
+         "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
+         "<H1>Intro</H1>\r\n<h3>Known</h3>",
+         "\"other.htm#sec2\",\"Known\"\r\n",
+         {"anchor-headings", "--anchors", "list.anc", "--as", "out.htm"},
+         [this](const std::string& path) { return Rewrite(117, path, "*"); }},
+        {"Auto&link }",
+         "in.htm",
+         "<H1><A NAME=\"intro\">Intro to HTML</A></H1>\r\n<P>See the Intro.</P>\r\n",
+         "\"out.htm#INTRO\",\"Intro\"\r\n\"terms.htm#HTML\",\"HTML\"\r\n",
+         {"autolink", "--anchors", "list.anc", "--as", "out.htm", "--link-text", "(see)"},
+         [this](const std::string& path) { return Rewrite(104, path, "(see)"); }},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string path = Write(c.InputName, c.Input);
+        Write("list.anc", c.List);
         Click(129);  // "&Delete": every case starts from an empty list
         std::string window = c.Window(path);
         std::string boxes = BoxLines();
@@ -80,7 +130,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
         args.push_back(path);
         Result line = RunTagloom(Invocation{args, {}, Dir(), {}, -1, {}});
         EXPECT_EQ(line.Status, 0);
-        EXPECT_EQ(line.Out, window);
+        EXPECT_EQ(Unstamped(line.Out), window);
         EXPECT_EQ(line.Err, boxes);
         EXPECT_FALSE(window.empty());
     }
