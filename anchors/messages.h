@@ -28,8 +28,5 @@ inline constexpr std::string_view kAnchorsCopiedCaption = "Anchors copied";
 // The list's clipboard text would pass kMaxClipboardText: nothing is copied and the
 // clipboard keeps what it held. Stop icon, owned by the main window.
 inline constexpr std::string_view kClipboardTooLongCaption = "Anchor list too long for clipboard";
-// Some records of a file or the clipboard were refused because the list holds its
-// maximum. Body: the number refused, right-aligned in 5. Stop icon, owned by the main window.
-inline constexpr std::string_view kAnchorListFullCaption = "Anchor list full; anchors not added:";
 
 }  // namespace tagloom

@@ -20,14 +20,14 @@ constexpr std::array<Command, 23> kCommands{{
     {120, ShowAbout},
 
     // app/exchange_commands.cpp
-    {102, nullptr},  // SaveAnchorFile
-    {103, nullptr},  // LoadAnchorFile
-    {106, nullptr},  // CopyAnchors
-    {113, nullptr},  // PasteAnchors
-    {123, nullptr},  // WriteAnchorListPage
+    {102, SaveAnchorFile},
+    {103, LoadAnchorFile},
+    {106, CopyAnchors},
+    {113, PasteAnchors},
+    {123, WriteAnchorListPage},
 
     // app/heading_commands.cpp
-    {115, nullptr},  // HarvestHeadings
+    {115, HarvestHeadings},
 
     // app/rewrite_commands.cpp
     {104, AutoLink},
@@ -35,9 +35,9 @@ constexpr std::array<Command, 23> kCommands{{
     {117, AnchorHeadings},
 
     // app/convert_commands.cpp
-    {110, nullptr},  // ConvertIndentedOutline
-    {118, nullptr},  // ConvertIndex
-    {121, nullptr},  // ConvertThesaurus
+    {110, ConvertIndentedOutline},
+    {118, ConvertIndex},
+    {121, ConvertThesaurus},
 
     // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
     {116, nullptr},  // SwitchToViewer

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "input/bytes.h"
@@ -145,18 +144,50 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
 
 namespace {
 
+// A cheap fingerprint of a text: its length with its first and last bytes, folded into
+// a bit set. An anchor whose fingerprint no heading of the page has can never be reused,
+// so the lookup below leaves it out: on a page of few headings only a handful of the
+// list's texts are ever hashed.
+class Fingerprints {
+  public:
+    void Add(std::string_view text) { bits_[Key(text)] = true; }
+    bool MayHold(std::string_view text) const { return bits_[Key(text)]; }
+
+  private:
+    static constexpr std::size_t kBits = std::size_t{1} << 16;
+    static std::size_t Key(std::string_view text) {
+        if (text.empty()) {
+            return 0;
+        }
+        std::uint32_t key = static_cast<std::uint32_t>(text.size()) * 0x9E3779B1u;
+        key ^= static_cast<std::uint32_t>(ByteAt(text, 0)) * 0x85EBCA77u;
+        key ^= static_cast<std::uint32_t>(ByteAt(text, text.size() - 1)) * 0xC2B2AE3Du;
+        return key >> 16;
+    }
+    std::vector<bool> bits_ = std::vector<bool>(kBits);
+};
+
 // Which anchor a heading text names: the last one in the list with that Text. Open
-// addressing over the list's indices, sized for a full list so it never grows.
+// addressing over the list's indices, sized up front for every candidate and every
+// anchor the headings may add, so it never grows.
 class TextLookup {
   public:
-    explicit TextLookup(const AnchorList& anchors) : anchors_(anchors) {
+    TextLookup(const AnchorList& anchors, const Fingerprints& wanted, std::size_t headings)
+        : anchors_(anchors) {
+        std::vector<std::uint32_t> candidates;
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            const std::string& text = anchors.At(i).Text;
+            if (!text.empty() && wanted.MayHold(text)) {
+                candidates.push_back(static_cast<std::uint32_t>(i));
+            }
+        }
         std::size_t size = 64;
-        while (size < 2 * AnchorList::kMaxCount) {
+        while (size < 2 * (candidates.size() + headings)) {
             size *= 2;
         }
         slots_.assign(size, Slot{});
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            Add(i);
+        for (std::uint32_t index : candidates) {
+            Add(index);
         }
     }
 
@@ -226,8 +257,14 @@ bool IsDigit(unsigned char c) {
 AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
                          AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
-    AppendTally result;
-    std::optional<TextLookup> lookup;  // built at the first heading: most pages have few
+    // The page is walked first and its headings resolved afterwards, so the lookup only
+    // has to know the texts that a heading of this page may name.
+    struct Heading {
+        std::size_t Start;
+        std::string_view Content;
+        std::string Target;
+    };
+    std::vector<Heading> found;
     std::string target(targetPrefix);
     std::size_t headingStart = 0;
     std::size_t headingEnd = 0;
@@ -235,21 +272,8 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
 
     auto record = [&] {
         std::string_view content = text.substr(headingStart, headingEnd - headingStart);
-        content = content.substr(0, std::min(content.size(), kMaxField));
-        if (!lookup) {
-            lookup.emplace(anchors);
-        }
-        std::uint32_t found = content.empty() ? TextLookup::kEmpty : lookup->Last(content);
-        if (found == TextLookup::kEmpty) {
-            if (!anchors.Append(Anchor{Cut(target), std::string(content)})) {
-                ++result.Refused;
-                return;
-            }
-            found = static_cast<std::uint32_t>(anchors.Count() - 1);
-            lookup->Add(found);
-            ++result.Added;
-        }
-        hits.push_back({&anchors.At(found), static_cast<std::uint32_t>(headingStart)});
+        found.push_back({headingStart, content.substr(0, std::min(content.size(), kMaxField)),
+                         Cut(target)});
     };
 
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
@@ -298,6 +322,29 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
                 }
                 break;
         }
+    }
+    AppendTally result;
+    if (found.empty()) {
+        return result;
+    }
+    Fingerprints wanted;
+    for (const Heading& heading : found) {
+        wanted.Add(heading.Content);
+    }
+    TextLookup lookup(anchors, wanted, found.size());
+    for (Heading& heading : found) {
+        std::uint32_t index =
+            heading.Content.empty() ? TextLookup::kEmpty : lookup.Last(heading.Content);
+        if (index == TextLookup::kEmpty) {
+            if (!anchors.Append(Anchor{std::move(heading.Target), std::string(heading.Content)})) {
+                ++result.Refused;
+                continue;
+            }
+            index = static_cast<std::uint32_t>(anchors.Count() - 1);
+            lookup.Add(index);
+            ++result.Added;
+        }
+        hits.push_back({&anchors.At(index), static_cast<std::uint32_t>(heading.Start)});
     }
     return result;
 }

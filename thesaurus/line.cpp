@@ -14,7 +14,12 @@ constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 }  // namespace
 
-LineReader::LineReader(int fd) : fd_(fd), data_(buffer_) {}
+LineReader::LineReader(int fd, std::size_t bufferSize)
+    : fd_(fd),
+      bufferSize_(bufferSize > 0 ? bufferSize : 1),
+      buffer_(std::make_unique<char[]>(bufferSize_)) {
+    data_ = buffer_.get();
+}
 
 LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes.size()) {}
 
@@ -27,7 +32,7 @@ bool LineReader::Fill() {
         return false;
     }
     for (;;) {
-        ssize_t got = read(fd_, buffer_, kBufferSize);
+        ssize_t got = read(fd_, buffer_.get(), bufferSize_);
         if (got > 0) {
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);
@@ -61,28 +66,36 @@ bool LineReader::ReadLine(std::string& line) {
         return false;
     }
     while (Fill()) {
-        char c = data_[pos_];
-        if (c == kEndOfFile) {
+        // Take the run of ordinary characters at once.
+        const char* run = data_ + pos_;
+        std::size_t length = 0;
+        const std::size_t available = len_ - pos_;
+        while (length < available && run[length] != kCarriageReturn && run[length] != kEndOfFile) {
+            ++length;
+        }
+        if (line.size() < kLineLimit) {
+            line.append(run, length < kLineLimit - line.size() ? length : kLineLimit - line.size());
+        }
+        pos_ += length;
+        if (pos_ == len_) {
+            continue;
+        }
+        if (data_[pos_] == kEndOfFile) {
             // Left in place: the input stays at its end.
             ended_ = true;
             break;
         }
-        ++pos_;
-        if (c == kCarriageReturn) {
-            if (Fill() && data_[pos_] == kLineFeed) {
-                ++pos_;
-            }
-            break;
+        ++pos_;  // the CR
+        if (Fill() && data_[pos_] == kLineFeed) {
+            ++pos_;
         }
-        if (line.size() < kLineLimit) {
-            line.push_back(c);
-        }
+        break;
     }
     return true;
 }
 
-ThesaurusLine SplitLine(std::string_view line) {
-    ThesaurusLine fields;
+ThesaurusLineView SplitLineView(std::string_view line) {
+    ThesaurusLineView fields;
     std::size_t first = line.find(kFieldSeparator);
     if (first == std::string_view::npos) {
         fields.Term = line;
@@ -98,6 +111,11 @@ ThesaurusLine SplitLine(std::string_view line) {
     fields.Relation = rest.substr(0, second);
     fields.Value = rest.substr(second + 1);
     return fields;
+}
+
+ThesaurusLine SplitLine(std::string_view line) {
+    ThesaurusLineView fields = SplitLineView(line);
+    return {std::string(fields.Term), std::string(fields.Relation), std::string(fields.Value)};
 }
 
 }  // namespace tagloom

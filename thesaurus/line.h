@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,11 @@ inline constexpr std::size_t kLineLimit = 255;
 // Ctrl-Z, whichever comes first; a last line without a line end is still read.
 class LineReader {
   public:
-    // Reads from a file descriptor, which stays open and belongs to the caller.
-    explicit LineReader(int fd);
+    static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+
+    // Reads from a file descriptor, which stays open and belongs to the caller, through a
+    // buffer of bufferSize bytes (at least 1).
+    explicit LineReader(int fd, std::size_t bufferSize = kDefaultBufferSize);
     // Reads from bytes in memory, which must outlive the reader.
     explicit LineReader(std::string_view bytes);
 
@@ -37,18 +41,17 @@ class LineReader {
     int Error() const { return error_; }
 
   private:
-    static constexpr std::size_t kBufferSize = 512;
-
     // Makes at least one unread byte available; false at the physical end or after a failure.
     bool Fill();
 
     int fd_ = -1;
+    std::size_t bufferSize_ = 0;
     const char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     bool ended_ = false;  // physical end or Ctrl-Z reached
     int error_ = 0;
-    char buffer_[kBufferSize];
+    std::unique_ptr<char[]> buffer_;
 };
 
 // One relation of a thesaurus file: Term!Relation!Value.
@@ -65,5 +68,13 @@ inline constexpr char kFieldSeparator = '!';
 // lies between the first and the second "!" (or after the only one), Value everything after
 // the second "!", further "!" included. Nothing is trimmed.
 ThesaurusLine SplitLine(std::string_view line);
+
+// The same split as views into line, for readers that copy nothing.
+struct ThesaurusLineView {
+    std::string_view Term;
+    std::string_view Relation;
+    std::string_view Value;
+};
+ThesaurusLineView SplitLineView(std::string_view line);
 
 }  // namespace tagloom

@@ -59,6 +59,9 @@ std::size_t EditCapacity(const WindowRecord& w) {
 // Puts text in place of the selection, as much as the edit has room for; the caret ends
 // after what went in.
 void ReplaceSelection(WindowRecord& w, std::string_view text) {
+    if ((w.Style & ES_READONLY) != 0) {
+        return;  // a read-only edit can be selected and copied, not changed
+    }
     std::size_t start = std::min(w.SelStart, w.Text.size());
     std::size_t end = std::min(std::max(w.SelEnd, start), w.Text.size());
     std::size_t kept = w.Text.size() - (end - start);

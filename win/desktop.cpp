@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "win/accessories.h"
 #include "win/api.h"
 #include "win/text.h"
 
@@ -67,6 +68,7 @@ Desktop::Desktop(FrontEnd& frontEnd) : front_(frontEnd) {
     windows_[kDesktopWindow] = desk;
     modules_.push_back(SelfPath());
     RegisterStandardClasses();
+    RegisterAccessories();
 }
 
 Desktop::~Desktop() {

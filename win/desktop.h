@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "win/exec.h"
 #include "win/front_end.h"
 #include "win/types.h"
 
@@ -134,6 +135,10 @@ class Desktop {
     HICON FindIcon(HINSTANCE instance, const std::string& name) const;
     const std::string* IconImage(HICON icon) const;
 
+    // Programs of the desktop, for WinExec (win/exec.h).
+    void RegisterProgram(std::string name, DesktopProgram program);
+    const DesktopProgram* FindProgram(std::string_view programWord) const;
+
     // Global memory. Blocks above the limit are refused, as on a machine with little
     // memory; the limit can be lowered to reach a program's out-of-memory paths.
     void SetMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
@@ -178,6 +183,7 @@ class Desktop {
         std::string Image;
     };
     std::vector<IconRecord> icons_;
+    std::map<std::string, DesktopProgram> programs_;
     std::map<HGLOBAL, std::vector<char>> blocks_;
     HGLOBAL nextBlock_ = 1;
     std::size_t memoryLimit_ = 64u << 20;

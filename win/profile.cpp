@@ -1,14 +1,11 @@
 #include "win/profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
+#include "win/files.h"
 #include "win/text.h"
 #include "win/windows_directory.h"
 
@@ -28,18 +25,10 @@ std::string_view Trim(std::string_view s) {
 
 // The file's lines without their line ends; false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
         return false;
     }
-    std::string text;
-    char chunk[512];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        text.append(chunk, n);
-    }
-    bool ok = std::ferror(f) == 0;
-    std::fclose(f);
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -53,7 +42,7 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
         lines.push_back(std::move(line));
         start = end + 1;
     }
-    return ok;
+    return true;
 }
 
 // The name of a "[section]" line, or nothing for any other line.
@@ -111,34 +100,13 @@ std::optional<std::size_t> FindKey(const std::vector<std::string>& lines, Span s
     return std::nullopt;
 }
 
-bool WriteWhole(const std::string& path, const std::vector<std::string>& lines, mode_t mode) {
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";
     }
-    std::string temp = path + ".new-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ::fchmod(fd, mode) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceWholeFile(path, text);
 }
 
 }  // namespace
@@ -210,7 +178,7 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     }
-    return WriteWhole(path, lines, exists ? (st.st_mode & 07777) : 0644);
+    return WriteLines(path, lines);
 }
 
 }  // namespace win

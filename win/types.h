@@ -93,6 +93,7 @@ inline constexpr int IDNO = 7;
 
 // Message box types.
 inline constexpr UINT MB_OK = 0x0000;
+inline constexpr UINT MB_YESNOCANCEL = 0x0003;
 inline constexpr UINT MB_YESNO = 0x0004;
 inline constexpr UINT MB_ICONSTOP = 0x0010;
 inline constexpr UINT MB_ICONQUESTION = 0x0020;
@@ -112,6 +113,8 @@ inline constexpr std::uint32_t WS_SYSMENU = 0x00080000u;
 inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000u;
 inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000u;
 inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000u;
+inline constexpr std::uint32_t WS_OVERLAPPEDWINDOW =
+    WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 inline constexpr std::uint32_t WS_GROUP = 0x00020000u;
 inline constexpr std::uint32_t WS_TABSTOP = 0x00010000u;
 inline constexpr std::uint32_t WS_EX_TOPMOST = 0x00000008u;
@@ -130,7 +133,9 @@ inline constexpr std::uint32_t SS_TYPEMASK = 0xFu;
 inline constexpr std::uint32_t ES_LEFT = 0x0u;
 inline constexpr std::uint32_t ES_CENTER = 0x1u;
 inline constexpr std::uint32_t ES_RIGHT = 0x2u;
+inline constexpr std::uint32_t ES_MULTILINE = 0x4u;
 inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x80u;
+inline constexpr std::uint32_t ES_READONLY = 0x800u;
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;

@@ -158,6 +158,23 @@ TEST_F(Startup, ViewerIconWindowLiesExactlyOverItsFrame) {
     EXPECT_TRUE(w->Painted.empty());  // nothing to show until a browser is known
 }
 
+TEST_F(Startup, ViewerIconWindowDrawsTheIconItIsGiven) {
+    win::HWND icon = State().ViewerIconWindow;
+    win::HICON picture = win::LoadIcon(State().Instance, "IconAnchor");
+    State().ViewerIcon.Icon = picture;
+    win::InvalidateRect(icon, nullptr, true);
+    Pump();
+    const win::WindowRecord* w = win::Desktop::Current().Info(icon);
+    ASSERT_EQ(w->Painted.size(), 1u);
+    EXPECT_EQ(w->Painted[0].Icon, picture);
+    EXPECT_EQ(w->Painted[0].X, 0);  // at the window's top-left corner
+    EXPECT_EQ(w->Painted[0].Y, 0);
+    State().ViewerIcon.Icon = 0;
+    win::InvalidateRect(icon, nullptr, true);
+    Pump();
+    EXPECT_TRUE(win::Desktop::Current().Info(icon)->Painted.empty());  // background only
+}
+
 TEST_F(Startup, TransferWindowIsHiddenOnTopAndSizedToItsButton) {
     win::HWND transfer = State().TransferWindow;
     ASSERT_TRUE(win::IsWindow(transfer));

@@ -1,6 +1,7 @@
 #include "thesaurus/line.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,24 +70,28 @@ TEST(LineReader, ReadsLinesByTheLineEndRules) {
     }
 }
 
-// Lines that straddle the reader's buffer read the same from a descriptor as from memory.
+// Line ends, long lines and Ctrl-Z that straddle the reader's buffer read the same from a
+// descriptor as from memory.
 TEST(LineReader, DescriptorReadsLikeMemory) {
     std::string bytes;
     for (int i = 0; i < 400; ++i) {
         bytes += std::string(i % 300, static_cast<char>('a' + i % 26));
         bytes += (i % 3 == 0) ? "\r" : (i % 3 == 1 ? "\r\n" : "\n\r\n");
     }
-    bytes += "tail";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    // Small enough for the pipe buffer, so one write suffices.
-    ASSERT_LT(bytes.size(), 65536u);
-    ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fds[1]);
-    LineReader reader(fds[0]);
-    EXPECT_EQ(ReadAll(reader), ReadAll(bytes));
-    EXPECT_EQ(reader.Error(), 0);
-    close(fds[0]);
+    bytes +=
+        "tail\x1a"
+        "after";
+    const std::vector<std::string> expected = ReadAll(bytes);
+    int fd = memfd_create("lines", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    for (std::size_t bufferSize : {1, 2, 3, 255, 256, 512, 64 * 1024}) {
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        LineReader reader(fd, bufferSize);
+        EXPECT_EQ(ReadAll(reader), expected) << bufferSize;
+        EXPECT_EQ(reader.Error(), 0);
+    }
+    close(fd);
 }
 
 TEST(LineReader, RecordsTheFirstReadError) {

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Profile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "tagloom-ini-XXXXXX").string();
         dir_ = ::mkdtemp(tmpl.data());
@@ -38,8 +38,7 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    std::string Get(const char* section, const char* key, const char* def = "dflt",
-                    int size = 81) {
+    std::string Get(const char* section, const char* key, const char* def = "dflt", int size = 81) {
         return GetPrivateProfileString(section, key, def, size, path_);
     }
     std::string dir_, path_, oldXdg_;
@@ -51,14 +50,14 @@ TEST_F(Profile, MissingFileSectionOrKeyGivesTheDefault) {
     Put("[Other]\nViewerId_Dialog=1\n");
     EXPECT_EQ(Get("TAGLOOMW", "ViewerId_Dialog", "146"), "146");
     EXPECT_EQ(Get("Other", "Missing", "x  "), "x");  // trailing blanks of a default go
-    EXPECT_FALSE(fs::exists(dir_ + "/config"));       // reading creates nothing
+    EXPECT_FALSE(fs::exists(dir_ + "/config"));      // reading creates nothing
 }
 
 TEST_F(Profile, ReadsWithoutRegardToLetterCaseAndCutsToTheBuffer) {
     Put("; settings\r\n[tagloomw]\r\n  viewerid_dialog =  146  \r\nCaption=\"  Open  \"\r\n"
         "Timeout=100000\r\nviewerid_dialog=999\r\n[NEXT]\r\nTimeout=1\r\n");
-    EXPECT_EQ(Get("TAGLOOMW", "ViewerId_Dialog"), "146");  // the first of two
-    EXPECT_EQ(Get("TagloomW", "CAPTION"), "  Open  ");     // quotes keep inner blanks
+    EXPECT_EQ(Get("TAGLOOMW", "ViewerId_Dialog"), "146");   // the first of two
+    EXPECT_EQ(Get("TagloomW", "CAPTION"), "  Open  ");      // quotes keep inner blanks
     EXPECT_EQ(Get("TAGLOOMW", "Timeout", "", 6), "10000");  // a 6-byte buffer holds 5
     EXPECT_EQ(Get("NEXT", "Timeout"), "1");
     EXPECT_EQ(Get("TAGLOOMW", "; settings"), "dflt");

@@ -115,11 +115,12 @@ void HeadlessFrontEnd::RunModal(Desktop& desktop, HWND dialog) {
 
 int HeadlessFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
     user_.boxes_.push_back({request.Caption, request.Text, request.Type, request.Owner});
-    if ((request.Type & MB_TYPEMASK) == MB_YESNO) {
+    UINT buttons = request.Type & MB_TYPEMASK;
+    if (buttons != MB_OK) {
         if (user_.questions_.empty()) {
             user_.Fail("unexpected question \"" + request.Caption + "\" / \"" + request.Text +
                        "\": no answer was queued");
-            return IDNO;
+            return buttons == MB_YESNO ? IDNO : IDCANCEL;
         }
         int answer = user_.questions_.front();
         user_.questions_.pop_front();

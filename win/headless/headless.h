@@ -65,7 +65,7 @@ class ScriptedUser {
     void CancelInput(std::optional<std::string> caption = std::nullopt);
     // Any modal dialog.
     void Answer(DialogAnswer answer) { dialogs_.push_back(std::move(answer)); }
-    // A message box with Yes and No.
+    // A message box with more buttons than OK: the button pressed (IDYES, IDNO, IDCANCEL).
     void AnswerQuestion(int button) { questions_.push_back(button); }
     // Something the person does once the program waits for them in its message loop.
     void Then(std::function<void()> action) { actions_.push_back(std::move(action)); }

@@ -1,0 +1,19 @@
+#pragma once
+// What the commands that move the anchor list in and out share with the rest of the shell.
+
+#include "anchors/append_tally.h"
+#include "app/program.h"
+
+namespace tagloom {
+
+// Puts the list's exchange text on the clipboard as CF_TEXT, the main window owning the
+// clipboard. A text longer than kMaxClipboardText, a missing memory block or a clipboard
+// held by another program is reported here, the clipboard keeps what it held, and the
+// result is false.
+bool PutAnchorsOnClipboard(const Program& program);
+
+// The end of every command that appended records: the list-full message when the list
+// refused some, then the Count label.
+void FinishAppending(const Program& program, const AppendTally& tally);
+
+}  // namespace tagloom

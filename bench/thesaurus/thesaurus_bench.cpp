@@ -1,0 +1,93 @@
+// The passes of both programs over inputs that fill the lists to capacity, in memory.
+// compare.py beside this file times the whole programs against sort -u.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "thesaurus/import.h"
+#include "thesaurus/recip.h"
+
+namespace tagloom {
+namespace {
+
+std::vector<std::string> Terms(std::size_t count) {
+    const char* words[] = {"apple", "pear", "plum", "fig", "quince", "grape", "lime", "melon"};
+    std::mt19937 random(1996);
+    std::vector<std::string> terms;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string term = words[random() % 8];
+        term[0] = static_cast<char>(term[0] - 'a' + 'A');
+        terms.push_back(term + " " + words[random() % 8] + " " + std::to_string(10000 + i));
+    }
+    std::shuffle(terms.begin(), terms.end(), random);
+    return terms;
+}
+
+// Distinct LINK blocks over as many distinct terms: the store and the set fill up.
+std::string FullDump() {
+    const std::vector<std::string> terms = Terms(kListCapacity);
+    const char* codes[] = {"BT", "NT", "RT", "USE", "UF"};
+    std::string dump;
+    for (std::size_t i = 0; i < kListCapacity; ++i) {
+        dump += "LINK\r\n" + terms[i] + "\r\n" + codes[i % 5] + "\r\n" +
+                terms[(i * 7919 + 1) % kListCapacity] + "\r\n";
+    }
+    return dump;
+}
+
+// Complete lines in random order: the set fills up.
+std::string FullLines() {
+    const std::vector<std::string> terms = Terms(kListCapacity / 2 + 1);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < kListCapacity / 2; ++i) {
+        lines.push_back(terms[i] + "!BT!" + terms[i + 1] + "\r\n");
+        lines.push_back(terms[i + 1] + "!NT!" + terms[i] + "\r\n");
+    }
+    std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+    }
+    return bytes;
+}
+
+using ReadingPass = RunError (*)(LineReader&, ThesaurusModel&);
+using WritingPass = RunError (*)(const ThesaurusModel&, ByteSink&);
+
+void Reading(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
+             const std::string& input) {
+    for (auto _ : state) {
+        ThesaurusModel model(relations());
+        LineReader reader(input);
+        benchmark::DoNotOptimize(read(reader, model));
+    }
+}
+
+void Writing(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
+             WritingPass write, const std::string& input) {
+    ThesaurusModel model(relations());
+    LineReader reader(input);
+    read(reader, model);
+    for (auto _ : state) {
+        StringSink sink;
+        benchmark::DoNotOptimize(write(model, sink));
+    }
+}
+
+BENCHMARK_CAPTURE(Reading, Import, RelationTable::ForImport, ReadDump, FullDump())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Writing, Import, RelationTable::ForImport, ReadDump, WriteImportLines, FullDump())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reading, Recip, RelationTable::ForRecip, ReadThesaurusLines, FullLines())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Writing, Recip, RelationTable::ForRecip, ReadThesaurusLines, WriteTriples,
+                  FullLines())
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tagloom
+
+BENCHMARK_MAIN();

@@ -1,0 +1,29 @@
+#pragma once
+// Index files, one entry per line with an optional URL after a tag character, to headings,
+// nested lists and links.
+
+#include <cstdint>
+#include <string>
+
+#include "input/document_buffer.h"
+#include "input/sink.h"
+
+namespace tagloom {
+
+struct IndexOptions {
+    // Splits an entry into text and URL at its last occurrence; 0 splits nothing.
+    char UrlTag = ' ';
+    std::int16_t HeadLevels = 0;
+};
+
+// Writes the HTML of the index in `document`. Entry bytes are copied unescaped, straight
+// from the document. An entry also ends at a tab (the rest of the line is an entry one level
+// deeper), at an LF without CR, and at the end of the document.
+void ConvertIndex(const DocumentBuffer& document, const IndexOptions& options, Sink& out);
+
+// The same into a file created anew at `path`. True when the file was created and every
+// write, the last one and the close included, succeeded.
+bool ConvertIndexToFile(const DocumentBuffer& document, const IndexOptions& options,
+                        const std::string& path);
+
+}  // namespace tagloom

@@ -1,0 +1,22 @@
+#pragma once
+// Plain-text outlines, indented by tabs and spaces, to headings and nested lists.
+
+#include <cstdint>
+#include <string>
+
+#include "input/document_buffer.h"
+#include "input/sink.h"
+
+namespace tagloom {
+
+// Writes the HTML of the outline in `document`. Levels below `headLevels` become headings,
+// the deeper ones nested lists; special characters are escaped and every line end of the
+// source stays one. Only CR ends a line: LF is copied through as it is.
+void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLevels, Sink& out);
+
+// The same into a file created anew at `path`. True when the file was created and every
+// write, the last one and the close included, succeeded.
+bool ConvertIndentedOutlineToFile(const DocumentBuffer& document, std::int16_t headLevels,
+                                  const std::string& path);
+
+}  // namespace tagloom

@@ -1,0 +1,329 @@
+#include <filesystem>
+
+#include "app/convert_commands.h"
+#include "tests/app/scenario.h"
+#include "win/api.h"
+#include "win/desktop.h"
+#include "win/dialog.h"
+
+namespace tagloom::test {
+namespace {
+
+const std::string kOutline =
+    "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
+const std::string kIndex = "Fruit\r\n\tApples^apples.htm\r\n  Pears^pears.htm\r\nVegetables\r\n";
+const std::string kThesaurus =
+    "Apples!SN!Edible fruit.\r\nApples!BT!Fruit\r\nApples!RT!Pears+Plums\r\nFruit!SN!\r\n"
+    "Fruit!NT!Apples\r\n";
+const std::string kThesaurusPage =
+    "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>SN</H2>\r\nEdible fruit.<BR>\r\n"
+    "<H2>BT</H2>\r\n<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n"
+    "<H2>RT</H2>\r\n<A HREF=\"#Pears\">Pears</A>\r\n+<A HREF=\"#Plums\">Plums</A>\r\n<BR>\r\n"
+    "<A NAME=\"Fruit\"><H1>Fruit</H1></A>\r\n<H2>SN</H2>\r\n<BR>\r\n"
+    "<H2>NT</H2>\r\n<A HREF=\"#Apples\">Apples</A>\r\n<BR>\r\n";
+
+// The fields of an option dialog as it opens.
+using Fields = std::vector<std::pair<int, std::string>>;
+std::function<void(win::HWND)> Expect(Fields fields) {
+    return [fields](win::HWND dlg) {
+        for (const auto& [id, text] : fields) {
+            EXPECT_EQ(win::GetDlgItemText(dlg, id), text) << "field " << id;
+        }
+    };
+}
+
+class ConvertCommands : public Scenario {
+  protected:
+    // The source chosen in the open dialog and the output typed in the save dialog.
+    void Choose(const std::string& sourceName, const std::string& source,
+                const std::string& output) {
+        User().ChooseFile(Write(sourceName, source));
+        User().ChooseFile(output);
+    }
+    // A name in the scratch directory whose writes fail as on a full disk.
+    std::string FullDisk() {
+        std::filesystem::create_symlink("/dev/full", PathOf("full.htm"));
+        return PathOf("full.htm");
+    }
+};
+
+TEST_F(ConvertCommands, OutlineWorkedExamples) {
+    Choose("fruit.txt", kOutline, "fruit.htm");
+    User().Answer({"Options", Expect({{101, ""}, {102, "0"}}), {{101, "see also"}, {102, "1"}}});
+    Click(110);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
+    EXPECT_EQ(Read(PathOf("fruit.htm")),
+              "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
+              "<br>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n");
+    EXPECT_EQ(State().Options.LinkText, "see also");
+    EXPECT_EQ(State().Options.HeadLevels, 1);
+    EXPECT_EQ(Label(kStatusLabelId), PathOf("fruit.htm"));
+    ASSERT_EQ(User().FileDialogs().size(), 2u);
+    EXPECT_EQ(User().FileDialogs()[0].Caption, "File Open");
+    EXPECT_EQ(User().FileDialogs()[0].InitialName, "*.*");
+    EXPECT_EQ(User().FileDialogs()[1].Caption, "File Save As");
+    EXPECT_EQ(User().FileDialogs()[1].InitialName, "fruit.HTM");
+
+    // The dialog shows what the last one stored; 0 head levels again.
+    Choose("fruit.txt", kOutline, "flat.htm");
+    User().Answer({"Options", Expect({{101, "see also"}, {102, "1"}}), {{102, "0"}}});
+    Click(110);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("flat.htm"), kNotice}}));
+    EXPECT_EQ(Read(PathOf("flat.htm")),
+              "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
+              "<br>\r\n</ul>\r\n<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n");
+}
+
+TEST_F(ConvertCommands, IndexWorkedExampleSharesHeadLevels) {
+    Choose("fruit.idx", kIndex, "fruit.htm");
+    User().Answer(
+        {"Convert Index Options", Expect({{101, " "}, {102, "0"}}), {{101, "^"}, {102, "1"}}});
+    Click(118);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
+    EXPECT_EQ(Read(PathOf("fruit.htm")),
+              "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
+              "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n");
+    EXPECT_EQ(State().Options.UrlTag, '^');
+    EXPECT_EQ(User().FileDialogs()[0].InitialName, "*.*");
+    EXPECT_EQ(User().FileDialogs()[1].InitialName, "fruit.HTM");
+
+    // One count for both dialogs.
+    Choose("fruit.txt", kOutline, "outline.htm");
+    User().Answer({"Options", Expect({{102, "1"}}), {}});
+    Click(110);
+    TakeBoxes();
+}
+
+TEST_F(ConvertCommands, EmptyUrlTagSplitsNothing) {
+    Choose("red.idx", "Red apples red.htm\r\n", "red.htm");
+    User().Answer({"Convert Index Options", nullptr, {{101, ""}}});
+    Click(118);
+    EXPECT_EQ(State().Options.UrlTag, '\0');
+    EXPECT_EQ(Read(PathOf("red.htm")), "<ul>\r\n<li>Red apples red.htm\r\n</ul>\r\n");
+    TakeBoxes();
+    // Shown empty the next time; further characters after the first are ignored.
+    Choose("red.idx", "Red apples red.htm\r\n", "red.htm");
+    User().Answer({"Convert Index Options", Expect({{101, ""}}), {{101, "^#"}}});
+    Click(118);
+    EXPECT_EQ(State().Options.UrlTag, '^');
+    TakeBoxes();
+}
+
+// The field is too narrow for a person to type more than three digits, so larger entries
+// are put in as a program would, with WM_SETTEXT.
+TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
+    struct Case {
+        const char* entered;
+        std::int16_t held;
+        const char* shown;
+    };
+    for (Case c : {Case{"40000", 32767, "32767"}, Case{"65535", 32767, "32767"},
+                   Case{"32767", 32767, "32767"}, Case{"65536", 0, "0"}, Case{"many", 0, "0"},
+                   Case{"", 0, "0"}}) {
+        SCOPED_TRACE(c.entered);
+        auto enter = [&](win::HWND dlg) { win::SetDlgItemText(dlg, 102, c.entered); };
+        Choose("a.txt", "A\r\n\tB\r\n", "a.htm");
+        User().Answer({"Options", enter, {}});
+        Click(110);
+        EXPECT_EQ(State().Options.HeadLevels, c.held);
+        EXPECT_EQ(Read(PathOf("a.htm")),
+                  c.held == 0 ? "<ul>\r\n<li>A\r\n<ul>\r\n<li>B\r\n</ul>\r\n</ul>\r\n"
+                              : "<h1>A</h1>\r\n<h2>B</h2>\r\n");
+        TakeBoxes();
+        Choose("a.txt", "A\r\n", "a.htm");
+        User().Answer({"Convert Index Options",
+                       [&](win::HWND dlg) {
+                           EXPECT_EQ(win::GetDlgItemText(dlg, 102), c.shown);
+                           enter(dlg);
+                       },
+                       {}});
+        Click(118);
+        EXPECT_EQ(State().Options.HeadLevels, c.held);
+        TakeBoxes();
+    }
+    // What a person types: the digits that fit.
+    Choose("a.txt", "A\r\n", "a.htm");
+    User().Answer({"Options", nullptr, {{102, "12"}}});
+    Click(110);
+    EXPECT_EQ(State().Options.HeadLevels, 12);
+    TakeBoxes();
+}
+
+TEST_F(ConvertCommands, LinkTextKeepsAtMost254Characters) {
+    Choose("a.txt", "A\r\n", "a.htm");
+    User().Answer({"Options", nullptr, {{101, std::string(300, 'x')}}});
+    Click(110);
+    EXPECT_EQ(State().Options.LinkText, std::string(254, 'x'));
+    TakeBoxes();
+}
+
+TEST_F(ConvertCommands, CancelledStepsWriteNothing) {
+    // The save dialog cancelled: no options dialog, no file.
+    User().ChooseFile(Write("fruit.txt", kOutline));
+    User().CancelFile();
+    Click(110);
+    // The options dialog cancelled: the options stay as they were.
+    Choose("fruit.txt", kOutline, "fruit.htm");
+    User().Answer({"Options", nullptr, {{101, "x"}, {102, "3"}}, win::IDCANCEL});
+    Click(110);
+    Choose("fruit.idx", kIndex, "fruit.htm");
+    User().Answer({"Convert Index Options", nullptr, {{101, "^"}, {102, "3"}}, win::IDCANCEL});
+    Click(118);
+    // The open dialog cancelled.
+    User().CancelFile();
+    Click(118);
+    EXPECT_EQ(TakeBoxes(), Boxes{});
+    EXPECT_FALSE(std::filesystem::exists(PathOf("fruit.htm")));
+    EXPECT_EQ(State().Options.LinkText, "");
+    EXPECT_EQ(State().Options.HeadLevels, 0);
+    EXPECT_EQ(State().Options.UrlTag, ' ');
+    EXPECT_EQ(State().File.Name, "*");  // set before the open dialog, kept after Cancel
+    EXPECT_EQ(State().File.Ext, ".*");
+}
+
+TEST_F(ConvertCommands, FailedWritesAreReported) {
+    std::string full = FullDisk();
+    Choose("fruit.txt", kOutline, full);
+    User().Answer({"Options", nullptr, {}});
+    Click(110);
+    Choose("fruit.idx", kIndex, full);
+    User().Answer({"Convert Index Options", nullptr, {}});
+    Click(118);
+    Choose("fruit.idx", kIndex, PathOf("no/such/dir.htm"));
+    User().Answer({"Convert Index Options", nullptr, {}});
+    Click(118);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not create file", full, kStop},
+                                  {"Could not create file", full, kStop},
+                                  {"Could not create file", PathOf("no/such/dir.htm"), kStop}}));
+}
+
+TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
+    struct Row {
+        const char* cls;
+        int id;
+        const char* text;
+        int x, y, cx, cy;
+        std::uint32_t style;  // the alignment and scrolling bits
+    };
+    struct Dialog {
+        int button;
+        const char* caption;
+        win::RECT client;
+        std::vector<Row> rows;
+    };
+    const Dialog dialogs[] = {
+        {110,
+         "Options",
+         {0, 0, 282, 142},
+         {{"BUTTON", 1, "&OK", 2, 57, 24, 14, win::BS_PUSHBUTTON},
+          {"STATIC", -1, "Link text:", 3, 6, 42, 8, win::SS_LEFT},
+          {"EDIT", 101, "", 3, 18, 137, 12, win::ES_AUTOHSCROLL},
+          {"STATIC", -1, "&Head levels:", 3, 36, 46, 8, win::SS_RIGHT},
+          {"EDIT", 102, "0", 54, 33, 16, 12, win::ES_RIGHT},
+          {"BUTTON", 2, "&Cancel", 29, 57, 30, 14, win::BS_PUSHBUTTON}}},
+        {118,
+         "Convert Index Options",
+         {0, 0, 186, 106},
+         {{"BUTTON", 1, "&OK", 4, 37, 24, 14, win::BS_PUSHBUTTON},
+          {"STATIC", -1, "&URL tag:", 7, 7, 42, 8, win::SS_LEFT},
+          {"EDIT", 101, " ", 59, 5, 13, 12, win::ES_LEFT},
+          {"STATIC", -1, "&Head levels:", 3, 19, 46, 8, win::SS_RIGHT},
+          {"EDIT", 102, "0", 59, 18, 16, 12, win::ES_RIGHT},
+          {"BUTTON", 2, "&Cancel", 31, 37, 30, 14, win::BS_PUSHBUTTON}}},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.caption);
+        User().ChooseFile(Write("a.txt", "A\r\n"));
+        User().ChooseFile("a.htm");
+        User().Answer({d.caption,
+                       [&](win::HWND dlg) {
+                           const win::WindowRecord* w = win::Desktop::Current().Info(dlg);
+                           const std::uint32_t frame = win::WS_POPUP | win::WS_CAPTION |
+                                                       win::WS_SYSMENU | win::DS_MODALFRAME;
+                           EXPECT_EQ(w->Style & frame, frame);
+                           EXPECT_EQ(win::GetParent(dlg), Main());
+                           win::RECT client;
+                           win::GetClientRect(dlg, &client);
+                           EXPECT_EQ(client, d.client);  // two pixels a dialog unit here
+                           win::HWND child = win::GetWindow(dlg, win::GW_CHILD);
+                           for (const Row& row : d.rows) {
+                               ASSERT_NE(child, 0u) << row.text;
+                               const win::WindowRecord* c = win::Desktop::Current().Info(child);
+                               SCOPED_TRACE(row.text);
+                               EXPECT_EQ(c->ClassName, row.cls);
+                               EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID),
+                                         static_cast<std::uint16_t>(row.id));
+                               EXPECT_EQ(c->Text, row.text);
+                               EXPECT_EQ(c->Rect,
+                                         (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx),
+                                                    2 * (row.y + row.cy)}));
+                               EXPECT_EQ(c->Style & (0xF | win::ES_AUTOHSCROLL), row.style);
+                               child = win::GetWindow(child, win::GW_HWNDNEXT);
+                           }
+                           EXPECT_EQ(child, 0u);
+                       },
+                       {},
+                       win::IDCANCEL});
+        Click(d.button);
+    }
+    EXPECT_EQ(OptionsDialogTemplate().Name, "OptionsDialog");
+    EXPECT_EQ(IndexDialogTemplate().Name, "IndexDialog");
+    EXPECT_EQ(IndexDialogTemplate().X, 15);
+    EXPECT_EQ(IndexDialogTemplate().Y, 18);
+}
+
+TEST_F(ConvertCommands, ThesaurusWorkedExample) {
+    State().File.Ext = ".ths";  // left by an earlier command
+    Choose("fruit.ths", kThesaurus, "fruit.htm");
+    Click(121);
+    EXPECT_EQ(TakeBoxes(), Boxes{});  // no message on success
+    EXPECT_EQ(Read(PathOf("fruit.htm")), kThesaurusPage);
+    ASSERT_EQ(User().FileDialogs().size(), 2u);
+    EXPECT_EQ(User().FileDialogs()[0].InitialName, "*.ths");
+    EXPECT_EQ(User().FileDialogs()[1].InitialName, "fruit.ths");  // the input's own name
+    EXPECT_EQ(Label(kStatusLabelId), PathOf("fruit.htm"));
+    EXPECT_EQ(State().File.Ext, ".htm");
+}
+
+TEST_F(ConvertCommands, ThesaurusOverItsOwnInput) {
+    std::string path = Write("fruit.ths", kThesaurus);
+    User().ChooseFile(path);
+    User().ChooseFile(path);
+    Click(121);
+    EXPECT_EQ(TakeBoxes(), Boxes{});
+    EXPECT_EQ(Read(path), kThesaurusPage);
+}
+
+TEST_F(ConvertCommands, ThesaurusFailuresEndTheCommandOnly) {
+    AddAnchors({{"x#1", "kept"}});
+    User().ChooseFile("missing.ths");
+    Click(121);  // no save dialog follows
+    Choose("fruit.ths", kThesaurus, PathOf("no/such/out.htm"));
+    Click(121);
+    std::string full = FullDisk();
+    Choose("fruit.ths", kThesaurus, full);
+    Click(121);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not open input file:", PathOf("missing.ths"), kStop},
+                                  {"Could not open output file:", PathOf("no/such/out.htm"), kStop},
+                                  {"Error 101 writing output file:", full, kStop}}));
+    // The program goes on with its anchor list, and the next conversion works.
+    EXPECT_TRUE(win::IsWindow(Main()));
+    EXPECT_EQ(State().Anchors.Count(), 1u);
+    Choose("fruit.ths", kThesaurus, "fruit.htm");
+    Click(121);
+    EXPECT_EQ(Read(PathOf("fruit.htm")), kThesaurusPage);
+    EXPECT_EQ(TakeBoxes(), Boxes{});
+}
+
+TEST_F(ConvertCommands, ThesaurusCancelledDialogs) {
+    User().CancelFile();
+    Click(121);
+    User().ChooseFile(Write("fruit.ths", kThesaurus));
+    User().CancelFile();
+    Click(121);
+    EXPECT_EQ(TakeBoxes(), Boxes{});
+    EXPECT_EQ(Read(PathOf("fruit.ths")), kThesaurus);
+}
+
+}  // namespace
+}  // namespace tagloom::test

@@ -1,0 +1,237 @@
+#include "thesaurus/model.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace tagloom {
+namespace {
+
+std::int16_t Find(RelationTable& table, std::string_view code) {
+    std::int16_t index = -1;
+    EXPECT_FALSE(table.FindRelation(code, index)) << code;
+    return index;
+}
+
+TEST(RelationTable, StartRowsAndNewCodesInOrderOfFirstAppearance) {
+    RelationTable import = RelationTable::ForImport();
+    const std::vector<std::string> codes = {"", "SN", "USE", "UF", "BT", "NT", "RT", "HN"};
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        EXPECT_EQ(Find(import, codes[i]), static_cast<std::int16_t>(i)) << codes[i];
+    }
+    EXPECT_EQ(Find(import, "bt"), 8);
+    EXPECT_EQ(Find(import, "XX"), 9);
+    EXPECT_EQ(Find(import, "bt"), 8);
+    EXPECT_EQ(import.Count(), 10u);
+    EXPECT_EQ(import.CodeOf(8), "bt");
+
+    RelationTable recip = RelationTable::ForRecip();
+    EXPECT_EQ(recip.Count(), 7u);
+    EXPECT_EQ(Find(recip, "HN"), 7);
+    EXPECT_EQ(recip.ReciprocalOf(7), -1);
+}
+
+TEST(RelationTable, Reciprocals) {
+    RelationTable table = RelationTable::ForImport();
+    const std::vector<std::pair<int, int>> cases = {{0, -1}, {1, -1}, {2, 3}, {3, 2},  {4, 5},
+                                                    {5, 4},  {6, 6},  {7, 7}, {8, -1}, {-1, -1}};
+    for (auto [index, reciprocal] : cases) {
+        EXPECT_EQ(table.ReciprocalOf(index), reciprocal) << index;
+    }
+}
+
+std::vector<std::string> Texts(const TermStore& store) {
+    std::vector<std::string> texts;
+    for (TermId id : store) {
+        texts.emplace_back(store.TextOf(id));
+    }
+    return texts;
+}
+
+TEST(TermStore, StoresEachStringOnceInUnsignedByteOrder) {
+    TermStore store;
+    TermId none = 99;
+    EXPECT_FALSE(store.Intern("", none));
+    EXPECT_EQ(none, kNoTerm);
+    for (const char* text : {"\xe9t\xe9", "~note", "Apples", "apples", "Apple"}) {
+        TermId stored = kNoTerm;
+        EXPECT_FALSE(store.Intern(text, stored));
+        ASSERT_NE(stored, kNoTerm);
+        EXPECT_EQ(store.TextOf(stored), text);
+    }
+    TermId first = kNoTerm;
+    TermId again = kNoTerm;
+    EXPECT_FALSE(store.Intern("Apples", first));
+    EXPECT_FALSE(store.Intern(std::string("Apples"), again));
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(Texts(store),
+              (std::vector<std::string>{"Apple", "Apples", "apples", "~note", "\xe9t\xe9"}));
+}
+
+TEST(TermStore, KeepsTextsOfAnyLength) {
+    TermStore store;
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(std::string(1 + i % 255, static_cast<char>('a' + i % 26)) +
+                        std::to_string(i));
+    }
+    texts.push_back(std::string(100000, 'z'));
+    texts.push_back("after the long one");
+    std::vector<TermId> ids;
+    for (const std::string& text : texts) {
+        ASSERT_FALSE(store.Intern(text, ids.emplace_back()));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(store.TextOf(ids[i]), texts[i]);
+    }
+}
+
+// Strings that keep landing in the same gap of the order, and strings in every order: the
+// store and the triples that point into it stay sorted as the store grows.
+TEST(TermStore, OrderHoldsAsTheStoreGrows) {
+    struct Growth {
+        const char* name;
+        std::vector<std::string> strings;
+    };
+    std::vector<Growth> growths = {
+        {"same gap", {"a", "b"}}, {"ascending", {}}, {"descending", {}}, {"scattered", {}}};
+    for (int i = 1; i < 300; ++i) {
+        growths[0].strings.push_back(std::string(i, 'a') + "b");
+        growths[1].strings.push_back("t" + std::to_string(10000 + i));
+        growths[2].strings.push_back("t" + std::to_string(20000 - i));
+        growths[3].strings.push_back("t" + std::to_string((i * 7919) % 300));
+    }
+    for (const Growth& growth : growths) {
+        ThesaurusModel model(RelationTable::ForRecip());
+        for (const std::string& text : growth.strings) {
+            ASSERT_FALSE(model.AddTriple(4, text, "x")) << growth.name;
+        }
+        std::vector<std::string> sorted = growth.strings;
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        std::vector<std::string> firsts;
+        for (const Triple& triple : model.Triples) {
+            firsts.emplace_back(model.Terms.TextOf(triple.First));
+        }
+        EXPECT_EQ(firsts, sorted) << growth.name;
+        sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), "x"), "x");
+        EXPECT_EQ(Texts(model.Terms), sorted) << growth.name;
+    }
+}
+
+std::vector<std::string> Lines(const ThesaurusModel& model) {
+    StringSink sink;
+    for (const Triple& triple : model.Triples) {
+        EXPECT_FALSE(WriteTriple(sink, model, triple, CodeLocation::WriteTripleLine));
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = sink.Bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        lines.push_back(sink.Bytes.substr(start, end - start));
+    }
+    EXPECT_EQ(start, sink.Bytes.size());
+    return lines;
+}
+
+TEST(TripleSet, SortsByFirstRelationSecondAndDropsDuplicates) {
+    ThesaurusModel model(RelationTable::ForImport());
+    std::int16_t newCode = 0;
+    ASSERT_FALSE(model.Relations.FindRelation("ZZ", newCode));
+    struct Add {
+        std::int16_t relation;
+        const char* first;
+        const char* second;
+    };
+    const std::vector<Add> adds = {
+        {newCode, "Apples", "b"},
+        {7, "Apples", "h"},
+        {6, "Apples", "Pears"},
+        {4, "Apples", "Fruit"},
+        {4, "Apples", "Fruit"},
+        {1, "Apples", "~z"},
+        {1, "Apples", "~a"},
+        {0, "Apples", ""},
+        {4, "", "Fruit"},
+        {0, "", ""},
+        {0, "", ""},
+        {4, "Apple", "Fruit"},
+    };
+    for (const Add& add : adds) {
+        EXPECT_FALSE(model.AddTriple(add.relation, add.first, add.second));
+    }
+    EXPECT_EQ(Lines(model), (std::vector<std::string>{
+                                "!!",
+                                "!BT!Fruit",
+                                "Apple!BT!Fruit",
+                                "Apples!!",
+                                "Apples!SN!~a",
+                                "Apples!SN!~z",
+                                "Apples!BT!Fruit",
+                                "Apples!RT!Pears",
+                                "Apples!HN!h",
+                                "Apples!ZZ!b",
+                            }));
+}
+
+// One first term with thousands of relations, between terms with few: the large group keeps
+// its order and turns duplicates away like a small one.
+TEST(TripleSet, LargeGroupStaysSortedAndFreeOfDuplicates) {
+    ThesaurusModel model(RelationTable::ForImport());
+    std::vector<std::string> expected;
+    ASSERT_FALSE(model.AddTriple(6, "B", "x"));
+    ASSERT_FALSE(model.AddTriple(6, "0", "x"));
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            int n = (i * 7919) % 3000;
+            ASSERT_FALSE(model.AddTriple(static_cast<std::int16_t>(1 + n % 7), "A",
+                                         "s" + std::to_string(n)));
+        }
+    }
+    std::vector<std::string> second[8];
+    for (int n = 0; n < 3000; ++n) {
+        second[1 + n % 7].push_back("s" + std::to_string(n));
+    }
+    expected.push_back("0!RT!x");
+    const char* codes[] = {"", "SN", "USE", "UF", "BT", "NT", "RT", "HN"};
+    for (int relation = 1; relation < 8; ++relation) {
+        std::sort(second[relation].begin(), second[relation].end());
+        for (const std::string& text : second[relation]) {
+            expected.push_back(std::string("A!") + codes[relation] + "!" + text);
+        }
+    }
+    expected.push_back("B!RT!x");
+    EXPECT_EQ(model.Triples.Count(), 3002u);
+    EXPECT_EQ(Lines(model), expected);
+}
+
+TEST(Capacity, EachListEndsWithErrorTwoHundredFourteenPastItsLimit) {
+    ThesaurusModel model(RelationTable::ForRecip());
+    for (std::size_t i = 0; i < kListCapacity; ++i) {
+        ASSERT_FALSE(model.AddTriple(0, "t" + std::to_string(i), ""));
+    }
+    // Present strings and duplicate triples still go in a full list.
+    EXPECT_FALSE(model.AddTriple(0, "t7", ""));
+    RunError full = model.AddTriple(1, "t7", "");
+    EXPECT_EQ(full.Code, RunErrorCode::CollectionOverflow);
+    EXPECT_EQ(full.Location, CodeLocation::AddTriple);
+    full = model.AddTriple(0, "new", "");
+    EXPECT_EQ(full.Code, RunErrorCode::CollectionOverflow);
+    EXPECT_EQ(full.Location, CodeLocation::InternString);
+
+    RelationTable table = RelationTable::ForRecip();
+    std::int16_t index = 0;
+    for (std::size_t i = table.Count(); i < kListCapacity; ++i) {
+        ASSERT_FALSE(table.FindRelation("c" + std::to_string(i), index));
+    }
+    EXPECT_EQ(index, static_cast<std::int16_t>(kListCapacity - 1));
+    EXPECT_FALSE(table.FindRelation("BT", index));
+    full = table.FindRelation("one more", index);
+    EXPECT_EQ(full.Code, RunErrorCode::CollectionOverflow);
+    EXPECT_EQ(full.Location, CodeLocation::AppendRelation);
+}
+
+}  // namespace
+}  // namespace tagloom

@@ -1,0 +1,322 @@
+// thesimport and thesrecip run as processes: names from arguments and prompts, standard input
+// and output, files that cannot be opened, failing writes and reads.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace tagloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kImport = std::string(TAGLOOM_BINARY_DIR) + "/thesaurus/thesimport/thesimport";
+const std::string kRecip = std::string(TAGLOOM_BINARY_DIR) + "/thesaurus/thesrecip/thesrecip";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Fixture(const std::string& name) {
+    return ReadFile(fs::path(TAGLOOM_SOURCE_DIR) / "tests/thesaurus/data" / name);
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Programs : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "thesaurus-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        WriteFile(dir_ / "fruit.dump", Fixture("fruit_example.dump"));
+        WriteFile(dir_ / "fruit.lines", Fixture("fruit_example.lines"));
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path Path(const std::string& name) const { return dir_ / name; }
+
+    // Runs the program in the scratch folder with the given standard input, or with the file
+    // stdinPath as standard input.
+    Outcome Start(const std::string& program, const std::vector<std::string>& args,
+                  std::string_view input = "", const std::string& stdoutPath = "",
+                  const std::string& stdinPath = "") {
+        WriteFile(Path(".stdin"), input);
+        const std::string out = stdoutPath.empty() ? Path(".stdout").string() : stdoutPath;
+        const std::string err = Path(".stderr").string();
+        const std::string in = stdinPath.empty() ? Path(".stdin").string() : stdinPath;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<std::string> argStrings = {program};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argStrings) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        // The program finds relative names in the scratch folder.
+        const fs::path cwd = fs::current_path();
+        fs::current_path(dir_);
+        pid_t pid = -1;
+        int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        fs::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        Outcome run;
+        EXPECT_EQ(spawned, 0) << program;
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+            run.status = WEXITSTATUS(status);
+        }
+        run.out = stdoutPath.empty() ? ReadFile(out) : "";
+        run.err = ReadFile(err);
+        return run;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(Programs, NamesFromArgumentsFurtherArgumentsIgnored) {
+    Outcome import = Start(kImport, {"fruit.dump", "out.lines", "ignored"});
+    EXPECT_EQ(import.status, 0);
+    EXPECT_EQ(import.out, "");
+    EXPECT_EQ(import.err, "");
+    EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines"));
+    EXPECT_FALSE(fs::exists(Path("ignored")));
+
+    Outcome recip = Start(kRecip, {"out.lines", "out.recip", "ignored"});
+    EXPECT_EQ(recip.status, 0);
+    EXPECT_EQ(recip.out, "");
+    EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
+}
+
+TEST_F(Programs, MissingNamesAreAskedForInputFirst) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string answers;
+        std::string prompts;
+    };
+    const std::vector<Case> cases = {
+        {{}, "fruit.dump\nout.lines\n", "Input file: Output file: "},
+        {{}, "fruit.dump\r\nout.lines\r\n", "Input file: Output file: "},
+        {{"fruit.dump"}, "out.lines\n", "Output file: "},
+        {{}, "fruit.dump\nout.lines", "Input file: Output file: "},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path("out.lines"));
+        Outcome run = Start(kImport, c.args, c.answers);
+        EXPECT_EQ(run.status, 0) << c.answers;
+        EXPECT_EQ(run.out, c.prompts) << c.answers;
+        EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines")) << c.answers;
+    }
+    Outcome recip = Start(kRecip, {}, "fruit.lines\nout.recip\n");
+    EXPECT_EQ(recip.out, "Input file: Output file: ");
+    EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
+}
+
+TEST_F(Programs, AnswerIsCutTo255Characters) {
+    const std::string name(255, 'n');
+    WriteFile(Path(name), Fixture("fruit_example.dump"));
+    Outcome run = Start(kImport, {}, name + "tail\nout.lines\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines"));
+}
+
+TEST_F(Programs, EmptyNamesMeanStandardInputAndOutput) {
+    // Empty answers: the dump follows the two answers on standard input.
+    Outcome prompted = Start(kImport, {}, "\n\n" + Fixture("fruit_example.dump"));
+    EXPECT_EQ(prompted.status, 0);
+    EXPECT_EQ(prompted.out, "Input file: Output file: " + Fixture("fruit_example.lines"));
+
+    Outcome import = Start(kImport, {"", ""}, Fixture("fruit_example.dump"));
+    EXPECT_EQ(import.status, 0);
+    EXPECT_EQ(import.out, Fixture("fruit_example.lines"));
+
+    Outcome recip = Start(kRecip, {"", ""}, Fixture("fruit_example.lines"));
+    EXPECT_EQ(recip.status, 0);
+    EXPECT_EQ(recip.out, Fixture("fruit_example.recip"));
+
+    Outcome toFile = Start(kRecip, {"", "out.recip"}, Fixture("fruit_example.lines"));
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
+}
+
+TEST_F(Programs, FilesThatCannotBeOpenedEndWithAMessage) {
+    fs::create_directory(Path("folder"));
+    for (const std::string& program : {kImport, kRecip}) {
+        for (const char* input : {"missing.dump", "folder"}) {
+            Outcome run = Start(program, {input, "out.lines"});
+            EXPECT_EQ(run.status, 0) << program << " " << input;
+            EXPECT_EQ(run.out, "Could not open input file.\n") << program << " " << input;
+            EXPECT_FALSE(fs::exists(Path("out.lines")));
+        }
+        const std::string input = program == kImport ? "fruit.dump" : "fruit.lines";
+        const std::string before = ReadFile(Path(input));
+        for (const char* output : {"no/such/folder/out.lines", "folder"}) {
+            Outcome run = Start(program, {input, output});
+            EXPECT_EQ(run.status, 0) << program << " " << output;
+            EXPECT_EQ(run.out, "Could not open output file.\n") << program << " " << output;
+        }
+        EXPECT_EQ(ReadFile(Path(input)), before);
+    }
+}
+
+TEST_F(Programs, FailedWriteIsRunTimeError101) {
+    for (const std::string& program : {kImport, kRecip}) {
+        Outcome run =
+            Start(program, {program == kImport ? "fruit.dump" : "fruit.lines", "/dev/full"});
+        EXPECT_EQ(run.status, 101) << program;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("Runtime error 101 at ")) << run.err;
+        EXPECT_TRUE(run.err.ends_with(".\n")) << run.err;
+    }
+    // Standard output that is full.
+    Outcome toStdout = Start(kRecip, {"fruit.lines", ""}, "", "/dev/full");
+    EXPECT_EQ(toStdout.status, 101);
+}
+
+TEST_F(Programs, WriteToAPipeWithoutReaderIsRunTimeError101) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = kRecip;
+    std::string input = Path("fruit.lines").string();
+    std::string output;
+    char* argv[] = {program.data(), input.data(), output.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 101);
+}
+
+TEST_F(Programs, FailedReadIsRunTimeError100) {
+    // Reading a process's memory from address 0 fails.
+    for (const std::string& program : {kImport, kRecip}) {
+        Outcome run = Start(program, {"/proc/self/mem", "out.lines"});
+        EXPECT_EQ(run.status, 100) << program << run.out;
+        EXPECT_TRUE(run.err.starts_with("Runtime error 100 at ")) << run.err;
+    }
+}
+
+TEST_F(Programs, FullListIsRunTimeError214) {
+    std::string dump;
+    for (int i = 0; i <= 16380; ++i) {
+        dump += "ADD\r\nterm" + std::to_string(i) + "\r\n:\r\n:\r\n";
+    }
+    WriteFile(Path("big.dump"), dump);
+    Outcome run = Start(kImport, {"big.dump", "out.lines"});
+    EXPECT_EQ(run.status, 214);
+    EXPECT_TRUE(run.err.starts_with("Runtime error 214 at ")) << run.err;
+    // Nothing is written before the whole dump is in.
+    EXPECT_EQ(ReadFile(Path("out.lines")), "");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAGLOOM_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAGLOOM_UNDER_ASAN 1
+#endif
+#endif
+
+TEST_F(Programs, OutOfMemoryIsRunTimeError203) {
+#ifdef TAGLOOM_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
+#else
+    // Long terms need more memory than the limit leaves; the program itself starts within it.
+    std::string dump;
+    for (int i = 0; i < 16000; ++i) {
+        dump += "ADD\r\n" + std::to_string(100000 + i) + std::string(249, 'x') + "\r\n:\r\n:\r\n";
+    }
+    WriteFile(Path("long.dump"), dump);
+    const std::string err = Path(".stderr").string();
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        rlimit limit{3 << 20, 3 << 20};
+        setrlimit(RLIMIT_AS, &limit);
+        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(errFd, 2);
+        std::string input = Path("long.dump").string();
+        std::string output = Path("out.lines").string();
+        execl(kImport.c_str(), kImport.c_str(), input.c_str(), output.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 203);
+    EXPECT_TRUE(ReadFile(err).starts_with("Runtime error 203 at ")) << ReadFile(err);
+#endif
+}
+
+TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
+    const std::string lines = Fixture("fruit_example.lines");
+    struct Case {
+        const char* how;
+        std::string output;
+    };
+    ASSERT_EQ(link(Path("fruit.dump").c_str(), Path("hard.link").c_str()), 0);
+    fs::create_symlink("fruit.dump", Path("soft.link"));
+    const std::vector<Case> cases = {
+        {"same name", "fruit.dump"},
+        {"other spelling", "./fruit.dump"},
+        {"absolute path", Path("fruit.dump").string()},
+        {"hard link", "hard.link"},
+        {"symbolic link", "soft.link"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+        Outcome run = Start(kImport, {"fruit.dump", c.output});
+        EXPECT_EQ(run.status, 0) << c.how;
+        EXPECT_EQ(ReadFile(Path("fruit.dump")), lines) << c.how;
+    }
+    // The dump on standard input and the output named: the same file too.
+    WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+    Outcome redirected = Start(kImport, {"", "fruit.dump"}, "", "", Path("fruit.dump").string());
+    EXPECT_EQ(redirected.status, 0);
+    EXPECT_EQ(ReadFile(Path("fruit.dump")), lines);
+
+    Outcome recip = Start(kRecip, {"fruit.lines", "fruit.lines"});
+    EXPECT_EQ(recip.status, 0);
+    EXPECT_EQ(ReadFile(Path("fruit.lines")), Fixture("fruit_example.recip"));
+}
+
+}  // namespace
+}  // namespace tagloom

@@ -1,0 +1,58 @@
+#include "thesaurus/recip.h"
+
+#include <new>
+#include <string>
+
+namespace tagloom {
+
+RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
+    try {
+        std::string line;
+        while (!reader.AtEnd()) {
+            reader.ReadLine(line);
+            if (reader.Error() != 0) {
+                break;
+            }
+            ThesaurusLineView fields = SplitLineView(line);
+            std::int16_t relation = 0;
+            if (RunError error = model.Relations.FindRelation(fields.Relation, relation)) {
+                return error;
+            }
+            // Interned once for both directions.
+            TermId term = kNoTerm;
+            TermId value = kNoTerm;
+            if (RunError error = model.Terms.Intern(fields.Term, term)) {
+                return error;
+            }
+            if (RunError error = model.Terms.Intern(fields.Value, value)) {
+                return error;
+            }
+            if (RunError error = model.Triples.Add({relation, term, value})) {
+                return error;
+            }
+            std::int16_t reciprocal = model.Relations.ReciprocalOf(relation);
+            if (reciprocal >= 0) {
+                if (RunError error = model.Triples.Add({reciprocal, value, term})) {
+                    return error;
+                }
+            }
+        }
+        if (reader.Error() != 0) {
+            return {RunErrorCode::DiskRead, CodeLocation::ReadThesaurusLine};
+        }
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {RunErrorCode::HeapOverflow, CodeLocation::ReadThesaurusLines};
+    }
+}
+
+RunError WriteTriples(const ThesaurusModel& model, ByteSink& sink) {
+    for (const Triple& triple : model.Triples) {
+        if (RunError error = WriteTriple(sink, model, triple, CodeLocation::WriteCompletedLine)) {
+            return error;
+        }
+    }
+    return {};
+}
+
+}  // namespace tagloom

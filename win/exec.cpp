@@ -1,0 +1,136 @@
+#include "win/exec.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "win/desktop.h"
+#include "win/text.h"
+
+extern char** environ;
+
+namespace win {
+
+namespace {
+
+constexpr UINT kStarted = 33;
+constexpr UINT kNotFound = 2;
+
+bool IsCommandBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The program name as the desktop compares it: the last component, without ".EXE".
+std::string ProgramKey(std::string_view word) {
+    std::size_t sep = word.find_last_of("/\\");
+    if (sep != std::string_view::npos) {
+        word.remove_prefix(sep + 1);
+    }
+    if (word.size() > 4 && EqualNoCase(word.substr(word.size() - 4), ".exe")) {
+        word.remove_suffix(4);
+    }
+    return LowerAscii(word);
+}
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string FindProgram(const std::string& word) {
+    if (word.find('/') != std::string::npos) {
+        return IsExecutableFile(word) ? word : std::string();
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        std::size_t colon = dirs.find(':');
+        std::string dir(dirs.substr(0, colon));
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + word;
+        if (IsExecutableFile(candidate)) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return {};
+        }
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+}  // namespace
+
+void Desktop::RegisterProgram(std::string name, DesktopProgram program) {
+    programs_[ProgramKey(name)] = std::move(program);
+}
+
+const DesktopProgram* Desktop::FindProgram(std::string_view word) const {
+    auto it = programs_.find(ProgramKey(word));
+    return it == programs_.end() ? nullptr : &it->second;
+}
+
+void RegisterDesktopProgram(std::string_view name, DesktopProgram program) {
+    Desktop::Current().RegisterProgram(std::string(name), std::move(program));
+}
+
+UINT WinExec(std::string_view commandLine, int show) {
+    while (!commandLine.empty() && IsCommandBlank(commandLine.front())) {
+        commandLine.remove_prefix(1);
+    }
+    std::size_t blank = 0;
+    while (blank < commandLine.size() && !IsCommandBlank(commandLine[blank])) {
+        ++blank;
+    }
+    std::string word(commandLine.substr(0, blank));
+    std::string tail(blank < commandLine.size() ? commandLine.substr(blank + 1) : "");
+    if (word.empty()) {
+        return kNotFound;
+    }
+    if (const DesktopProgram* program = Desktop::Current().FindProgram(word)) {
+        DesktopProgram start = *program;
+        return start(tail, show) ? kStarted : kNotFound;
+    }
+    std::string path = FindProgram(word);
+    if (path.empty()) {
+        return kNotFound;
+    }
+    std::vector<std::string> args{word};
+    std::size_t i = 0;
+    while (i < tail.size()) {
+        while (i < tail.size() && IsCommandBlank(tail[i])) {
+            ++i;
+        }
+        std::size_t start = i;
+        while (i < tail.size() && !IsCommandBlank(tail[i])) {
+            ++i;
+        }
+        if (i > start) {
+            args.push_back(tail.substr(start, i - start));
+        }
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // Its own session: the program outlives us and takes no signals meant for us.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int error = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0) {
+        return kNotFound;
+    }
+    // Nobody waits for the program; this reaps it when it ends, so it leaves no zombie.
+    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+    return kStarted;
+}
+
+}  // namespace win
