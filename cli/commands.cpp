@@ -31,9 +31,9 @@ inline constexpr std::string_view kStartUpAnchorLinkText = "*";
 inline constexpr std::string_view kStartUpLinkText = "";
 // Body: the list's whole count, right-aligned in 5. Information icon.
 inline constexpr std::string_view kAnchorsExtractedCaption = "Anchors extracted";
-// The anchor scanner stops at the first anchor the full list refuses. Body: the list's
-// count. Stop icon.
-inline constexpr std::string_view kHarvestListFullCaption =
+// Some anchors were refused because the list holds its maximum. Body: the list's count.
+// Stop icon.
+inline constexpr std::string_view kListFullCaption =
     "Anchor list full; no more anchors were added:";
 
 // The file name (or URL) a command takes as its own: --as when given, else the file's name;
@@ -45,13 +45,12 @@ std::string OwnNameOf(const Options& options, const std::string& path) {
     return path == kStandardStream ? std::string() : FileNameOf(path);
 }
 
-// Reports records a full list refused, as the window does; true when there were none.
-bool CheckTally(const AppendTally& tally, Report& report) {
-    if (tally.ListFull()) {
-        report.Stop(kAnchorListFullCaption, CountText(tally.Refused));
-        return false;
+// Reports anchors a full list refused, as the window does; true when there were none.
+bool CheckFull(bool listFull, const AnchorList& list, Report& report) {
+    if (listFull) {
+        report.Stop(kListFullCaption, CountText(list.Count()));
     }
-    return true;
+    return !listFull;
 }
 
 // Appends the records of every anchor list named, as "&Load >" does with each. Every
@@ -65,7 +64,7 @@ bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Re
             continue;
         }
         MemorySource source(std::move(*bytes));
-        ok = CheckTally(ParseAnchorText(source, list), report) && ok;
+        ok = CheckFull(ParseAnchorText(source, list).ListFull(), list, report) && ok;
     }
     return ok;
 }
@@ -211,11 +210,9 @@ int RunAnchors(const Options& options, Report& report) {
     AnchorList list;
     bool ok = HarvestEach(options, report, [&](ByteSource& source, const std::string& prefix) {
         HarvestResult result = HarvestAnchors(source, prefix, list);
-        if (result.ListFull) {
-            report.Stop(kHarvestListFullCaption, CountText(list.Count()));
-        }
+        bool ok = CheckFull(result.ListFull, list, report);
         report.Notice(kAnchorsExtractedCaption, CountText(list.Count()));
-        return !result.ListFull;
+        return ok;
     });
     if (!ok) {
         return kExitFile;
@@ -232,7 +229,7 @@ int RunHeadings(const Options& options, Report& report) {
     }
     AnchorList list;
     bool ok = HarvestEach(options, report, [&](ByteSource& source, const std::string& prefix) {
-        return CheckTally(HarvestHeadings(source, prefix, *levels, list), report);
+        return CheckFull(HarvestHeadings(source, prefix, *levels, list).ListFull(), list, report);
     });
     if (!ok) {
         return kExitFile;
@@ -305,14 +302,11 @@ int RunAnchorHeadings(const Options& options, Report& report) {
                            Report& report) {
         HitList hits;
         // The list grows from file to file, as it does over runs of the button.
-        AppendTally tally = ScanHeadings(doc, ownName + "#", list, hits);
-        if (tally.ListFull()) {
-            report.Stop(kHarvestListFullCaption, CountText(list.Count()));
-        }
+        bool ok = CheckFull(ScanHeadings(doc, ownName + "#", list, hits).ListFull(), list, report);
         report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
         WriteAnchoredDocument(doc, hits, *linkText, RunStamp(StampDateTime(output)),
                               output.Bytes());
-        return Written{{}, {}, !tally.ListFull()};
+        return Written{{}, {}, ok};
     };
     int status = RunConversion(options, report, conversion);
     if (options.SaveAnchors) {

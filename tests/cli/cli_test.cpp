@@ -426,7 +426,7 @@ TEST_F(Tagloom, AListThatFillsUpIsAFailure) {
     Make("big.anc", records);
     Result r = Start({"sort", "-o", "out.anc", "big.anc"});
     EXPECT_EQ(r.Status, 2);
-    EXPECT_EQ(r.Err, "tagloom: Anchor list full; anchors not added:     1\n");
+    EXPECT_EQ(r.Err, "tagloom: Anchor list full; no more anchors were added: 16380\n");
     EXPECT_FALSE(fs::exists(PathOf("out.anc")));
 
     std::string names;
