@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,11 @@
 #include "anchors/list_page.h"
 #include "anchors/messages.h"
 #include "cli/files.h"
+#include "convert/index.h"
+#include "convert/messages.h"
+#include "convert/options.h"
+#include "convert/outline.h"
+#include "convert/thesaurus_page.h"
 #include "input/byte_source.h"
 #include "input/harvest.h"
 #include "input/headings.h"
@@ -20,6 +27,7 @@
 #include "rewrite/hit_list.h"
 #include "rewrite/messages.h"
 #include "rewrite/placement_scan.h"
+#include "thesaurus/line.h"
 
 namespace tagloom::cli {
 
@@ -93,17 +101,18 @@ Output OutputOf(const Options& options) {
     return Output::ToStandard();
 }
 
-// Opens `output`, has `write` fill it and finishes it. A failure is told with
-// `failCaption` and the output's name; then what the writer has to tell.
+// Opens `output`, has `write` fill it and finishes it. A failure is told with its caption
+// and the output's name; then what the writer has to tell.
 template <typename Writer>
-int WriteOutput(Output& output, Report& report, std::string_view failCaption, Writer&& write) {
+int WriteOutput(Output& output, Report& report, std::string_view cannotCreate,
+                std::string_view cannotWrite, Writer&& write) {
     if (!output.Open()) {
-        report.Stop(failCaption, output.Name(), output.Error());
+        report.Stop(cannotCreate, output.Name(), output.Error());
         return kExitFile;
     }
     Written written = write(output.Bytes());
     if (!output.Finish()) {
-        report.Stop(failCaption, output.Name(), output.Error());
+        report.Stop(cannotWrite, output.Name(), output.Error());
         return kExitFile;
     }
     if (!written.Caption.empty()) {
@@ -119,26 +128,25 @@ Written FileNotice(const Output& output, std::string_view caption) {
 
 // The list as anchor exchange text, as "< &Save" writes it.
 int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
-    return WriteOutput(output, report, kErrorCreatingFileCaption, [&](Sink& sink) {
-        WriteAnchorText(list, sink);
-        return FileNotice(output, kAnchorsSavedCaption);
-    });
+    return WriteOutput(output, report, kErrorCreatingFileCaption, kErrorCreatingFileCaption,
+                       [&](Sink& sink) {
+                           WriteAnchorText(list, sink);
+                           return FileNotice(output, kAnchorsSavedCaption);
+                       });
 }
 
 // One input into `output`; its status.
 int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,
             const std::string& ownName) {
-    std::optional<DocumentBuffer> document;
-    if (conversion.DocumentLimit) {
-        document = LoadDocument(input, report);
-    } else if (std::optional<std::string> bytes = ReadInputTold(input, report)) {
-        document = DocumentBuffer{std::move(*bytes)};
-    }
-    if (!document) {
+    std::size_t limit =
+        conversion.DocumentLimit ? kMaxDocumentSize : std::numeric_limits<std::size_t>::max();
+    std::optional<std::string> bytes = ReadInputTold(input, report, limit, conversion.Reading);
+    if (!bytes) {
         return kExitFile;
     }
-    return WriteOutput(output, report, conversion.FailCaption,
-                       [&](Sink&) { return conversion.Write(*document, ownName, output, report); });
+    DocumentBuffer document{std::move(*bytes)};
+    return WriteOutput(output, report, conversion.CannotCreate, conversion.CannotWrite,
+                       [&](Sink&) { return conversion.Write(document, ownName, output, report); });
 }
 
 // The date and time the generated names of a run come from: the output file's, as the
@@ -255,10 +263,11 @@ int RunPage(const Options& options, Report& report) {
         return kExitFile;
     }
     Output output = OutputOf(options);
-    return WriteOutput(output, report, kErrorCreatingFileCaption, [&](Sink& sink) {
-        WriteAnchorListPage(list, sink);
-        return FileNotice(output, kHtmlFileCreatedCaption);
-    });
+    return WriteOutput(output, report, kErrorCreatingFileCaption, kErrorCreatingFileCaption,
+                       [&](Sink& sink) {
+                           WriteAnchorListPage(list, sink);
+                           return FileNotice(output, kHtmlFileCreatedCaption);
+                       });
 }
 
 int RunAutoAnchor(const Options& options, Report& report) {
@@ -274,7 +283,8 @@ int RunAutoAnchor(const Options& options, Report& report) {
         return kExitFile;
     }
     Conversion conversion;
-    conversion.FailCaption = kErrorCreatingFileCaption;
+    conversion.CannotCreate = kErrorCreatingFileCaption;
+    conversion.CannotWrite = kErrorCreatingFileCaption;
     conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Output& output,
                            Report& report) {
         HitList hits;
@@ -297,7 +307,8 @@ int RunAnchorHeadings(const Options& options, Report& report) {
         return kExitFile;
     }
     Conversion conversion;
-    conversion.FailCaption = kErrorCreatingFileCaption;
+    conversion.CannotCreate = kErrorCreatingFileCaption;
+    conversion.CannotWrite = kErrorCreatingFileCaption;
     conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
                            Report& report) {
         HitList hits;
@@ -333,12 +344,100 @@ int RunAutoLink(const Options& options, Report& report) {
         return kExitFile;
     }
     Conversion conversion;
-    conversion.FailCaption = kErrorCreatingFileCaption;
+    conversion.CannotCreate = kErrorCreatingFileCaption;
+    conversion.CannotWrite = kErrorCreatingFileCaption;
     conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
                            Report&) {
         std::uint64_t links = AutoLink(doc, list, ownName + "#", *linkText, output.Bytes());
         // The window stops at an empty document before it asks anything.
         return doc.Size() == 0 ? Written{} : Written{kLinksAddedCaption, CountText(links)};
+    };
+    return RunConversion(options, report, conversion);
+}
+
+}  // namespace tagloom::cli
+
+namespace tagloom::cli {
+
+namespace {
+
+// --head-levels: an unsigned number as the dialogs read it, held as they hold it.
+std::optional<std::int16_t> HeadLevelsOf(const Options& options) {
+    if (!options.HeadLevels) {
+        return std::int16_t{0};
+    }
+    const std::string& entry = *options.HeadLevels;
+    std::uint64_t value = 0;
+    bool digits = !entry.empty() && entry.size() <= 10;
+    for (char c : entry) {
+        digits = digits && c >= '0' && c <= '9';
+        value = value * 10 + static_cast<unsigned char>(c - '0');
+    }
+    if (!digits || value > std::numeric_limits<std::uint32_t>::max()) {
+        UsageError(options.Command, "not a number of head levels: " + entry);
+        return std::nullopt;
+    }
+    return HeadLevelsFromField(static_cast<std::uint32_t>(value));
+}
+
+// The outline and index conversions: "File converted" or "Could not create file".
+int RunConverter(const Options& options, Report& report,
+                 std::function<void(const DocumentBuffer&, Sink&)> convert) {
+    Conversion conversion;
+    conversion.CannotCreate = kCouldNotCreateFile;
+    conversion.CannotWrite = kCouldNotCreateFile;
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Output& output, Report&) {
+        convert(doc, output.Bytes());
+        return FileNotice(output, kFileConverted);
+    };
+    return RunConversion(options, report, conversion);
+}
+
+}  // namespace
+
+int RunIndented(const Options& options, Report& report) {
+    std::optional<std::int16_t> headLevels = HeadLevelsOf(options);
+    if (!headLevels) {
+        return kExitUsage;
+    }
+    return RunConverter(options, report, [&](const DocumentBuffer& doc, Sink& sink) {
+        ConvertIndentedOutline(doc, *headLevels, sink);
+    });
+}
+
+int RunIndex(const Options& options, Report& report) {
+    std::optional<std::int16_t> headLevels = HeadLevelsOf(options);
+    if (!headLevels) {
+        return kExitUsage;
+    }
+    IndexOptions index;
+    index.HeadLevels = *headLevels;
+    if (options.UrlTag) {
+        if (options.UrlTag->size() > 1) {
+            return UsageError(options.Command, "a URL tag is one character: " + *options.UrlTag);
+        }
+        index.UrlTag = UrlTagFromField(*options.UrlTag);
+    }
+    return RunConverter(options, report, [&](const DocumentBuffer& doc, Sink& sink) {
+        ConvertIndex(doc, index, sink);
+    });
+}
+
+int RunThesaurus(const Options& options, Report& report) {
+    // The input is read whole before the output is made, so the output may be the input.
+    Conversion conversion;
+    conversion.DocumentLimit = false;
+    conversion.Reading = {kCouldNotOpenInputFile, kInputReadFailed};
+    conversion.CannotCreate = kCouldNotOpenOutputFile;
+    conversion.CannotWrite = kOutputWriteFailed;
+    conversion.Write = [](const DocumentBuffer& doc, const std::string&, Output& output, Report&) {
+        ThesaurusPage page(output.Bytes());
+        LineReader lines(doc.View());
+        std::string line;
+        while (lines.ReadLine(line)) {
+            page.WriteLine(line);
+        }
+        return Written{};
     };
     return RunConversion(options, report, conversion);
 }

@@ -25,7 +25,9 @@ struct Conversion {
     // Documents are loaded whole as the window loads them, up to kMaxDocumentSize bytes;
     // false for a command that reads its input without that limit.
     bool DocumentLimit = true;
-    std::string_view FailCaption;  // told with the output's name when it cannot be written
+    ReadCaptions Reading;           // for an input that cannot be read
+    std::string_view CannotCreate;  // told with the output's name when it cannot be created
+    std::string_view CannotWrite;   // told with it when a write fails
     // Writes the result for `input` into `output`, which is open. `ownName` is the name
     // the output takes in what it writes: --as, else the output file's name.
     std::function<Written(const DocumentBuffer& input, const std::string& ownName, Output& output,
@@ -44,8 +46,14 @@ int RunPage(const Options& options, Report& report);
 int RunAutoAnchor(const Options& options, Report& report);
 int RunAnchorHeadings(const Options& options, Report& report);
 int RunAutoLink(const Options& options, Report& report);
+int RunIndented(const Options& options, Report& report);
+int RunIndex(const Options& options, Report& report);
+int RunThesaurus(const Options& options, Report& report);
 int RunAutoAnchor(const Options& options, Report& report);
 int RunAnchorHeadings(const Options& options, Report& report);
 int RunAutoLink(const Options& options, Report& report);
+int RunIndented(const Options& options, Report& report);
+int RunIndex(const Options& options, Report& report);
+int RunThesaurus(const Options& options, Report& report);
 
 }  // namespace tagloom::cli

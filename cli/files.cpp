@@ -50,6 +50,10 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
         return input;
     }
     struct stat st {};
+    if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        input.Error = EISDIR;
+        return input;
+    }
     if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uintmax_t>(st.st_size) > limit) {
         input.Status = ReadStatus::TooLarge;
@@ -63,6 +67,7 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
                 continue;
             }
             if (n < 0) {
+                input.Status = ReadStatus::ReadFailed;
                 input.Error = errno;
                 input.Bytes.clear();
                 return input;
@@ -86,8 +91,8 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
     return input;
 }
 
-std::optional<std::string> ReadInputTold(const std::string& name, Report& report,
-                                         std::size_t limit) {
+std::optional<std::string> ReadInputTold(const std::string& name, Report& report, std::size_t limit,
+                                         ReadCaptions captions) {
     InputText input = ReadInput(name, limit);
     switch (input.Status) {
         case ReadStatus::Read:
@@ -99,18 +104,18 @@ std::optional<std::string> ReadInputTold(const std::string& name, Report& report
             report.Stop(kNoMemoryForFileCaption, name);
             break;
         case ReadStatus::CannotRead:
-            report.Error("cannot read " + name, input.Error);
+        case ReadStatus::ReadFailed: {
+            std::string_view caption =
+                input.Status == ReadStatus::CannotRead ? captions.CannotOpen : captions.ReadFailed;
+            if (caption.empty()) {
+                report.Error("cannot read " + name, input.Error);
+            } else {
+                report.Stop(caption, name, input.Error);
+            }
             break;
+        }
     }
     return std::nullopt;
-}
-
-std::optional<DocumentBuffer> LoadDocument(const std::string& name, Report& report) {
-    std::optional<std::string> bytes = ReadInputTold(name, report, kMaxDocumentSize);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return DocumentBuffer{std::move(*bytes)};
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -19,12 +19,18 @@ namespace tagloom::cli {
 inline constexpr std::string_view kFileTooLargeCaption = "File too large to process:";
 inline constexpr std::string_view kNoMemoryForFileCaption = "Insufficient memory to process file:";
 
-enum class ReadStatus { Read, CannotRead, TooLarge, NoMemory };
+enum class ReadStatus {
+    Read,
+    CannotRead,  // not opened
+    ReadFailed,  // opened, but a read failed
+    TooLarge,
+    NoMemory,
+};
 
 struct InputText {
     ReadStatus Status = ReadStatus::CannotRead;
     std::string Bytes;
-    int Error = 0;  // errno when CannotRead
+    int Error = 0;  // errno when CannotRead or ReadFailed
 };
 
 // Reads the file `name`, or standard input for "-", whole. More than `limit` bytes give
@@ -32,13 +38,16 @@ struct InputText {
 InputText ReadInput(const std::string& name,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+// Captions for an input that cannot be opened or read; empty: "cannot read NAME".
+struct ReadCaptions {
+    std::string_view CannotOpen;
+    std::string_view ReadFailed;
+};
+
 // ReadInput, telling what went wrong in the window's words. Nothing when it failed.
 std::optional<std::string> ReadInputTold(
     const std::string& name, Report& report,
-    std::size_t limit = std::numeric_limits<std::size_t>::max());
-
-// Reads a document as the window loads one, at most kMaxDocumentSize bytes.
-std::optional<DocumentBuffer> LoadDocument(const std::string& name, Report& report);
+    std::size_t limit = std::numeric_limits<std::size_t>::max(), ReadCaptions captions = {});
 
 // The last component of a path: the name and extension of the file.
 std::string FileNameOf(const std::string& path);

@@ -106,6 +106,26 @@ constexpr std::array kCommands = {
             "                          or of the file replaced\n",
             kAnchorsOption | kLinkTextOption | kAsOption | kInPlaceOption, Operands::OneToOne,
             RunAutoLink},
+    Command{"indented", "[OPTION]... IN...", "an indented outline as headings and lists",
+            "Converts the plain-text outline IN, indented by tabs and spaces, into HTML, as\n"
+            "\"&Indented >\" does: the shallowest levels become headings, the deeper ones\n"
+            "nested lists.\n"
+            "\n"
+            "      --head-levels=N  how many levels are headings (default 0)\n",
+            kHeadLevelsOption | kInPlaceOption, Operands::OneToOne, RunIndented},
+    Command{"index", "[OPTION]... IN...", "an index file as headings, lists and links",
+            "Converts the index file IN into HTML, as \"I&ndex >\" does: an entry ending in\n"
+            "the URL tag and a URL becomes a link to that URL.\n"
+            "\n"
+            "      --url-tag=C      the character before an entry's URL (default a space;\n"
+            "                       empty: no entry has a URL)\n"
+            "      --head-levels=N  how many levels are headings (default 0)\n",
+            kUrlTagOption | kHeadLevelsOption | kInPlaceOption, Operands::OneToOne, RunIndex},
+    Command{"thesaurus", "[OPTION]... IN...", "thesaurus lines as a linked HTML page",
+            "Converts the file of thesaurus lines IN, sorted by term, into HTML, as\n"
+            "\"&Thesaurus >\" does: a heading with an anchor for every term, a subheading\n"
+            "for every relation, and links between the terms of USE, UF, BT, NT and RT.\n",
+            kInPlaceOption, Operands::OneToOne, RunThesaurus},
     Command{"page", "[OPTION]... [LIST.ANC]...", "anchor lists as an HTML list page",
             "Reads the anchor lists (standard input when none is named) and writes them as\n"
             "one HTML list of links, as \"To HT&ML >\" does.\n",

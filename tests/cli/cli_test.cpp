@@ -62,8 +62,8 @@ TEST_F(Tagloom, VersionAndHelpGoToStandardOutput) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("Usage: tagloom ", 0), 0u);
     EXPECT_EQ(help.Err, "");
-    for (const char* command :
-         {"anchors", "headings", "sort", "page", "autoanchor", "anchor-headings", "autolink"}) {
+    for (const char* command : {"anchors", "headings", "sort", "page", "autoanchor",
+                                "anchor-headings", "autolink", "indented", "index", "thesaurus"}) {
         EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
         Result own = Start({command, "--help"});
         EXPECT_EQ(own.Status, 0) << command;
@@ -109,6 +109,14 @@ TEST_F(Tagloom, UsageErrorsExitWithOneAndWriteNothing) {
          "tagloom: standard output can take only one result\n"},
         {{"autolink", "--anchors", "a.anc", "--link-text", std::string(255, 'x'), "a.htm"},
          "tagloom: a link text holds at most 254 characters\n"},
+        {{"indented", "--head-levels", "x", "a.htm"}, "tagloom: not a number of head levels: x\n"},
+        {{"index", "--head-levels=", "a.htm"}, "tagloom: not a number of head levels: \n"},
+        {{"index", "--head-levels", "-1", "a.htm"}, "tagloom: not a number of head levels: -1\n"},
+        {{"index", "--head-levels", "4294967296", "a.htm"},
+         "tagloom: not a number of head levels: 4294967296\n"},
+        {{"index", "--url-tag", "^^", "a.htm"}, "tagloom: a URL tag is one character: ^^\n"},
+        {{"thesaurus", "a.htm", "a.anc"},
+         "tagloom: one input file only, unless --in-place is given\n"},
     };
     Make("a.htm", "<h1>A</h1>");
     Make("a.anc", "\"a.htm#A\",\"A\"\r\n");
@@ -416,6 +424,103 @@ TEST_F(Tagloom, InPlaceReplacesEachFileOnlyWhenWrittenWhole) {
     Result directory = Start({"autolink", "--anchors", "glossary.anc", "-i", "."});
     EXPECT_EQ(directory.Status, 2);
     EXPECT_EQ(directory.Err, "tagloom: . is not a regular file, so it is not replaced\n");
+}
+
+TEST_F(Tagloom, ConvertersWriteTheWorkedExamples) {
+    const std::string outline =
+        "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
+    const std::string index = "Fruit\r\n\tApples^apples.htm\r\n  Pears^pears.htm\r\nVegetables\r\n";
+    std::string spaced = index;
+    for (char& c : spaced) {
+        c = c == '^' ? ' ' : c;
+    }
+    struct Case {
+        std::vector<std::string> Args;
+        std::string In;
+        std::string Out;
+    };
+    const std::vector<Case> cases = {
+        {{"indented", "--head-levels", "1"},
+         outline,
+         "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n"
+         "</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n"},
+        {{"indented"},
+         outline,
+         "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
+         "<br>\r\n</ul>\r\n<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n"},
+        {{"indented", "--head-levels", "70000"},
+         "\t\tDeep\r\nTop\r\n",
+         "<h3>Deep</h3>\r\n<h1>Top</h1>\r\n"},
+        {{"index", "--url-tag", "^", "--head-levels", "1"},
+         index,
+         "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
+         "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n"},
+        {{"index"},
+         spaced,
+         "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
+         "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<li>Vegetables\r\n</ul>\r\n"},
+        {{"index", "--url-tag="},
+         "Red apples red.htm\r\n",
+         "<ul>\r\n<li>Red apples red.htm\r\n</ul>\r\n"},
+        {{"thesaurus"},
+         "Apples!SN!Edible fruit.\r\nApples!BT!Fruit\r\nApples!RT!Pears+Plums\r\nFruit!SN!\r\n"
+         "Fruit!NT!Apples\r\n",
+         "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>SN</H2>\r\nEdible fruit.<BR>\r\n"
+         "<H2>BT</H2>\r\n<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n<H2>RT</H2>\r\n"
+         "<A HREF=\"#Pears\">Pears</A>\r\n+<A HREF=\"#Plums\">Plums</A>\r\n<BR>\r\n"
+         "<A NAME=\"Fruit\"><H1>Fruit</H1></A>\r\n<H2>SN</H2>\r\n<BR>\r\n<H2>NT</H2>\r\n"
+         "<A HREF=\"#Apples\">Apples</A>\r\n<BR>\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.Args;
+        args.push_back("-");
+        Result r = Start(args, c.In);
+        EXPECT_EQ(r.Status, 0) << c.Args.front();
+        EXPECT_EQ(r.Out, c.Out) << c.Args.front();
+        EXPECT_EQ(r.Err, "");
+    }
+}
+
+TEST_F(Tagloom, ConvertersTellTheWindowsMessages) {
+    Make("outline.txt", "Top\r\n");
+    Result done = Start({"--verbose", "indented", "-o", "out.htm", "outline.txt"});
+    EXPECT_EQ(done.Err, "tagloom: File converted out.htm\n");
+    Result full = Start({"index", "-o", "/dev/full", "outline.txt"});
+    EXPECT_EQ(full.Status, 2);
+    EXPECT_EQ(full.Err, "tagloom: Could not create file /dev/full (No space left on device)\n");
+
+    Make("lines.txt", "Apples!BT!Fruit\r\n");
+    Result noInput = Start({"thesaurus", "missing.txt"});
+    EXPECT_EQ(noInput.Status, 2);
+    EXPECT_EQ(noInput.Err,
+              "tagloom: Could not open input file: missing.txt (No such file or directory)\n");
+    Result noOutput = Start({"thesaurus", "-o", "no/such/out.htm", "lines.txt"});
+    EXPECT_EQ(noOutput.Status, 2);
+    EXPECT_EQ(noOutput.Err,
+              "tagloom: Could not open output file: no/such/out.htm (No such file or directory)\n");
+    Result diskFull = Start({"thesaurus", "-o", "/dev/full", "lines.txt"});
+    EXPECT_EQ(diskFull.Status, 2);
+    EXPECT_EQ(diskFull.Err,
+              "tagloom: Error 101 writing output file: /dev/full (No space left on device)\n");
+
+    Result own = Start({"--verbose", "thesaurus", "-o", "lines.txt", "lines.txt"});
+    EXPECT_EQ(own.Status, 0);
+    EXPECT_EQ(own.Err, "") << "the page shows no message when it succeeds";
+    EXPECT_EQ(ReadFile(PathOf("lines.txt")),
+              "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>BT</H2>\r\n"
+              "<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n")
+        << "the input is read whole before it is replaced";
+
+    // Thesaurus files are read line by line: no document limit.
+    std::string many;
+    while (many.size() <= 70000) {
+        many += "Term!SN!" + std::string(50, 'x') + "\r\n";
+    }
+    Result big = Start({"thesaurus", "-"}, many);
+    EXPECT_EQ(big.Status, 0);
+    Result tooBig = Start({"indented", "-"}, std::string(65528, 'x'));
+    EXPECT_EQ(tooBig.Status, 2);
+    EXPECT_EQ(tooBig.Err, "tagloom: File too large to process: -\n");
 }
 
 TEST_F(Tagloom, AListThatFillsUpIsAFailure) {
