@@ -361,23 +361,24 @@ namespace tagloom::cli {
 
 namespace {
 
-// --head-levels: an unsigned number as the dialogs read it, held as they hold it.
+// --head-levels: an unsigned 16-bit number, as the dialogs read their field, held as they
+// hold it (above 32767 as 32767). What the field would not read is refused.
 std::optional<std::int16_t> HeadLevelsOf(const Options& options) {
     if (!options.HeadLevels) {
         return std::int16_t{0};
     }
     const std::string& entry = *options.HeadLevels;
-    std::uint64_t value = 0;
-    bool digits = !entry.empty() && entry.size() <= 10;
+    std::uint32_t value = 0;
+    bool read = !entry.empty() && entry.size() <= 5;
     for (char c : entry) {
-        digits = digits && c >= '0' && c <= '9';
+        read = read && c >= '0' && c <= '9';
         value = value * 10 + static_cast<unsigned char>(c - '0');
     }
-    if (!digits || value > std::numeric_limits<std::uint32_t>::max()) {
+    if (!read || value > std::numeric_limits<std::uint16_t>::max()) {
         UsageError(options.Command, "not a number of head levels: " + entry);
         return std::nullopt;
     }
-    return HeadLevelsFromField(static_cast<std::uint32_t>(value));
+    return HeadLevelsFromField(value);
 }
 
 // The outline and index conversions: "File converted" or "Could not create file".
