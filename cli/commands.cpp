@@ -94,11 +94,16 @@ bool HarvestEach(const Options& options, Report& report, Harvest&& harvest) {
     return ok;
 }
 
-Output OutputOf(const Options& options) {
-    if (options.Output && *options.Output != kStandardStream) {
-        return Output::ToFile(*options.Output);
+// A file, or standard output for none or "-".
+Output OutputNamed(const std::optional<std::string>& name) {
+    if (name && *name != kStandardStream) {
+        return Output::ToFile(*name);
     }
     return Output::ToStandard();
+}
+
+Output OutputOf(const Options& options) {
+    return OutputNamed(options.Output);
 }
 
 // Opens `output`, has `write` fill it and finishes it. A failure is told with its caption
@@ -270,60 +275,73 @@ int RunPage(const Options& options, Report& report) {
                        });
 }
 
-int RunAutoAnchor(const Options& options, Report& report) {
-    if (!options.Anchors) {
+namespace {
+
+// The rewriting commands around their engine: the link text (the window's setting at
+// start-up unless given), the anchor list, and "Error in creating file:" for an output that
+// cannot be written. `listReady` tells whether the list was had and the files were run.
+int RunRewrite(const Options& options, Report& report, bool listNeeded,
+               std::string_view startUpLinkText, AnchorList& list, bool& listReady,
+               const std::function<Written(const DocumentBuffer& doc, const std::string& ownName,
+                                           const std::string& linkText, Output& output)>& write) {
+    if (listNeeded && !options.Anchors) {
         return UsageError(options.Command, "no anchor list: --anchors LIST.ANC is needed");
     }
-    std::optional<std::string> linkText = LinkTextOf(options, kStartUpAnchorLinkText);
+    std::optional<std::string> linkText = LinkTextOf(options, startUpLinkText);
     if (!linkText) {
         return kExitUsage;
     }
-    AnchorList list;
     if (!LoadGivenAnchors(options, list, report)) {
         return kExitFile;
     }
-    Conversion conversion;
-    conversion.CannotCreate = kErrorCreatingFileCaption;
-    conversion.CannotWrite = kErrorCreatingFileCaption;
-    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Output& output,
-                           Report& report) {
-        HitList hits;
-        ScanAnchorTexts(doc, list, hits);
-        report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
-        WriteAnchoredDocument(doc, hits, *linkText, RunStamp(StampDateTime(output)),
-                              output.Bytes());
-        return Written{};
-    };
-    return RunConversion(options, report, conversion);
-}
-
-int RunAnchorHeadings(const Options& options, Report& report) {
-    std::optional<std::string> linkText = LinkTextOf(options, kStartUpAnchorLinkText);
-    if (!linkText) {
-        return kExitUsage;
-    }
-    AnchorList list;
-    if (!LoadGivenAnchors(options, list, report)) {
-        return kExitFile;
-    }
+    listReady = true;
     Conversion conversion;
     conversion.CannotCreate = kErrorCreatingFileCaption;
     conversion.CannotWrite = kErrorCreatingFileCaption;
     conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
-                           Report& report) {
-        HitList hits;
-        // The list grows from file to file, as it does over runs of the button.
-        bool ok = CheckFull(ScanHeadings(doc, ownName + "#", list, hits).ListFull(), list, report);
-        report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
-        WriteAnchoredDocument(doc, hits, *linkText, RunStamp(StampDateTime(output)),
-                              output.Bytes());
-        return Written{{}, {}, ok};
-    };
-    int status = RunConversion(options, report, conversion);
-    if (options.SaveAnchors) {
-        Output saved = *options.SaveAnchors == kStandardStream
-                           ? Output::ToStandard()
-                           : Output::ToFile(*options.SaveAnchors);
+                           Report&) { return write(doc, ownName, *linkText, output); };
+    return RunConversion(options, report, conversion);
+}
+
+// The count of hits, told before anything is written as the window does, then the copy.
+void WriteAnchored(const DocumentBuffer& doc, const HitList& hits, const std::string& linkText,
+                   Output& output, Report& report) {
+    report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
+    WriteAnchoredDocument(doc, hits, linkText, RunStamp(StampDateTime(output)), output.Bytes());
+}
+
+}  // namespace
+
+int RunAutoAnchor(const Options& options, Report& report) {
+    AnchorList list;
+    bool listReady = false;
+    return RunRewrite(options, report, true, kStartUpAnchorLinkText, list, listReady,
+                      [&](const DocumentBuffer& doc, const std::string&,
+                          const std::string& linkText, Output& output) {
+                          HitList hits;
+                          ScanAnchorTexts(doc, list, hits);
+                          WriteAnchored(doc, hits, linkText, output, report);
+                          return Written{};
+                      });
+}
+
+int RunAnchorHeadings(const Options& options, Report& report) {
+    AnchorList list;
+    bool listReady = false;
+    int status =
+        RunRewrite(options, report, false, kStartUpAnchorLinkText, list, listReady,
+                   [&](const DocumentBuffer& doc, const std::string& ownName,
+                       const std::string& linkText, Output& output) {
+                       HitList hits;
+                       // The list grows from file to file, as it does over runs of the button.
+                       bool ok = CheckFull(ScanHeadings(doc, ownName + "#", list, hits).ListFull(),
+                                           list, report);
+                       WriteAnchored(doc, hits, linkText, output, report);
+                       return Written{{}, {}, ok};
+                   });
+    // The anchors it appended are saved even when a file failed, never a list half read.
+    if (listReady && options.SaveAnchors) {
+        Output saved = OutputNamed(options.SaveAnchors);
         if (SaveAnchorList(list, saved, report) != kExitOk) {
             status = kExitFile;
         }
@@ -332,32 +350,17 @@ int RunAnchorHeadings(const Options& options, Report& report) {
 }
 
 int RunAutoLink(const Options& options, Report& report) {
-    if (!options.Anchors) {
-        return UsageError(options.Command, "no anchor list: --anchors LIST.ANC is needed");
-    }
-    std::optional<std::string> linkText = LinkTextOf(options, kStartUpLinkText);
-    if (!linkText) {
-        return kExitUsage;
-    }
     AnchorList list;
-    if (!LoadGivenAnchors(options, list, report)) {
-        return kExitFile;
-    }
-    Conversion conversion;
-    conversion.CannotCreate = kErrorCreatingFileCaption;
-    conversion.CannotWrite = kErrorCreatingFileCaption;
-    conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
-                           Report&) {
-        std::uint64_t links = AutoLink(doc, list, ownName + "#", *linkText, output.Bytes());
-        // The window stops at an empty document before it asks anything.
-        return doc.Size() == 0 ? Written{} : Written{kLinksAddedCaption, CountText(links)};
-    };
-    return RunConversion(options, report, conversion);
+    bool listReady = false;
+    return RunRewrite(
+        options, report, true, kStartUpLinkText, list, listReady,
+        [&](const DocumentBuffer& doc, const std::string& ownName, const std::string& linkText,
+            Output& output) {
+            std::uint64_t links = AutoLink(doc, list, ownName + "#", linkText, output.Bytes());
+            // The window stops at an empty document before it asks anything.
+            return doc.Size() == 0 ? Written{} : Written{kLinksAddedCaption, CountText(links)};
+        });
 }
-
-}  // namespace tagloom::cli
-
-namespace tagloom::cli {
 
 namespace {
 

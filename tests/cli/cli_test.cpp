@@ -339,6 +339,26 @@ TEST_F(Tagloom, AnchorHeadingsNameTheOutputAndSaveTheList) {
               "\"other.htm#sec2\",\"Intro\"\r\n\"x.htm#Next\",\"Next\"\r\n");
 }
 
+TEST_F(Tagloom, AnchorHeadingsInPlaceGrowOneList) {
+    Make("a.htm", "<h1>Intro</h1>");
+    Make("b.htm", "<h1>Intro</h1><h2>More</h2>");
+    Result r = StartOnTheDay(
+        {"anchor-headings", "--in-place", "--save-anchors", "site.anc", "a.htm", "b.htm"});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(ReadFile(PathOf("site.anc")),
+              "\"a.htm#Intro\",\"Intro\"\r\n\"b.htm#More\",\"More\"\r\n")
+        << "b's Intro takes the anchor a's gave";
+    EXPECT_EQ(
+        ReadFile(PathOf("b.htm")),
+        "<h1>\r\n<A NAME=\"Intro\">Intro</A>\r\n</h1><h2>\r\n<A NAME=\"More\">More</A>\r\n</h2>");
+
+    Make("site.anc", "kept");
+    Result noList = Start(
+        {"anchor-headings", "--anchors", "missing.anc", "--save-anchors", "site.anc", "a.htm"});
+    EXPECT_EQ(noList.Status, 2);
+    EXPECT_EQ(ReadFile(PathOf("site.anc")), "kept");
+}
+
 TEST_F(Tagloom, AutoLinkLeavesANamedAnchorsOwnLinkOut) {
     const std::string doc =
         "<H1><A NAME=\"intro\">Intro to HTML</A></H1>\r\n<P>See the Intro.</P>\r\n";
