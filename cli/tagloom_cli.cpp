@@ -69,11 +69,17 @@ constexpr std::array kCommands = {
             "sorts it by text, then target, and drops repeated anchors, as \"S&ort\" does,\n"
             "and writes it as anchor exchange text.\n",
             0, Operands::Lists, RunSort},
+    Command{"page", "[OPTION]... [LIST.ANC]...", "anchor lists as an HTML list page",
+            "Reads the anchor lists (standard input when none is named) and writes them as\n"
+            "one HTML list of links, as \"To HT&ML >\" does.\n",
+            0, Operands::Lists, RunPage},
     Command{"autoanchor", "[OPTION]... --anchors=LIST.ANC IN...",
             "named anchors where the texts of anchors occur",
             "Copies the HTML document IN with a named anchor wherever the text of an\n"
             "anchor of the list occurs in running text, as \"Auto&anchor }\" does; an anchor\n"
-            "found more than once gets a chain of links through its occurrences.\n"
+            "found more than once gets a chain of links through its occurrences. Their\n"
+            "names carry the output file's date and time (the clock's on standard output),\n"
+            "or SOURCE_DATE_EPOCH when it is set, so that a build gives the same bytes.\n"
             "\n"
             "      --anchors=LIST.ANC  the anchor list (needed)\n"
             "      --link-text=TEXT    the text of the chain links (default \"*\")\n",
@@ -83,7 +89,8 @@ constexpr std::array kCommands = {
             "\"Anchor h&eadings\" does. A heading whose text is an anchor's of the list\n"
             "takes that anchor; any other heading adds an anchor to the list whose target\n"
             "is the output file's name, \"#\" and the heading's text with blanks made \"_\".\n"
-            "With --in-place the list grows from file to file.\n"
+            "With --in-place the list grows from file to file. Names of repeated headings\n"
+            "carry a date and time as with autoanchor.\n"
             "\n"
             "      --anchors=LIST.ANC  the anchor list to start from (default none)\n"
             "      --link-text=TEXT    the text of the chain links (default \"*\")\n"
@@ -126,10 +133,6 @@ constexpr std::array kCommands = {
             "\"&Thesaurus >\" does: a heading with an anchor for every term, a subheading\n"
             "for every relation, and links between the terms of USE, UF, BT, NT and RT.\n",
             kInPlaceOption, Operands::OneToOne, RunThesaurus},
-    Command{"page", "[OPTION]... [LIST.ANC]...", "anchor lists as an HTML list page",
-            "Reads the anchor lists (standard input when none is named) and writes them as\n"
-            "one HTML list of links, as \"To HT&ML >\" does.\n",
-            0, Operands::Lists, RunPage},
 };
 
 const Command* FindCommand(std::string_view name) {
