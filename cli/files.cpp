@@ -136,8 +136,11 @@ bool Output::Fail(int error) {
 }
 
 void Output::DropTemporary() {
+    if (temporaryFd_ >= 0) {
+        ::close(temporaryFd_);
+        temporaryFd_ = -1;
+    }
     if (!temporary_.empty()) {
-        file_.reset();
         ::unlink(temporary_.c_str());
         temporary_.clear();
     }
@@ -165,17 +168,17 @@ bool Output::Open() {
             mode_ = st.st_mode & 07777;
             owner_ = st.st_uid;
             group_ = st.st_gid;
+            // Beside the target, so that the rename stays within one file system. The new
+            // file is written through the descriptor mkstemp made, never opened by name.
             std::size_t slash = target_.rfind('/');
             std::string pattern =
                 target_.substr(0, slash + 1) + "." + target_.substr(slash + 1) + ".tagloom-XXXXXX";
-            int fd = ::mkstemp(pattern.data());
-            if (fd < 0) {
+            temporaryFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (temporaryFd_ < 0) {
                 return Fail(errno);
             }
-            ::close(fd);
             temporary_ = pattern;
-            file_ = std::make_unique<FileSink>(temporary_);
-            return file_->Created() || Fail(file_->Error());
+            return true;
         }
     }
     return false;
@@ -189,7 +192,10 @@ Sink& Output::Bytes() {
 }
 
 int Output::Fd() const {
-    return file_ ? file_->Fd() : -1;
+    if (file_) {
+        return file_->Fd();
+    }
+    return temporaryFd_;
 }
 
 bool Output::Finish() {
@@ -201,22 +207,25 @@ bool Output::Finish() {
         case Kind::File:
             return file_->Close() || Fail(file_->Error());
         case Kind::Replacing: {
+            int error = WriteAll(temporaryFd_, memory_.Bytes);
+            if (error != 0) {
+                Fail(error);
+            }
             // The new file takes the old one's permissions; owner and group where allowed.
-            if (::fchmod(file_->Fd(), mode_) != 0) {
+            if (error_ == 0 && ::fchmod(temporaryFd_, mode_) != 0) {
                 Fail(errno);
             }
-            if (::fchown(file_->Fd(), owner_, group_) != 0) {
+            if (error_ == 0 && ::fchown(temporaryFd_, owner_, group_) != 0) {
                 // Only the super-user may give a file away: keep ours.
             }
-            if (!file_->Close()) {
-                Fail(file_->Error());
+            // On disk before it takes the old one's name.
+            if (error_ == 0 && ::fsync(temporaryFd_) != 0) {
+                Fail(errno);
             }
-            if (error_ == 0) {
-                OpenFd sync{::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC)};
-                if (sync.fd < 0 || ::fsync(sync.fd) != 0) {
-                    Fail(errno);
-                }
+            if (::close(temporaryFd_) != 0) {
+                Fail(errno);
             }
+            temporaryFd_ = -1;
             if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
                 Fail(errno);
             }

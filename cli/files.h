@@ -91,11 +91,12 @@ class Output {
     std::string name_;       // as given: the path, or "-"
     std::string target_;     // Replacing: the file that is replaced, links resolved
     std::string temporary_;  // Replacing: the new file until it is put in place
+    int temporaryFd_ = -1;
     mode_t mode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;
-    std::unique_ptr<FileSink> file_;
-    StringSink memory_;
+    std::unique_ptr<FileSink> file_;  // File: written as the window writes
+    StringSink memory_;               // Standard and Replacing: written out by Finish
     int error_ = 0;
 };
 
