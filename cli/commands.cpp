@@ -33,16 +33,9 @@ namespace tagloom::cli {
 
 namespace {
 
-inline constexpr std::string_view kAnchorListSortedCaption = "Anchor list sorted";
 // The link texts of the window at start-up: AnchorLinkText and LinkText.
 inline constexpr std::string_view kStartUpAnchorLinkText = "*";
 inline constexpr std::string_view kStartUpLinkText = "";
-// Body: the list's whole count, right-aligned in 5. Information icon.
-inline constexpr std::string_view kAnchorsExtractedCaption = "Anchors extracted";
-// Some anchors were refused because the list holds its maximum. Body: the list's count.
-// Stop icon.
-inline constexpr std::string_view kListFullCaption =
-    "Anchor list full; no more anchors were added:";
 
 // The file name (or URL) a command takes as its own: --as when given, else the file's name;
 // standard input has none.
@@ -56,7 +49,7 @@ std::string OwnNameOf(const Options& options, const std::string& path) {
 // Reports anchors a full list refused, as the window does; true when there were none.
 bool CheckFull(bool listFull, const AnchorList& list, Report& report) {
     if (listFull) {
-        report.Stop(kListFullCaption, CountText(list.Count()));
+        report.Stop(kAnchorListFullCaption, CountText(list.Count()));
     }
     return !listFull;
 }

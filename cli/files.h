@@ -15,10 +15,6 @@
 
 namespace tagloom::cli {
 
-// Captions of the window's document loading. Body: the path.
-inline constexpr std::string_view kFileTooLargeCaption = "File too large to process:";
-inline constexpr std::string_view kNoMemoryForFileCaption = "Insufficient memory to process file:";
-
 enum class ReadStatus {
     Read,
     CannotRead,  // not opened

@@ -6,14 +6,6 @@
 
 namespace tagloom::cli {
 
-std::string CountText(std::size_t count) {
-    std::string digits = std::to_string(count);
-    if (digits.size() < 5) {
-        digits.insert(0, 5 - digits.size(), ' ');
-    }
-    return digits;
-}
-
 void WriteErrorLine(std::string_view line) {
     std::string text(kProgramName);
     text += ": ";

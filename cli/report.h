@@ -6,14 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "anchors/messages.h"  // CountText, shared with the window
+
 namespace tagloom::cli {
 
 inline constexpr std::string_view kProgramName = "tagloom";
 // The name that stands for standard input or output, in arguments and in messages.
 inline constexpr std::string_view kStandardStream = "-";
-
-// A count as the window's messages show it: decimal, right-aligned in 5 characters.
-std::string CountText(std::size_t count);
 
 class Report {
   public:
