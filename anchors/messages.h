@@ -3,6 +3,7 @@
 // anchor list. Bodies are empty unless noted.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tagloom {
@@ -28,5 +29,23 @@ inline constexpr std::string_view kAnchorsCopiedCaption = "Anchors copied";
 // The list's clipboard text would pass kMaxClipboardText: nothing is copied and the
 // clipboard keeps what it held. Stop icon, owned by the main window.
 inline constexpr std::string_view kClipboardTooLongCaption = "Anchor list too long for clipboard";
+
+// "S&ort": empty body, information icon, no owner.
+inline constexpr std::string_view kAnchorListSortedCaption = "Anchor list sorted";
+// Body: the list's whole count (CountText). Information icon, no owner.
+inline constexpr std::string_view kAnchorsExtractedCaption = "Anchors extracted";
+// A command met the list's limit and some anchors were not added. Body: the list's count
+// (CountText). Stop icon, no owner. Shown once per command.
+inline constexpr std::string_view kAnchorListFullCaption =
+    "Anchor list full; no more anchors were added:";
+
+// Counts in messages: decimal, right-aligned in 5 characters.
+inline std::string CountText(std::size_t count) {
+    std::string digits = std::to_string(count);
+    if (digits.size() < 5) {
+        digits.insert(0, 5 - digits.size(), ' ');
+    }
+    return digits;
+}
 
 }  // namespace tagloom

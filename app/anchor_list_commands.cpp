@@ -13,7 +13,7 @@ void UpdateCountLabel(const Program& program) {
 
 void ReportListFull(const Program& program) {
     ShowError(program,
-              "Anchor list full; no more anchors were added:", CountText(program.Anchors.Count()));
+              kAnchorListFullCaption, CountText(program.Anchors.Count()));
 }
 
 void DeleteAnchors(Program& program) {
@@ -23,7 +23,7 @@ void DeleteAnchors(Program& program) {
 
 void SortAnchorList(Program& program) {
     program.Anchors.SortUnique();
-    ShowNotice(program, "Anchor list sorted");
+    ShowNotice(program, kAnchorListSortedCaption);
     UpdateCountLabel(program);
 }
 

@@ -1,5 +1,7 @@
 #include "app/clipboard_source.h"
 
+#include "anchors/messages.h"
+#include "app/messages.h"
 #include "win/clipboard.h"
 
 namespace tagloom {
@@ -14,5 +16,19 @@ std::string ClipboardTextCopy(win::HWND owner) {
 }  // namespace
 
 ClipboardSource::ClipboardSource(win::HWND owner) : MemorySource(ClipboardTextCopy(owner)) {}
+
+bool PutTextOnClipboard(const Program& program, std::string_view text) {
+    switch (win::PutClipboardText(program.MainWindow, text)) {
+        case win::PutResult::Done:
+            return true;
+        case win::PutResult::NoMemory:
+            ShowError(program, kInsufficientMemoryCaption, "", Owner::Main);
+            return false;
+        case win::PutResult::NotOpened:
+            ShowError(program, kCouldNotOpenClipboardCaption);
+            return false;
+    }
+    return false;
+}
 
 }  // namespace tagloom

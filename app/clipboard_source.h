@@ -1,6 +1,10 @@
 #pragma once
-// The byte source over the clipboard's text.
+// The program's two ways to the clipboard: a byte source over its text, and putting a
+// text there with the messages that go with it.
 
+#include <string_view>
+
+#include "app/program.h"
 #include "input/byte_source.h"
 #include "win/types.h"
 
@@ -13,5 +17,9 @@ class ClipboardSource : public MemorySource {
   public:
     explicit ClipboardSource(win::HWND owner);
 };
+
+// Empties the clipboard and gives it the text, the main window owning it; false after
+// "Insufficient memory" (owned by the main window) or "Could not open clipboard".
+bool PutTextOnClipboard(const Program& program, std::string_view text);
 
 }  // namespace tagloom

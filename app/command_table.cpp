@@ -40,15 +40,15 @@ constexpr std::array<Command, 23> kCommands{{
     {121, ConvertThesaurus},
 
     // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
-    {116, nullptr},  // SwitchToViewer
-    {127, nullptr},  // ViewSourceInViewer
-    {128, nullptr},  // ViewerSetupDialog
-    {126, nullptr},  // ExtractClipboardAnchors
+    {116, SwitchToViewer},
+    {127, ViewSourceInViewer},
+    {128, ViewerSetupDialog},
+    {126, ExtractClipboardAnchors},
 
     // app/notepad_commands.cpp
-    {107, nullptr},  // ViewAnchorsInNotepad
-    {108, nullptr},  // ShowHelp
-    {109, nullptr},  // ViewFileInNotepad
+    {107, ViewAnchorsInNotepad},
+    {108, ShowHelp},
+    {109, ViewFileInNotepad},
 }};
 
 }  // namespace

@@ -38,17 +38,7 @@ bool PutAnchorsOnClipboard(const Program& program) {
     }
     StringSink records;
     WriteAnchorText(program.Anchors, records);
-    switch (win::PutClipboardText(program.MainWindow, records.Bytes)) {
-        case win::PutResult::Done:
-            return true;
-        case win::PutResult::NoMemory:
-            ShowError(program, kInsufficientMemoryCaption, {}, Owner::Main);
-            return false;
-        case win::PutResult::NotOpened:
-            ShowError(program, kCouldNotOpenClipboardCaption);
-            return false;
-    }
-    return false;
+    return PutTextOnClipboard(program, records.Bytes);
 }
 
 void FinishAppending(const Program& program, const AppendTally& tally) {

@@ -40,10 +40,10 @@ std::optional<DocumentBuffer> LoadDocument(Program& program) {
             ShowError(program, "Could not open file:", program.File.Path);
             return std::nullopt;
         case LoadResult::TooLarge:
-            ShowError(program, "File too large to process:", program.File.Path);
+            ShowError(program, kFileTooLargeCaption, program.File.Path);
             return std::nullopt;
         case LoadResult::NoMemory:
-            ShowError(program, "Insufficient memory to process file:", program.File.Path);
+            ShowError(program, kNoMemoryForFileCaption, program.File.Path);
             return std::nullopt;
     }
     return std::nullopt;

@@ -13,7 +13,7 @@ void ReportHarvest(const Program& program, const HarvestResult& result) {
     if (result.ListFull) {
         ReportListFull(program);
     }
-    ShowNotice(program, "Anchors extracted", CountText(program.Anchors.Count()));
+    ShowNotice(program, kAnchorsExtractedCaption, CountText(program.Anchors.Count()));
 }
 
 void HarvestFileAnchors(Program& program) {

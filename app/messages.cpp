@@ -1,6 +1,5 @@
 #include "app/messages.h"
 
-#include <cstdio>
 
 #include "win/api.h"
 
@@ -34,12 +33,6 @@ void ShowPlain(const Program& program, std::string_view caption, std::string_vie
 bool AskYesNo(const Program& program, std::string_view caption, std::string_view body,
               Owner owner) {
     return Show(program, caption, body, owner, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
-}
-
-std::string CountText(std::size_t count) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%5zu", count);
-    return text;
 }
 
 }  // namespace tagloom

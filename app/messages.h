@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "anchors/messages.h"  // the shared captions and CountText
 #include "app/program.h"
 
 namespace tagloom {
@@ -25,9 +26,5 @@ void ShowPlain(const Program& program, std::string_view caption, std::string_vie
 // Question icon, Yes and No; true for Yes.
 bool AskYesNo(const Program& program, std::string_view caption, std::string_view body = {},
               Owner owner = Owner::None);
-
-// A count in decimal, right-aligned in 5 characters: "    3"; longer counts take the
-// room they need.
-std::string CountText(std::size_t count);
 
 }  // namespace tagloom

@@ -4,6 +4,7 @@
 #include "app/idle.h"
 #include "app/main_window.h"
 #include "app/transfer_window.h"
+#include "app/viewer_settings.h"
 #include "win/api.h"
 
 namespace tagloom {
@@ -27,8 +28,7 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     program.Options.LinkText = "";
     program.Options.AnchorLinkText = "*";
     program.LastUrl = "";
-    // The viewer settings are read from program.IniFileName here, with the browser
-    // commands; until then they keep their defaults.
+    LoadViewerSettings(program);
     program.Instance = win::GetProgramInstance();
     AddProgramIcons(program.Instance);
     CreateTransferWindow(program);

@@ -39,7 +39,20 @@ void CreateTransferWindow(Program& program) {
 }
 
 void TransferBack(Program& program) {
-    // Comes with the Notepad view of the anchor list.
+    win::HWND notepad = program.NotepadWindow;
+    if (!win::IsWindow(notepad)) {
+        // Notepad went before the idle pass hid us: emptying the list now would lose it
+        // to whatever the clipboard holds.
+        win::ShowWindow(program.TransferWindow, win::SW_HIDE);
+        return;
+    }
+    // Each sent and handled before the next: select all, copy, "&Delete", "&Paste >".
+    win::SendMessage(notepad, win::WM_COMMAND, 7, 0);
+    win::SendMessage(win::GetWindow(notepad, win::GW_CHILD), win::WM_COPY, 0, 0);
+    win::SendMessage(program.MainWindow, win::WM_COMMAND, 129, 0);
+    win::SendMessage(program.MainWindow, win::WM_COMMAND, 113, 0);
+    win::ShowWindow(program.TransferWindow, win::SW_HIDE);
+    win::SetFocus(program.MainWindow);
 }
 
 }  // namespace tagloom

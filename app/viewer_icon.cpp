@@ -42,4 +42,15 @@ void CreateViewerIconWindow(Program& program) {
     program.ViewerIconWindow = icon;
 }
 
+void RefreshViewerIcon(Program& program) {
+    win::HWND watched = program.ViewerIcon.Watched;
+    win::HICON icon = win::IsWindow(watched)
+                          ? static_cast<win::HICON>(win::GetClassWord(watched, win::GCW_HICON))
+                          : 0;
+    if (icon != program.ViewerIcon.Icon) {
+        program.ViewerIcon.Icon = icon;
+        win::InvalidateRect(program.ViewerIconWindow, nullptr, true);
+    }
+}
+
 }  // namespace tagloom

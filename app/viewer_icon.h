@@ -9,4 +9,9 @@ namespace tagloom {
 // program.ViewerIcon.Icon at its top-left corner, or only its background.
 void CreateViewerIconWindow(Program& program);
 
+// Takes the class icon of the watched window (0 when it is no window) and repaints the
+// icon window when that differs from what it shows; nothing otherwise, so idle passes
+// do not flicker.
+void RefreshViewerIcon(Program& program);
+
 }  // namespace tagloom

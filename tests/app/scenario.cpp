@@ -24,6 +24,11 @@ void Scenario::SetUp() {
     std::string tmpl =
         (std::filesystem::temp_directory_path() / "tagloom-scenario-XXXXXX").string();
     dir_ = ::mkdtemp(tmpl.data());
+    // The settings of the person running the tests are neither read nor written.
+    if (const char* config = ::getenv("XDG_CONFIG_HOME")) {
+        oldConfig_ = config;
+    }
+    ::setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     desk_.Front().SetDialogDirectory(dir_);
     ASSERT_TRUE(StartProgram(program_, Args(), win::SW_SHOWNORMAL));
     Pump();
@@ -34,6 +39,11 @@ void Scenario::TearDown() {
         ADD_FAILURE() << "the scripted user's " << unused << " was never asked for";
     }
     ShutdownProgram(program_);
+    if (oldConfig_) {
+        ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
     std::filesystem::remove_all(dir_);
 }
 

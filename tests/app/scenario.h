@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,7 +67,8 @@ class Scenario : public ::testing::Test {
     std::vector<std::pair<std::string, std::string>> AnchorPairs() const;
     void AddAnchors(const std::vector<std::pair<std::string, std::string>>& anchors);
 
-    // Files in a scratch directory removed after the test.
+    // Files in a scratch directory removed after the test. The Windows directory, where
+    // the settings file lies, is its "config/tagloomw/".
     std::string Dir() const { return dir_; }
     std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
     std::string Write(const std::string& name, const std::string& bytes) const;
@@ -83,6 +85,7 @@ class Scenario : public ::testing::Test {
     win::headless::HeadlessDesktop desk_;
     Program program_;
     std::string dir_;
+    std::optional<std::string> oldConfig_;  // XDG_CONFIG_HOME before the test
     win::HWND other_ = 0;
 };
 

@@ -1,0 +1,59 @@
+#pragma once
+// The subcommands: each runs the engine behind one button of the window.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cli/files.h"
+#include "cli/options.h"
+#include "cli/report.h"
+#include "input/document_buffer.h"
+
+namespace tagloom::cli {
+
+// What a writer tells once its output is written whole.
+struct Written {
+    std::string_view Caption;  // a notice, unless empty
+    std::string Body;
+    bool Ok = true;  // false when an error was told though the output was written
+};
+
+// A command that turns one input into one output: the rewriting commands and the
+// converters.
+struct Conversion {
+    // Documents are loaded whole as the window loads them, up to kMaxDocumentSize bytes;
+    // false for a command that reads its input without that limit.
+    bool DocumentLimit = true;
+    ReadCaptions Reading;           // for an input that cannot be read
+    std::string_view CannotCreate;  // told with the output's name when it cannot be created
+    std::string_view CannotWrite;   // told with it when a write fails
+    // Writes the result for `input` into `output`, which is open. `ownName` is the name
+    // the output takes in what it writes: --as, else the output file's name.
+    std::function<Written(const DocumentBuffer& input, const std::string& ownName, Output& output,
+                          Report& report)>
+        Write;
+};
+
+// Runs `conversion` on the one input, or with --in-place on every input, replacing each.
+// A file that fails is told and left as it was; the others go on.
+int RunConversion(const Options& options, Report& report, const Conversion& conversion);
+
+int RunAnchors(const Options& options, Report& report);
+int RunHeadings(const Options& options, Report& report);
+int RunSort(const Options& options, Report& report);
+int RunPage(const Options& options, Report& report);
+int RunAutoAnchor(const Options& options, Report& report);
+int RunAnchorHeadings(const Options& options, Report& report);
+int RunAutoLink(const Options& options, Report& report);
+int RunIndented(const Options& options, Report& report);
+int RunIndex(const Options& options, Report& report);
+int RunThesaurus(const Options& options, Report& report);
+int RunAutoAnchor(const Options& options, Report& report);
+int RunAnchorHeadings(const Options& options, Report& report);
+int RunAutoLink(const Options& options, Report& report);
+int RunIndented(const Options& options, Report& report);
+int RunIndex(const Options& options, Report& report);
+int RunThesaurus(const Options& options, Report& report);
+
+}  // namespace tagloom::cli
