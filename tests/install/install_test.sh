@@ -51,6 +51,21 @@ if has tagloomw; then
         cmp "$programdir/icons/${icon##*/}" "$icon" || fail "icon ${icon##*/} is not beside the program"
     done
 
+    # "&Help" opens the document found beside the program's own file: the probe, put
+    # into the installed program folder and started through a link in bin/ as tagloomw
+    # is, shows the installed document; started where it was built, it finds none.
+    help_shows() {
+        head -n 1 "$1" | grep -qx "Write - TAGLOOMW.WRI" &&
+            tail -n +2 "$1" | cmp -s - "$SOURCE_DIR/app/TAGLOOMW.WRI"
+    }
+    cp "$HELP_PROBE" "$programdir/help_probe"
+    ln -s "$(readlink "$link" | sed 's|tagloomw$|help_probe|')" "$root/bin/help_probe"
+    "$root/bin/help_probe" >help.out 2>/dev/null
+    help_shows help.out || fail "\"&Help\" in the installed tree did not show its document"
+    "$HELP_PROBE" >help.out 2>/dev/null
+    ! help_shows help.out || fail "\"&Help\" showed a document not beside the program"
+    rm "$root/bin/help_probe" "$programdir/help_probe"
+
     entry=$root/share/applications/tagloomw.desktop
     desktop-file-validate "$entry" || fail "$entry does not validate"
     exec_line=$(sed -n 's/^Exec=//p' "$entry")
