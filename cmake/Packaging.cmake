@@ -20,6 +20,7 @@ set(tagloom_man_thesrecip thesaurus/thesrecip/thesrecip.1)
 set(tagloom_man_tagloom cli/tagloom.1)
 
 set(tagloom_stage ${PROJECT_BINARY_DIR}/install-stage)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 find_program(TAGLOOM_GZIP gzip REQUIRED)
 
 # Debian wants manual pages and the changelog compressed at the highest level, without
@@ -78,10 +79,13 @@ tagloom_install_gzipped(${tagloom_stage}/changelog ${CMAKE_INSTALL_DOCDIR})
 
 # The console programs are linked statically on purpose, for their start-up time.
 if(tagloom_static_programs)
+  # lintian names the files of a package without the leading "/".
+  string(REGEX REPLACE "^/" "" packaged_bindir
+         "${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
   set(overrides "# Linked statically on purpose: they start once for every file they handle.\n")
   foreach(program ${tagloom_static_programs})
     string(APPEND overrides
-           "${PROJECT_NAME}: statically-linked-binary [usr/${CMAKE_INSTALL_BINDIR}/${program}]\n")
+           "${PROJECT_NAME}: statically-linked-binary [${packaged_bindir}/${program}]\n")
   endforeach()
   file(WRITE ${tagloom_stage}/lintian-overrides "${overrides}")
   install(FILES ${tagloom_stage}/lintian-overrides RENAME ${PROJECT_NAME}
@@ -92,9 +96,9 @@ add_custom_target(tagloom_install_files ALL DEPENDS ${tagloom_gzipped})
 
 set(tagloom_package_also "The thesaurus tools thesimport and thesrecip come with it.")
 if(TARGET tagloom)
-  set(tagloom_package_also "The package also holds tagloom, the same conversions as a console
-program for scripts and make files, and the thesaurus tools thesimport and
-thesrecip.")
+  set(tagloom_package_also "The package also holds tagloom, a console program that runs the same
+conversions from scripts and make files, and the thesaurus tools thesimport
+and thesrecip.")
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -118,6 +122,5 @@ if(TARGET tagloom_win_qt)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
