@@ -125,6 +125,11 @@ TEST_F(RealBrowser, SourceIsTheBytesTheBrowserReceived) {
         "<p>unclosed <a name=x>\n   \n</BODY>\r\n",
         "<html><body>Caf\xe9 na\xefve \x93quoted\x94</body></html>",
         "text without any markup \xc3\xa9\n\n",
+        // Declared code pages, which the browser decodes: bytes windows-1252 leaves
+        // undefined, and a Shift_JIS page with a backslash.
+        "<meta charset=windows-1252><p>Caf\xe9 \x80 \x81\x8d\x8f\x90\x9d \x93q\x94",
+        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">\xe9",
+        "<meta charset=shift_jis><p>\x93\xfa\x96\x7b C:\\web \x83\x65\x83\x58\x83\x67",
     };
     for (std::size_t i = 0; i < std::size(pages); ++i) {
         std::string name = "p" + std::to_string(i) + ".htm";

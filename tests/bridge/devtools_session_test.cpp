@@ -117,17 +117,29 @@ TEST_F(ScriptedBrowser, RefusedNavigationAndBrowserErrorsFail) {
     EXPECT_EQ(results[1].Error, "Not allowed");
 }
 
-TEST_F(ScriptedBrowser, SourceIsTheMainFramesResourceDecoded) {
+TEST_F(ScriptedBrowser, SourceIsTheMainFramesResourceInItsOwnBytes) {
     Attach();
     struct Case {
         Json Content;
+        const char* Charset;  // the page's set, asked for decoded text only
         bool Ok;
         std::string Text;
     };
     const Case cases[] = {
-        {{{"content", "<P>caf\xc3\xa9"}, {"base64Encoded", false}}, true, "<P>caf\xc3\xa9"},
-        {{{"content", "Y2Fm6Q=="}, {"base64Encoded", true}}, true, "caf\xe9"},
-        {{{"content", "Y2Fm6Q="}, {"base64Encoded", true}}, false, ""},
+        {{{"content", "<P>caf\xc3\xa9"}, {"base64Encoded", false}},
+         "UTF-8",
+         true,
+         "<P>caf\xc3\xa9"},
+        {{{"content", "<P>caf\xc3\xa9\xc2\x81"}, {"base64Encoded", false}},
+         "windows-1252",
+         true,
+         "<P>caf\xe9\x81"},
+        {{{"content", "caf\xc3\xa9"}, {"base64Encoded", false}},
+         "x-no-such-set",
+         true,
+         "caf\xc3\xa9"},
+        {{{"content", "Y2Fm6Q=="}, {"base64Encoded", true}}, nullptr, true, "caf\xe9"},
+        {{{"content", "Y2Fm6Q="}, {"base64Encoded", true}}, nullptr, false, ""},
     };
     for (const Case& c : cases) {
         std::optional<BrowserResult> fetched;
@@ -138,9 +150,14 @@ TEST_F(ScriptedBrowser, SourceIsTheMainFramesResourceDecoded) {
         EXPECT_EQ(content["params"]["frameId"], "P1");
         EXPECT_EQ(content["params"]["url"], "file:///s.htm");
         Reply(content, c.Content);
+        if (c.Charset != nullptr) {
+            Json query = SentOne("Runtime.evaluate");
+            EXPECT_EQ(query["params"]["expression"], "document.characterSet");
+            Reply(query, {{"result", {{"type", "string"}, {"value", c.Charset}}}});
+        }
         ASSERT_TRUE(fetched);
         EXPECT_EQ(fetched->Ok, c.Ok);
-        EXPECT_EQ(fetched->Text, c.Text);
+        EXPECT_EQ(fetched->Text, c.Text) << c.Charset;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "win/viewer_bridge/page_address.h"
+#include "win/viewer_bridge/text_encoding.h"
 
 namespace win {
 
@@ -308,6 +309,7 @@ void DevToolsSession::Reload(BrowserCallback done) {
 }
 
 void DevToolsSession::FetchSource(BrowserCallback done) {
+    // The main frame's id and address, as the resource is filed under both.
     CallOnPage("Page.getResourceTree", Json::object(), [this, done](const DevToolsMessage& tree) {
         const Json* frameTree = ObjectMember(tree.Body, "frameTree");
         const Json* frame = frameTree != nullptr ? ObjectMember(*frameTree, "frame") : nullptr;
@@ -323,27 +325,44 @@ void DevToolsSession::FetchSource(BrowserCallback done) {
         Json params = {{"frameId", StringMember(*frame, "id")},
                        {"url", StringMember(*frame, "url")}};
         CallOnPage("Page.getResourceContent", std::move(params),
-                   [done](const DevToolsMessage& content) {
-                       BrowserResult result = Outcome(content);
-                       if (!result.Ok) {
-                           Report(done, result);
-                           return;
-                       }
-                       std::string text = StringMember(content.Body, "content");
-                       if (BoolMember(content.Body, "base64Encoded")) {
-                           std::optional<std::string> bytes = DecodeBase64(text);
-                           if (!bytes) {
-                               result.Ok = false;
-                               result.Error = "The browser sent the page source garbled.";
-                               Report(done, result);
-                               return;
-                           }
-                           text = std::move(*bytes);
-                       }
-                       result.Text = std::move(text);
-                       Report(done, result);
-                   });
+                   [this, done](const DevToolsMessage& content) { SourceArrived(content, done); });
     });
+}
+
+void DevToolsSession::SourceArrived(const DevToolsMessage& content, const BrowserCallback& done) {
+    BrowserResult result = Outcome(content);
+    if (!result.Ok) {
+        Report(done, result);
+        return;
+    }
+    std::string text = StringMember(content.Body, "content");
+    if (BoolMember(content.Body, "base64Encoded")) {
+        std::optional<std::string> bytes = DecodeBase64(text);
+        if (bytes) {
+            result.Text = std::move(*bytes);
+        } else {
+            result.Ok = false;
+            result.Error = "The browser sent the page source garbled.";
+        }
+        Report(done, result);
+        return;
+    }
+    // Text the browser decoded goes back into the page's own character set.
+    Json query = {{"expression", "document.characterSet"}, {"returnByValue", true}};
+    CallOnPage("Runtime.evaluate", std::move(query),
+               [done, text = std::move(text)](const DevToolsMessage& reply) {
+                   BrowserResult result;
+                   result.Ok = true;
+                   result.Text = text;
+                   const Json* value = ObjectMember(reply.Body, "result");
+                   std::string charset = value != nullptr ? StringMember(*value, "value") : "";
+                   if (!charset.empty() && !IsUtf8CharacterSet(charset)) {
+                       if (std::optional<std::string> bytes = EncodeFromUtf8(text, charset)) {
+                           result.Text = std::move(*bytes);
+                       }
+                   }
+                   Report(done, result);
+               });
 }
 
 void DevToolsSession::BringToFront(BrowserCallback done) {

@@ -48,6 +48,8 @@ class DevToolsSession {
     void Navigate(std::string_view address, BrowserCallback done = {});
     void Reload(BrowserCallback done = {});
     // The main frame's resource as the browser received it: its bytes, not the document.
+    // Text the browser decoded is encoded again in the page's character set; only a
+    // byte-order mark at the start, which the browser drops, cannot come back.
     void FetchSource(BrowserCallback done);
     void BringToFront(BrowserCallback done = {});
     // Asks the browser to close; its process then ends.
@@ -78,6 +80,7 @@ class DevToolsSession {
     void AttachToNextPage();
     void PageLost();
     void SetUrl(std::string url);
+    void SourceArrived(const DevToolsMessage& content, const BrowserCallback& done);
     void FailInFlight(const std::string& sessionId, bool all);
 
     MessageFramer framer_;

@@ -1,4 +1,5 @@
-// Addresses and base64 texts of any bytes: the URL sent must be UTF-8 JSON can carry.
+// Texts of any bytes through the bridge's converters: addresses (the URL sent must be
+// UTF-8, which is all the pipe carries), base64 and page text encoded in a character set.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -6,6 +7,7 @@
 
 #include "win/viewer_bridge/devtools_message.h"
 #include "win/viewer_bridge/page_address.h"
+#include "win/viewer_bridge/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -17,5 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     (void)win::DecodeBase64(text);
+    static const char* const kSets[] = {"windows-1252", "Shift_JIS", "ISO-2022-JP",   "EUC-KR",
+                                        "UTF-16LE",     "KOI8-R",    "x-user-defined"};
+    if (size > 0) {
+        (void)win::EncodeFromUtf8(text.substr(1), kSets[data[0] % std::size(kSets)]);
+    }
     return 0;
 }
