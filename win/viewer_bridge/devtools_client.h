@@ -21,6 +21,8 @@ class DevToolsClient {
     static std::unique_ptr<DevToolsClient> Start(const BrowserOptions& options, std::string& error);
     // A browser still running is closed (see ~BrowserProcess).
     ~DevToolsClient() = default;
+    DevToolsClient(const DevToolsClient&) = delete;
+    DevToolsClient& operator=(const DevToolsClient&) = delete;
 
     struct Watch {
         int Fd = -1;

@@ -27,6 +27,9 @@ using BrowserCallback = std::function<void(const BrowserResult&)>;
 class DevToolsSession {
   public:
     DevToolsSession();
+    // Its callbacks hold on to it: it stays where it was made.
+    DevToolsSession(const DevToolsSession&) = delete;
+    DevToolsSession& operator=(const DevToolsSession&) = delete;
 
     // Bytes the browser wrote.
     void Feed(std::string_view bytes);
