@@ -104,7 +104,6 @@ std::vector<std::string> BrowserArguments(const BrowserOptions& options,
     if (asRoot) {
         args.push_back("--no-sandbox");
     }
-    args.insert(args.end(), options.ExtraArguments.begin(), options.ExtraArguments.end());
     args.push_back("about:blank");
     return args;
 }

@@ -17,7 +17,6 @@ struct BrowserOptions {
     std::string Program;  // the browser's program file, or a name looked up on PATH
     bool Headless = false;
     bool ShowOutput = false;  // the browser's standard output and errors; else /dev/null
-    std::vector<std::string> ExtraArguments;
 };
 
 class BrowserProcess {
