@@ -36,6 +36,10 @@ void Person::Look() {
         looks_ = 0;
         return;
     }
+    if (!modal->isActiveWindow()) {
+        modal->activateWindow();  // a person acts on the window in front of them
+        return;
+    }
     if (!steps_.empty()) {
         Step step = steps_.front();
         timer_.stop();  // the step may run a loop of its own

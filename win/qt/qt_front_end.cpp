@@ -222,6 +222,28 @@ class PaintedWidget : public QWidget {
     bool frame_;
 };
 
+// A group box as dialogs draw it: a thin frame whose top line runs through the middle of
+// the title.
+class GroupBoxWidget : public QGroupBox {
+  public:
+    explicit GroupBoxWidget(QWidget* parent) : QGroupBox(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QFontMetrics fm(font());
+        p.setPen(palette().color(QPalette::Dark));
+        p.drawRect(rect().adjusted(0, fm.height() / 2, -1, -1));
+        if (!title().isEmpty()) {
+            int x = fm.averageCharWidth();
+            QRect text(x, 0, fm.horizontalAdvance(title()) + 2 * 2, fm.height());
+            p.fillRect(text, palette().window());
+            p.setPen(palette().color(QPalette::WindowText));
+            p.drawText(text, Qt::AlignCenter, title());
+        }
+    }
+};
+
 QtFrontEnd::QtFrontEnd() {
     idleTimer_ = new QTimer(this);
     idleTimer_->setSingleShot(true);
@@ -412,7 +434,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         bool tabStop = (w->Style & WS_TABSTOP) != 0;
         if (EqualNoCase(w->ClassName, "BUTTON") && (w->Style & BS_TYPEMASK) == BS_GROUPBOX) {
             kind = kGroupBox;
-            widget = new QGroupBox(parent);
+            widget = new GroupBoxWidget(parent);
         } else if (EqualNoCase(w->ClassName, "BUTTON")) {
             kind = kButton;
             auto* button = new QPushButton(parent);
