@@ -16,8 +16,10 @@ namespace tagloom::test {
 namespace {
 
 const char* kTarget =
-    "<HTML><BODY>\r\n<H1><A NAME=\"Tools\">Tools</A></H1>\r\n<P>The start</P>\r\n</BODY></HTML>\r\n";
-const char* kSource = "<HTML><BODY>\r\n<P>Read about Tools and the start.</P>\r\n</BODY></HTML>\r\n";
+    "<HTML><BODY>\r\n<H1><A NAME=\"Tools\">Tools</A></H1>\r\n<P>The "
+    "start</P>\r\n</BODY></HTML>\r\n";
+const char* kSource =
+    "<HTML><BODY>\r\n<P>Read about Tools and the start.</P>\r\n</BODY></HTML>\r\n";
 
 struct Outcome {
     Pairs Anchors;
@@ -56,7 +58,9 @@ Outcome OnQt(const std::string& dir) {
     Person person;
     auto file = [&](const char* name) {
         person.When<QFileDialog>(
-            [name](QFileDialog* d) { TypeAndEnter(d->findChild<QLineEdit*>("fileNameEdit"), name); },
+            [name](QFileDialog* d) {
+                TypeAndEnter(d->findChild<QLineEdit*>("fileNameEdit"), name);
+            },
             name);
     };
     auto box = [&] {

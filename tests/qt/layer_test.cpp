@@ -24,8 +24,8 @@ class Layer : public ::testing::Test {
 
 win::HWND PlainWindow(const char* caption) {
     return win::CreateWindowEx(0, win::kDialogClass, caption,
-                               win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE, 10, 10, 200,
-                               100, 0, 0, 0);
+                               win::WS_POPUP | win::WS_CAPTION | win::WS_VISIBLE, 10, 10, 200, 100,
+                               0, 0, 0);
 }
 
 TEST_F(Layer, IdleHookRunsWhilePendingButNeverInsideABox) {
@@ -80,9 +80,9 @@ TEST_F(Layer, MessageBoxesShowCaptionBodyIconButtonsAndOwner) {
         box->button(QMessageBox::No)->click();
     });
     person.When<QMessageBox>([&](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
-    EXPECT_EQ(win::MessageBox(owner, "/tmp/x.htm", "Could not open file:",
-                              win::MB_OK | win::MB_ICONSTOP),
-              win::IDOK);
+    EXPECT_EQ(
+        win::MessageBox(owner, "/tmp/x.htm", "Could not open file:", win::MB_OK | win::MB_ICONSTOP),
+        win::IDOK);
     EXPECT_EQ(win::MessageBox(0, "", "Replace?", win::MB_YESNO | win::MB_ICONQUESTION), win::IDNO);
     EXPECT_EQ(win::MessageBox(0, "", "Replace?", win::MB_YESNO | win::MB_ICONQUESTION), win::IDYES);
     EXPECT_TRUE(person.Done());
@@ -140,17 +140,15 @@ TEST_F(Layer, LabelMnemonicMovesTheFocusToTheControlAfterIt) {
         EXPECT_EQ(win::GetFocus(), win::GetDlgItem(dlg, 11));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
-    auto* labelText = static_cast<QLabel*>(nullptr);
-    (void)labelText;
-    int result = win::DialogBox(0, tmpl, 0, [&](win::HWND dlg, win::UINT msg, win::WPARAM w,
-                                                 win::LPARAM) {
-        if (msg == win::WM_COMMAND && win::LOWORD(w) == win::IDOK) {
-            second = win::GetDlgItemText(dlg, 12);
-            win::EndDialog(dlg, win::IDOK);
-            return true;
-        }
-        return false;
-    });
+    int result =
+        win::DialogBox(0, tmpl, 0, [&](win::HWND dlg, win::UINT msg, win::WPARAM w, win::LPARAM) {
+            if (msg == win::WM_COMMAND && win::LOWORD(w) == win::IDOK) {
+                second = win::GetDlgItemText(dlg, 12);
+                win::EndDialog(dlg, win::IDOK);
+                return true;
+            }
+            return false;
+        });
     EXPECT_EQ(result, win::IDOK);
     EXPECT_EQ(second, "s");
     EXPECT_TRUE(person.Done());

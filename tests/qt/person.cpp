@@ -58,8 +58,7 @@ void Person::Look() {
         looks_ = 0;
     }
     if (++looks_ == 2000) {
-        ADD_FAILURE() << "unexpected modal window \"" << modal->windowTitle().toStdString()
-                      << "\"";
+        ADD_FAILURE() << "unexpected modal window \"" << modal->windowTitle().toStdString() << "\"";
         if (auto* dialog = qobject_cast<QDialog*>(modal)) {
             dialog->reject();
         } else {

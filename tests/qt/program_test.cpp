@@ -8,9 +8,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <cstdio>
 #include <filesystem>
 
+#include <sys/wait.h>
+
 #include "app/main_window.h"
+#include "app/startup.h"
 #include "tests/qt/fixture.h"
 #include "win/api.h"
 #include "win/dialog.h"
@@ -136,8 +141,8 @@ TEST_F(MainWindow, FileDialogBrowsesDirectoriesAndFiltersByTheMask) {
         // A name without an extension gets the mask's, in lower case.
         TypeAndEnter(name, "page");
     });
-    person.When<QMessageBox>(
-        [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, "count");
+    person.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); },
+                             "count");
     Click(101);
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(State().File.Path, Path("site/page.htm"));
@@ -200,7 +205,6 @@ TEST_F(MainWindow, AboutClosesWithEnterEscapeOrItsButton) {
                 }
             }
             EXPECT_NE(year, nullptr);
-            EXPECT_FALSE(dialog->windowIcon().isNull() && false);
             close(dialog);
         });
     };
@@ -243,6 +247,38 @@ TEST_F(MainWindow, Screenshot) {
     std::string path = std::string(TAGLOOM_SOURCE_DIR) + "/doc/tagloomw.png";
     std::filesystem::create_directories(std::string(TAGLOOM_SOURCE_DIR) + "/doc");
     EXPECT_TRUE(shot.save(QString::fromStdString(path), "PNG"));
+}
+
+// The whole run as main has it: start-up, the message loop, a close from the window
+// manager, shutdown.
+TEST(TagloomW, RunsUntilItsWindowIsClosed) {
+    auto desk = OffscreenDesktop();
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+        QWidget* main = desk->Front().Form(win::FindWindow("TagloomWindow", nullptr));
+        ASSERT_NE(main, nullptr);
+        caption = main->windowTitle().toStdString();
+        main->close();
+    });
+    EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
+    EXPECT_EQ(caption, "TagloomW 1996.6.5");
+    EXPECT_EQ(win::FindWindow("TagloomWindow", nullptr), 0u);
+}
+
+TEST(TagloomW, WithNoDisplaySaysWhatToDo) {
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                          std::string(TAGLOOMW_EXE) + " 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out) != nullptr) {
+        said += buffer;
+    }
+    int status = ::pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+    EXPECT_NE(said.find("no display"), std::string::npos) << said;
+    EXPECT_NE(said.find("localhost:5900"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -8,19 +8,11 @@
 
 #include "win/common_dialogs.h"
 #include "win/qt/qt_front_end.h"
+#include "win/qt/qt_text.h"
 
 namespace win::qt {
 
 namespace {
-
-QString Q(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string Bytes(const QString& text) {
-    QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
-}
 
 // The files a mask offers: its extension without regard to letter case, and longer
 // extensions that begin with it ("*.HTM" offers index.html), as MaskMatches says.
@@ -81,8 +73,7 @@ class FileDialog : public QFileDialog {
         if (entry.empty()) {
             return;
         }
-        DialogEntry resolved =
-            ResolveDialogEntry(entry, mask_, Bytes(directory().absolutePath()));
+        DialogEntry resolved = ResolveDialogEntry(entry, mask_, Bytes(directory().absolutePath()));
         std::size_t slash = resolved.Path.rfind('/');
         switch (resolved.What) {
             case DialogEntry::Kind::Directory:

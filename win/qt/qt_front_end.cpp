@@ -26,6 +26,7 @@
 
 #include "win/api.h"
 #include "win/dialog.h"
+#include "win/qt/qt_text.h"
 #include "win/text.h"
 
 namespace win::qt {
@@ -45,15 +46,6 @@ Desktop* Desk() {
 const WindowRecord* Rec(HWND hwnd) {
     Desktop* d = Desk();
     return d != nullptr ? d->Info(hwnd) : nullptr;
-}
-
-QString Q(const std::string& bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-std::string Bytes(const QString& text) {
-    QByteArray utf8 = text.toUtf8();
-    return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
 // The letter after a single "&" of a caption, lower-cased; "&&" is a plain "&".
@@ -346,9 +338,9 @@ QSvgRenderer* QtFrontEnd::Renderer(HICON icon) {
         // An icon resource is loaded by name from the icons/ folder beside its module;
         // the picture the module gave the desktop stands in when there is none.
         const std::string* module = d->ModuleFileName(instance);
-        QString file = module != nullptr ? QFileInfo(Q(*module)).absolutePath() + "/icons/" +
-                                               Q(*name) + ".svg"
-                                         : QString();
+        QString file = module != nullptr
+                           ? QFileInfo(Q(*module)).absolutePath() + "/icons/" + Q(*name) + ".svg"
+                           : QString();
         if (!file.isEmpty() && QFileInfo::exists(file)) {
             renderer = std::make_unique<QSvgRenderer>(file);
         } else if (const std::string* image = d->IconImage(icon)) {
@@ -499,8 +491,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
     }
     forms_[hwnd] = {widget, kind};
     handles_[widget] = hwnd;
-    QObject::connect(widget, &QObject::destroyed, this,
-                     [this, widget] { handles_.erase(widget); });
+    QObject::connect(widget, &QObject::destroyed, this, [this, widget] { handles_.erase(widget); });
     --syncing_;
     Sync(hwnd, WindowChange::Text);
     Sync(hwnd, WindowChange::Position);
@@ -824,7 +815,8 @@ bool QtFrontEnd::DialogKey(QWidget* form, HWND dialog, QKeyEvent* key) {
     for (HWND c = GetWindow(dialog, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
         controls.push_back(c);
         const WindowRecord* r = Rec(c);
-        if ((IsPushButton(*r) || IsTextStatic(*r)) && TakesInput(c) && MnemonicOf(r->Text) == letter) {
+        if ((IsPushButton(*r) || IsTextStatic(*r)) && TakesInput(c) &&
+            MnemonicOf(r->Text) == letter) {
             matches.push_back(c);
         }
     }
@@ -858,8 +850,7 @@ bool QtFrontEnd::DialogKey(QWidget* form, HWND dialog, QKeyEvent* key) {
     auto pos = std::find(controls.begin(), controls.end(), focus);
     HWND next = matches[0];
     for (HWND m : matches) {
-        if (pos != controls.end() &&
-            std::find(controls.begin(), controls.end(), m) > pos) {
+        if (pos != controls.end() && std::find(controls.begin(), controls.end(), m) > pos) {
             next = m;
             break;
         }
@@ -889,8 +880,7 @@ bool QtFrontEnd::event(QEvent* e) {
 }
 
 void QtFrontEnd::EndFinishedLoops(Desktop& desktop) {
-    if (!modal_.empty() &&
-        (desktop.DialogEnded(modal_.back().Dialog) || desktop.QuitPosted())) {
+    if (!modal_.empty() && (desktop.DialogEnded(modal_.back().Dialog) || desktop.QuitPosted())) {
         modal_.back().Loop->quit();
     }
     if (mainLoop_ != nullptr && modal_.empty() && desktop.QuitPosted()) {
