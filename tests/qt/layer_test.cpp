@@ -5,9 +5,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <filesystem>
 
 #include "tests/qt/fixture.h"
+#include "win/accessories.h"
 #include "win/api.h"
 #include "win/clipboard.h"
 #include "win/dialog.h"
@@ -176,6 +179,33 @@ TEST_F(Layer, ClipboardTextGoesBothWaysByteForByte) {
     win::SendMessage(edit, win::WM_PASTE, 0, 0);
     EXPECT_EQ(win::GetWindowText(edit), "pasted");
     EXPECT_EQ(qobject_cast<QLineEdit*>(Front().Form(edit))->text(), "pasted");
+}
+
+// Notepad of the desktop: its multi-line edit shows CR LF as line ends, and what is typed
+// there reaches the window's text with CR LF again.
+TEST_F(Layer, NotepadEditsLinesAsTheProgramSeesThem) {
+    std::string dir = MakeScratchDir();
+    std::string file = WriteFile(dir + "/notes.txt", "one\r\ntwo");
+    win::HWND notepad = win::StartNotepad(file, win::SW_SHOW);
+    ASSERT_NE(notepad, 0u);
+    win::HWND edit = win::GetWindow(notepad, win::GW_CHILD);
+    auto* area = qobject_cast<QPlainTextEdit*>(Front().Form(edit));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->toPlainText(), "one\ntwo");
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClick(area, Qt::Key_Return);
+    QTest::keyClicks(area, "three");
+    EXPECT_EQ(win::GetWindowText(edit), "one\r\ntwo\r\nthree");
+    // The selection the program sets shows, and one made by hand reaches the program.
+    win::SendMessage(edit, win::EM_SETSEL, 0, win::MAKELPARAM(5, 8));
+    EXPECT_EQ(area->textCursor().selectedText(), "two");
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(0);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);
+    area->setTextCursor(cursor);
+    EXPECT_EQ(win::SendMessage(edit, win::EM_GETSEL, 0, 0), win::MAKELPARAM(0, 3));
+    win::DestroyWindow(notepad);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
