@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -973,6 +974,13 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
     QMessageBox box(icon, Q(request.Caption), Q(request.Text), buttons, Form(request.Owner));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // The caption carries the message, so the box is wide enough for it to show whole
+    // in the title bar, with room for the bar's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + 120;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     QPointer<QWidget> active = QApplication::activeWindow();
     int pressed = box.exec();
     if (active != nullptr) {
