@@ -138,6 +138,12 @@ TEST_F(MainWindow, FileDialogBrowsesDirectoriesAndFiltersByTheMask) {
         };
         EXPECT_TRUE(WaitFor([&] { return listed().size() >= 3; }));
         EXPECT_EQ(listed(), (QStringList{"INDEX.HTM", "index.html", "page.htm"}));
+        // A mask typed there lists by it, and the dialog stays open.
+        TypeAndEnter(name, "*.txt");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(WaitFor([&] { return listed() == QStringList{"notes.txt"}; }));
+        TypeAndEnter(name, "*.HTM");
+        EXPECT_TRUE(WaitFor([&] { return listed().size() == 3; }));
         // A name without an extension gets the mask's, in lower case.
         TypeAndEnter(name, "page");
     });

@@ -574,7 +574,7 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
     QWidget* widget = it->second.Widget;
     int kind = it->second.Kind;
     bool edit = kind == kLineEdit || kind == kTextEdit;
-    if (edit && syncing_ != 0 && change == WindowChange::Text) {
+    if (edit && hwnd == editing_ && change == WindowChange::Text) {
         return;  // the change came from this very widget
     }
     ++syncing_;
@@ -710,11 +710,11 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
         text.resize(n);
         cut = true;
     }
-    ++syncing_;
+    editing_ = hwnd;
     if (text != w->Text) {
         SetWindowText(hwnd, text);
     }
-    --syncing_;
+    editing_ = 0;
     if ((w = d->Find(hwnd)) == nullptr) {
         return;
     }
@@ -760,9 +760,7 @@ void QtFrontEnd::FocusedByUser(QWidget* widget) {
     if (syncing_ != 0 || hwnd == 0 || GetFocus() == hwnd) {
         return;
     }
-    ++syncing_;
     win::SetFocus(hwnd);
-    --syncing_;
 }
 
 bool QtFrontEnd::DialogKey(QWidget* form, HWND dialog, QKeyEvent* key) {

@@ -87,7 +87,8 @@ class QtFrontEnd : public QObject, public FrontEnd {
     QEventLoop* mainLoop_ = nullptr;
     QTimer* idleTimer_ = nullptr;
     bool pumpPosted_ = false;
-    int syncing_ = 0;  // >0 while the front end itself changes widgets
+    int syncing_ = 0;   // >0 while the front end itself changes widgets
+    HWND editing_ = 0;  // the edit whose text its widget is handing to the desktop
     bool waitCursor_ = false;
     bool settingClipboard_ = false;
     bool clipboardFromOutside_ = false;
