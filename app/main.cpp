@@ -1,17 +1,18 @@
-// tagloomw. This build runs on the headless desktop only: with nobody to answer, the
-// window is closed as soon as the program waits for its user.
+// tagloomw in real windows, on the Qt front end.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/startup.h"
 #include "win/api.h"
-#include "win/headless/headless.h"
+#include "win/qt/qt_desktop.h"
 
 int main(int argc, char** argv) {
+    if (std::string advice = win::qt::MissingDisplayAdvice(); !advice.empty()) {
+        std::fprintf(stderr, "tagloomw: %s\n", advice.c_str());
+        return 1;
+    }
+    win::qt::QtDesktop desktop(argc, argv);  // Qt takes its own options out of argv
     std::vector<std::string> args(argv + 1, argv + argc);
-    win::headless::HeadlessDesktop desktop;
-    int code = tagloom::RunTagloomW(args, win::SW_SHOWNORMAL);
-    std::fprintf(stderr, "tagloomw: ran on the headless desktop and closed its window\n");
-    return code;
+    return tagloom::RunTagloomW(args, win::SW_SHOWNORMAL);
 }

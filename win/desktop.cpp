@@ -330,6 +330,16 @@ const std::string* Desktop::IconImage(HICON icon) const {
     return &icons_[icon - 1].Image;
 }
 
+const std::string* Desktop::IconName(HICON icon, HINSTANCE* instance) const {
+    if (icon == 0 || icon > icons_.size()) {
+        return nullptr;
+    }
+    if (instance != nullptr) {
+        *instance = icons_[icon - 1].Instance;
+    }
+    return &icons_[icon - 1].Name;
+}
+
 // ---- global memory ----
 
 HGLOBAL Desktop::Alloc(std::size_t size) {

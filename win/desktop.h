@@ -134,6 +134,9 @@ class Desktop {
     HICON AddIcon(HINSTANCE instance, std::string name, std::string image);
     HICON FindIcon(HINSTANCE instance, const std::string& name) const;
     const std::string* IconImage(HICON icon) const;
+    // The resource name of an icon and the module that holds it, so a front end can load
+    // its own picture of that resource; nullptr for no icon.
+    const std::string* IconName(HICON icon, HINSTANCE* instance = nullptr) const;
 
     // Programs of the desktop, for WinExec (win/exec.h).
     void RegisterProgram(std::string name, DesktopProgram program);

@@ -1,0 +1,52 @@
+#include "win/qt/qt_desktop.h"
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "win/qt/qt_front_end.h"
+
+namespace win::qt {
+
+std::string MissingDisplayAdvice() {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
+        return {};
+    }
+    return "There is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+           "is set).\nRun it on a desktop, or serve the window to a VNC viewer with\n"
+           "  QT_QPA_PLATFORM=vnc:size=1024x768:port=5900\n"
+           "and connect to localhost:5900 (scripts/run does this by itself).";
+}
+
+struct QtDesktop::Parts {
+    std::unique_ptr<QApplication> App;
+    std::unique_ptr<QtFrontEnd> Front;
+    std::unique_ptr<Desktop> Desk;
+};
+
+QtDesktop::QtDesktop(int& argc, char** argv) : parts_(std::make_unique<Parts>()) {
+    if (QApplication::instance() == nullptr) {
+        parts_->App = std::make_unique<QApplication>(argc, argv);
+    }
+    parts_->Front = std::make_unique<QtFrontEnd>();
+    parts_->Desk = std::make_unique<Desktop>(*parts_->Front);
+}
+
+QtDesktop::~QtDesktop() {
+    parts_->Desk.reset();
+    parts_->Front.reset();
+    parts_->App.reset();
+}
+
+Desktop& QtDesktop::Desk() {
+    return *parts_->Desk;
+}
+
+QtFrontEnd& QtDesktop::Front() {
+    return *parts_->Front;
+}
+
+}  // namespace win::qt
