@@ -15,10 +15,10 @@ std::string MissingDisplayAdvice() {
     if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
         return {};
     }
+    // Not Qt's own VNC platform: it listens on every interface and asks no password.
     return "There is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
-           "is set).\nRun it on a desktop, or serve the window to a VNC viewer with\n"
-           "  QT_QPA_PLATFORM=vnc:size=1024x768:port=5900\n"
-           "and connect to localhost:5900 (scripts/run does this by itself).";
+           "is set).\nRun it on a desktop, or start it with scripts/run, which shows it on a "
+           "virtual screen served to a VNC viewer on localhost:5900.";
 }
 
 struct QtDesktop::Parts {
