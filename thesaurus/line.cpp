@@ -1,6 +1,7 @@
 #include "thesaurus/line.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -66,12 +67,16 @@ bool LineReader::ReadLine(std::string& line) {
         return false;
     }
     while (Fill()) {
-        // Take the run of ordinary characters at once.
+        // Take the run of ordinary characters at once: up to a CR, and within that up to a
+        // Ctrl-Z. The library's search is much quicker than a loop over the bytes.
         const char* run = data_ + pos_;
-        std::size_t length = 0;
         const std::size_t available = len_ - pos_;
-        while (length < available && run[length] != kCarriageReturn && run[length] != kEndOfFile) {
-            ++length;
+        const void* lineEnd = std::memchr(run, kCarriageReturn, available);
+        std::size_t length =
+            lineEnd != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - run)
+                               : available;
+        if (const void* stop = std::memchr(run, kEndOfFile, length)) {
+            length = static_cast<std::size_t>(static_cast<const char*>(stop) - run);
         }
         if (line.size() < kLineLimit) {
             line.append(run, length < kLineLimit - line.size() ? length : kLineLimit - line.size());
