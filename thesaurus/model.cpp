@@ -1,6 +1,7 @@
 #include "thesaurus/model.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 #include <tuple>
@@ -82,6 +83,7 @@ void TermStore::Reserve() {
     byRank_.reserve(kListCapacity + 1);
     ranks_.reserve(kListCapacity + 1);
     sorting_.reserve(kListCapacity);
+    sortingScratch_.reserve(kListCapacity);
     slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
 }
 
@@ -149,6 +151,8 @@ constexpr std::size_t kKeyBytes = 7;
 // Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
 // comparing whole strings.
 constexpr std::ptrdiff_t kFewStrings = 16;
+// Ranges this long are sorted by the bytes of their keys, shorter ones by comparing keys.
+constexpr std::ptrdiff_t kManyStrings = 256;
 
 // The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
 // shorter, and in the lowest byte how many of them text has. For strings that agree in their
@@ -165,6 +169,38 @@ std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
 
 }  // namespace
 
+// Sorts count entries by Key through scratch, which has room for as many: one pass per byte of
+// the key, from the lowest; a byte in which all the keys agree takes none.
+template <class Entry>
+void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
+    std::uint64_t differing = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        differing |= entries[i].Key ^ entries[0].Key;
+    }
+    Entry* from = entries;
+    Entry* to = scratch;
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        if ((differing >> shift & 0xFF) == 0) {
+            continue;
+        }
+        std::array<std::size_t, 256> starts{};
+        for (std::size_t i = 0; i < count; ++i) {
+            ++starts[from[i].Key >> shift & 0xFF];
+        }
+        std::size_t start = 0;
+        for (std::size_t& bucket : starts) {
+            start += std::exchange(bucket, start);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            to[starts[from[i].Key >> shift & 0xFF]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != entries) {
+        std::copy(from, from + count, entries);
+    }
+}
+
 void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
     if (last - first < kFewStrings || depth >= kLineLimit) {
         std::sort(first, last, [this](const SortEntry& a, const SortEntry& b) {
@@ -175,7 +211,12 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
     for (SortEntry* entry = first; entry != last; ++entry) {
         entry->Key = KeyAt(texts_[entry->Id], depth);
     }
-    std::sort(first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
+    if (last - first < kManyStrings) {
+        std::sort(first, last,
+                  [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
+    } else {
+        RadixSort(first, sortingScratch_.data(), static_cast<std::size_t>(last - first));
+    }
     // Equal keys: the strings go on alike for kKeyBytes bytes (they are distinct, so none ends
     // within them), and the bytes after those decide.
     while (first != last) {
@@ -197,6 +238,7 @@ void TermStore::Settle() const {
     // Within the reserved room: nothing here allocates.
     const std::size_t count = Count();
     sorting_.resize(count);
+    sortingScratch_.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         sorting_[i] = {0, static_cast<TermId>(i + 1)};
     }
@@ -218,16 +260,21 @@ std::uint64_t SortKey(std::uint16_t firstRank, std::int16_t relation, std::uint1
     return std::uint64_t{firstRank} << 32 | std::uint64_t{shifted} << 16 | secondRank;
 }
 
-std::size_t SlotOf(const Triple& triple, std::size_t slotBits) {
-    const std::uint64_t packed = std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)}
-                                     << 32 |
-                                 std::uint64_t{triple.First} << 16 | triple.Second;
-    // Multiplicative hashing: the high bits of the product depend on every bit of the triple.
-    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> (64 - slotBits));
+// The triple as one number, never 0, that tells it apart from every other triple.
+std::uint64_t Pack(const Triple& triple) {
+    return std::uint64_t{1} << 48 |
+           std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
+           std::uint64_t{triple.First} << 16 | triple.Second;
 }
 
-bool SameTriple(const Triple& a, const Triple& b) {
-    return a.RelationIndex == b.RelationIndex && a.First == b.First && a.Second == b.Second;
+Triple Unpack(std::uint64_t packed) {
+    return {static_cast<std::int16_t>(packed >> 32 & 0xFFFF),
+            static_cast<TermId>(packed >> 16 & 0xFFFF), static_cast<TermId>(packed & 0xFFFF)};
+}
+
+// Multiplicative hashing: the high bits of the product depend on every bit of the number.
+std::size_t SlotOf(std::uint64_t packed, std::size_t slotBits) {
+    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> (64 - slotBits));
 }
 
 }  // namespace
@@ -240,7 +287,6 @@ Triple TripleSet::Iterator::operator*() const {
 }
 
 void TripleSet::Reserve() {
-    triples_.reserve(kListCapacity);
     order_.reserve(kListCapacity);
     groupStarts_.reserve(kListCapacity + 2);
     slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
@@ -251,17 +297,18 @@ RunError TripleSet::Add(const Triple& triple) {
         if (slots_.empty()) {
             Reserve();
         }
-        std::size_t at = SlotOf(triple, kSlotBits);
+        const std::uint64_t packed = Pack(triple);
+        std::size_t at = SlotOf(packed, kSlotBits);
         for (; slots_[at] != 0; at = (at + 1) & (kSlots - 1)) {
-            if (SameTriple(triples_[slots_[at] - 1], triple)) {
+            if (slots_[at] == packed) {
                 return {};  // an equal triple is present: the new one is discarded
             }
         }
-        if (Count() >= kListCapacity) {
+        if (count_ >= kListCapacity) {
             return Overflow(CodeLocation::AddTriple);
         }
-        triples_.push_back(triple);
-        slots_[at] = static_cast<std::uint16_t>(triples_.size());
+        slots_[at] = packed;
+        ++count_;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
@@ -269,24 +316,29 @@ RunError TripleSet::Add(const Triple& triple) {
 }
 
 void TripleSet::Settle() const {
-    if (order_.size() == triples_.size() && settledTerms_ == terms_.Count()) {
+    if (order_.size() == count_ && settledTerms_ == terms_.Count()) {
         return;
     }
     // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
     // their first term in one counting pass; then each group, mostly a few triples, is sorted.
     const std::size_t groups = terms_.Count() + 1;
     groupStarts_.assign(groups + 1, 0);
-    for (const Triple& triple : triples_) {
-        ++groupStarts_[terms_.RankOf(triple.First) + 1];
+    for (std::uint64_t packed : slots_) {
+        if (packed != 0) {
+            ++groupStarts_[terms_.RankOf(Unpack(packed).First) + 1];
+        }
     }
     for (std::size_t rank = 1; rank <= groups; ++rank) {
         groupStarts_[rank] += groupStarts_[rank - 1];
     }
-    order_.resize(triples_.size());
-    for (const Triple& triple : triples_) {
-        const std::uint16_t first = terms_.RankOf(triple.First);
-        order_[groupStarts_[first]++] =
-            SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
+    order_.resize(count_);
+    for (std::uint64_t packed : slots_) {
+        if (packed != 0) {
+            const Triple triple = Unpack(packed);
+            const std::uint16_t first = terms_.RankOf(triple.First);
+            order_[groupStarts_[first]++] =
+                SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
+        }
     }
     // Each start has moved to the end of its group, which is the start of the next.
     auto groupStart = order_.begin();

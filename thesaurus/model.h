@@ -137,6 +137,7 @@ class TermStore {
     mutable std::vector<TermId> byRank_{kNoTerm};
     mutable std::vector<std::uint16_t> ranks_{0};  // by id
     mutable std::vector<SortEntry> sorting_;
+    mutable std::vector<SortEntry> sortingScratch_;
 };
 
 // One relation between two strings of a TermStore.
@@ -159,7 +160,7 @@ class TripleSet {
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
-    std::size_t Count() const { return triples_.size(); }
+    std::size_t Count() const { return count_; }
 
     // Walks the triples in order.
     class Iterator {
@@ -201,13 +202,13 @@ class TripleSet {
     void Reserve();
 
     const TermStore& terms_;
-    std::vector<Triple> triples_;  // in the order in which they came
-    // Finds a present triple: open addressing over a table twice the capacity; each slot holds
-    // 1 + the triple's place in triples_, 0 when empty.
+    // The triples, packed as by Pack, in open addressing over a table twice the capacity;
+    // 0 marks an empty slot.
     static constexpr std::size_t kSlotBits = 15;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     static_assert(kSlots >= 2 * kListCapacity);
-    std::vector<std::uint16_t> slots_;
+    std::vector<std::uint64_t> slots_;
+    std::size_t count_ = 0;
 
     // The settled order: the triples as sort keys made of their ranks, see SortKey.
     mutable std::vector<std::uint64_t> order_;
