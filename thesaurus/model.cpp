@@ -24,8 +24,38 @@ RunError OutOfMemory(CodeLocation location) {
 }  // namespace
 
 namespace {
+
 constexpr std::size_t kWalkedRows = 8;
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    return hash ^ hash >> 32;
+}
+
 }  // namespace
+
+std::uint64_t HashBytes(std::string_view text) {
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t hash = Mix(0, left);
+    std::uint64_t word = 0;
+    for (; left >= sizeof word; left -= sizeof word, at += sizeof word) {
+        std::memcpy(&word, at, sizeof word);
+        hash = Mix(hash, word);
+    }
+    if (left > 0 && text.size() >= sizeof word) {
+        // The last eight bytes, overlapping the ones taken.
+        std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+        hash = Mix(hash, word);
+    } else if (left > 0) {
+        word = 0;
+        for (std::size_t i = 0; i < left; ++i) {
+            word = word << 8 | static_cast<unsigned char>(at[i]);
+        }
+        hash = Mix(hash, word);
+    }
+    return hash;
+}
 
 RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -45,10 +75,13 @@ RelationTable RelationTable::ForRecip() {
 
 RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
     try {
-        // The start rows hold the usual codes: a short walk finds them.
+        // The start rows hold the usual codes: a short walk finds them. Sizes and first bytes
+        // tell most codes apart before any comparison of the whole codes.
         const std::size_t walk = std::min(entries_.size(), kWalkedRows);
         for (std::size_t i = 0; i < walk; ++i) {
-            if (entries_[i].Code == code) {
+            const std::string& known = entries_[i].Code;
+            if (known.size() == code.size() && (code.empty() || known[0] == code[0]) &&
+                known == code) {
                 index = static_cast<std::int16_t>(i);
                 return {};
             }
@@ -125,7 +158,7 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         if (slots_.empty()) {
             Reserve();
         }
-        const std::size_t hash = std::hash<std::string_view>()(text);
+        const std::size_t hash = HashBytes(text);
         Slot* slot = FindSlot(text, hash);
         if (slot->Id != kNoTerm) {
             id = slot->Id;
@@ -231,10 +264,7 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
     }
 }
 
-void TermStore::Settle() const {
-    if (byRank_.size() == texts_.size()) {
-        return;
-    }
+void TermStore::SortAll() const {
     // Within the reserved room: nothing here allocates.
     const std::size_t count = Count();
     sorting_.resize(count);
@@ -315,10 +345,7 @@ RunError TripleSet::Add(const Triple& triple) {
     }
 }
 
-void TripleSet::Settle() const {
-    if (order_.size() == count_ && settledTerms_ == terms_.Count()) {
-        return;
-    }
+void TripleSet::SortAll() const {
     // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
     // their first term in one counting pass; then each group, mostly a few triples, is sorted.
     const std::size_t groups = terms_.Count() + 1;

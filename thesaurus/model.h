@@ -20,6 +20,9 @@ namespace tagloom {
 // Each of the three lists holds at most this many entries.
 inline constexpr std::size_t kListCapacity = 16380;
 
+// A quick hash for the short strings of thesaurus lines, eight bytes at a time.
+std::uint64_t HashBytes(std::string_view text);
+
 // Relation codes in the order in which a term's relations are written, each with the index
 // of the relation going the other way.
 class RelationTable {
@@ -52,7 +55,7 @@ class RelationTable {
     struct CodeHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view code) const {
-            return std::hash<std::string_view>()(code);
+            return HashBytes(code);
         }
     };
     std::unordered_map<std::string, std::int16_t, CodeHash, std::equal_to<>> byCode_;
@@ -110,7 +113,12 @@ class TermStore {
     };
 
     // Sorts the strings again when some were added since the last time.
-    void Settle() const;
+    void Settle() const {
+        if (byRank_.size() != texts_.size()) {
+            SortAll();
+        }
+    }
+    void SortAll() const;
     // Sorts entries whose strings agree in their first depth bytes.
     void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const;
     // Makes room for a full store, so that neither adding nor settling has to grow anything.
@@ -198,7 +206,12 @@ class TripleSet {
 
   private:
     // Sorts the triples again when some were added, or strings were, since the last time.
-    void Settle() const;
+    void Settle() const {
+        if (order_.size() != count_ || settledTerms_ != terms_.Count()) {
+            SortAll();
+        }
+    }
+    void SortAll() const;
     void Reserve();
 
     const TermStore& terms_;
