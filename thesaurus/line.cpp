@@ -28,8 +28,8 @@ LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes
 
 void LineReader::FindTextEnd() {
     const void* stop = len_ > 0 ? std::memchr(data_, kEndOfFile, len_) : nullptr;
-    textEnd_ = stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_)
-                               : len_;
+    textEnd_ =
+        stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_) : len_;
 }
 
 bool LineReader::Fill() {

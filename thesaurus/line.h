@@ -52,7 +52,7 @@ class LineReader {
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::size_t textEnd_ = 0;  // the first Ctrl-Z at hand, or len_
-    bool ended_ = false;  // physical end or Ctrl-Z reached
+    bool ended_ = false;       // physical end or Ctrl-Z reached
     int error_ = 0;
     std::unique_ptr<char[]> buffer_;
 };

@@ -346,6 +346,10 @@ RunError TripleSet::Add(const Triple& triple) {
 }
 
 void TripleSet::SortAll() const {
+    settledTerms_ = terms_.Count();
+    if (count_ == 0) {
+        return;  // nothing to sort, and nothing reserved before the first triple
+    }
     // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
     // their first term in one counting pass; then each group, mostly a few triples, is sorted.
     const std::size_t groups = terms_.Count() + 1;
@@ -374,7 +378,6 @@ void TripleSet::SortAll() const {
         std::sort(groupStart, groupEnd);
         groupStart = groupEnd;
     }
-    settledTerms_ = terms_.Count();
 }
 
 RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view first,

@@ -54,9 +54,7 @@ class RelationTable {
     // entry is the only one.
     struct CodeHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view code) const {
-            return HashBytes(code);
-        }
+        std::size_t operator()(std::string_view code) const { return HashBytes(code); }
     };
     std::unordered_map<std::string, std::int16_t, CodeHash, std::equal_to<>> byCode_;
 };

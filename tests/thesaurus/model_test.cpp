@@ -127,9 +127,14 @@ TEST(TermStore, OrderHoldsAsTheStoreGrows) {
 // end inside or right after such a key, or hold NUL and high bytes must still come out in byte
 // order, in ranges of every size, and again after more strings came in between two walks.
 TEST(TermStore, SettledOrderIsByteOrderForStringsOfEveryShape) {
-    const std::vector<std::string> stems = {"",         "a",   "abcdef", "abcdefg",
-                                            "abcdefgh", "abcdefghijklmn",
-                                            std::string(250, 'p'), std::string(300, 'q')};
+    const std::vector<std::string> stems = {"",
+                                            "a",
+                                            "abcdef",
+                                            "abcdefg",
+                                            "abcdefgh",
+                                            "abcdefghijklmn",
+                                            std::string(250, 'p'),
+                                            std::string(300, 'q')};
     const std::string tails[] = {"", std::string(1, '\0'), "\x80", "\xff", "0", "00", "a", "~"};
     std::mt19937 random(1996);
     std::vector<std::string> texts;
