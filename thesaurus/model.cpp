@@ -317,6 +317,7 @@ Triple TripleSet::Iterator::operator*() const {
 }
 
 void TripleSet::Reserve() {
+    packed_.reserve(kListCapacity);
     order_.reserve(kListCapacity);
     groupStarts_.reserve(kListCapacity + 2);
     slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
@@ -334,11 +335,11 @@ RunError TripleSet::Add(const Triple& triple) {
                 return {};  // an equal triple is present: the new one is discarded
             }
         }
-        if (count_ >= kListCapacity) {
+        if (Count() >= kListCapacity) {
             return Overflow(CodeLocation::AddTriple);
         }
         slots_[at] = packed;
-        ++count_;
+        packed_.push_back(packed);
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
@@ -347,29 +348,25 @@ RunError TripleSet::Add(const Triple& triple) {
 
 void TripleSet::SortAll() const {
     settledTerms_ = terms_.Count();
-    if (count_ == 0) {
+    if (packed_.empty()) {
         return;  // nothing to sort, and nothing reserved before the first triple
     }
     // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
     // their first term in one counting pass; then each group, mostly a few triples, is sorted.
     const std::size_t groups = terms_.Count() + 1;
     groupStarts_.assign(groups + 1, 0);
-    for (std::uint64_t packed : slots_) {
-        if (packed != 0) {
-            ++groupStarts_[terms_.RankOf(Unpack(packed).First) + 1];
-        }
+    for (std::uint64_t packed : packed_) {
+        ++groupStarts_[terms_.RankOf(Unpack(packed).First) + 1];
     }
     for (std::size_t rank = 1; rank <= groups; ++rank) {
         groupStarts_[rank] += groupStarts_[rank - 1];
     }
-    order_.resize(count_);
-    for (std::uint64_t packed : slots_) {
-        if (packed != 0) {
-            const Triple triple = Unpack(packed);
-            const std::uint16_t first = terms_.RankOf(triple.First);
-            order_[groupStarts_[first]++] =
-                SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
-        }
+    order_.resize(packed_.size());
+    for (std::uint64_t packed : packed_) {
+        const Triple triple = Unpack(packed);
+        const std::uint16_t first = terms_.RankOf(triple.First);
+        order_[groupStarts_[first]++] =
+            SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
     }
     // Each start has moved to the end of its group, which is the start of the next.
     auto groupStart = order_.begin();

@@ -166,7 +166,7 @@ class TripleSet {
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return packed_.size(); }
 
     // Walks the triples in order.
     class Iterator {
@@ -205,7 +205,7 @@ class TripleSet {
   private:
     // Sorts the triples again when some were added, or strings were, since the last time.
     void Settle() const {
-        if (order_.size() != count_ || settledTerms_ != terms_.Count()) {
+        if (order_.size() != packed_.size() || settledTerms_ != terms_.Count()) {
             SortAll();
         }
     }
@@ -213,13 +213,14 @@ class TripleSet {
     void Reserve();
 
     const TermStore& terms_;
-    // The triples, packed as by Pack, in open addressing over a table twice the capacity;
-    // 0 marks an empty slot.
+    // The triples packed as by Pack, in the order in which they came.
+    std::vector<std::uint64_t> packed_;
+    // Finds a present triple: the packed triples again, in open addressing over a table twice
+    // the capacity; 0 marks an empty slot.
     static constexpr std::size_t kSlotBits = 15;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     static_assert(kSlots >= 2 * kListCapacity);
     std::vector<std::uint64_t> slots_;
-    std::size_t count_ = 0;
 
     // The settled order: the triples as sort keys made of their ranks, see SortKey.
     mutable std::vector<std::uint64_t> order_;
