@@ -185,7 +185,7 @@ constexpr std::size_t kKeyBytes = 7;
 // comparing whole strings.
 constexpr std::ptrdiff_t kFewStrings = 16;
 // Ranges this long are sorted by the bytes of their keys, shorter ones by comparing keys.
-constexpr std::ptrdiff_t kManyStrings = 256;
+constexpr std::ptrdiff_t kManyStrings = 64;
 
 // The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
 // shorter, and in the lowest byte how many of them text has. For strings that agree in their
