@@ -4,7 +4,6 @@
 #include <array>
 #include <cstring>
 #include <new>
-#include <tuple>
 #include <utility>
 
 #include "thesaurus/line.h"
@@ -20,10 +19,6 @@ RunError Overflow(CodeLocation location) {
 RunError OutOfMemory(CodeLocation location) {
     return {RunErrorCode::HeapOverflow, location};
 }
-
-}  // namespace
-
-namespace {
 
 constexpr std::size_t kWalkedRows = 8;
 
@@ -200,8 +195,6 @@ std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
     return key << 8 | count;
 }
 
-}  // namespace
-
 // Sorts count entries by Key through scratch, which has room for as many: one pass per byte of
 // the key, from the lowest; a byte in which all the keys agree takes none.
 template <class Entry>
@@ -233,6 +226,8 @@ void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
         std::copy(from, from + count, entries);
     }
 }
+
+}  // namespace
 
 void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
     if (last - first < kFewStrings || depth >= kLineLimit) {
