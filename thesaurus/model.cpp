@@ -285,10 +285,9 @@ std::uint64_t SortKey(std::uint16_t firstRank, std::int16_t relation, std::uint1
     return std::uint64_t{firstRank} << 32 | std::uint64_t{shifted} << 16 | secondRank;
 }
 
-// The triple as one number, never 0, that tells it apart from every other triple.
+// The triple as one number that tells it apart from every other triple.
 std::uint64_t Pack(const Triple& triple) {
-    return std::uint64_t{1} << 48 |
-           std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
+    return std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
            std::uint64_t{triple.First} << 16 | triple.Second;
 }
 
@@ -298,8 +297,8 @@ Triple Unpack(std::uint64_t packed) {
 }
 
 // Multiplicative hashing: the high bits of the product depend on every bit of the number.
-std::size_t SlotOf(std::uint64_t packed, std::size_t slotBits) {
-    return static_cast<std::size_t>((packed * 0x9E3779B97F4A7C15u) >> (64 - slotBits));
+std::uint64_t Hash(std::uint64_t packed) {
+    return packed * 0x9E3779B97F4A7C15u;
 }
 
 }  // namespace
@@ -324,18 +323,22 @@ RunError TripleSet::Add(const Triple& triple) {
             Reserve();
         }
         const std::uint64_t packed = Pack(triple);
-        std::size_t at = SlotOf(packed, kSlotBits);
-        for (; slots_[at] != 0; at = (at + 1) & (kSlots - 1)) {
-            if (slots_[at] == packed) {
+        const std::uint64_t hash = Hash(packed);
+        const auto tag = static_cast<std::uint16_t>(hash >> 32);
+        for (std::size_t at = hash >> (64 - kSlotBits);; at = (at + 1) & (kSlots - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.Position == 0) {
+                if (Count() >= kListCapacity) {
+                    return Overflow(CodeLocation::AddTriple);
+                }
+                packed_.push_back(packed);
+                slot = {tag, static_cast<std::uint16_t>(packed_.size())};
+                return {};
+            }
+            if (slot.Hash == tag && packed_[slot.Position - 1] == packed) {
                 return {};  // an equal triple is present: the new one is discarded
             }
         }
-        if (Count() >= kListCapacity) {
-            return Overflow(CodeLocation::AddTriple);
-        }
-        slots_[at] = packed;
-        packed_.push_back(packed);
-        return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
     }

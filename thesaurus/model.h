@@ -215,12 +215,15 @@ class TripleSet {
     const TermStore& terms_;
     // The triples packed as by Pack, in the order in which they came.
     std::vector<std::uint64_t> packed_;
-    // Finds a present triple: the packed triples again, in open addressing over a table twice
-    // the capacity; 0 marks an empty slot.
+    // Finds a present triple: open addressing over a table twice the capacity.
+    struct Slot {
+        std::uint16_t Hash;      // some bits of the hash, to skip most comparisons
+        std::uint16_t Position;  // 1 + the place of the triple in packed_; 0: empty
+    };
     static constexpr std::size_t kSlotBits = 15;
     static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     static_assert(kSlots >= 2 * kListCapacity);
-    std::vector<std::uint64_t> slots_;
+    std::vector<Slot> slots_;
 
     // The settled order: the triples as sort keys made of their ranks, see SortKey.
     mutable std::vector<std::uint64_t> order_;
