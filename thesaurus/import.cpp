@@ -114,9 +114,9 @@ RunError WriteImportLines(const ThesaurusModel& model, ByteSink& sink) {
         if (!second.empty() && second.front() == kNoteMark) {
             second.remove_prefix(1);
         }
-        // Labels follow the store order, and none (label 0) comes before every string.
-        const std::uint64_t first = model.Terms.LabelOf(triple.First);
-        for (; term != termsEnd && model.Terms.LabelOf(*term) < first; ++term) {
+        // None (rank 0) comes before every string.
+        const std::uint16_t first = model.Terms.RankOf(triple.First);
+        for (; term != termsEnd && model.Terms.RankOf(*term) < first; ++term) {
             if (RunError error = writeTermLine(*term)) {
                 return error;
             }

@@ -1,6 +1,7 @@
 #include "thesaurus/line.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -21,7 +22,15 @@ LineReader::LineReader(int fd, std::size_t bufferSize)
     data_ = buffer_.get();
 }
 
-LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes.size()) {}
+LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes.size()) {
+    FindTextEnd();
+}
+
+void LineReader::FindTextEnd() {
+    const void* stop = len_ > 0 ? std::memchr(data_, kEndOfFile, len_) : nullptr;
+    textEnd_ =
+        stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_) : len_;
+}
 
 bool LineReader::Fill() {
     if (pos_ < len_) {
@@ -36,6 +45,7 @@ bool LineReader::Fill() {
         if (got > 0) {
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);
+            FindTextEnd();
             return true;
         }
         if (got == 0) {
@@ -66,13 +76,15 @@ bool LineReader::ReadLine(std::string& line) {
         return false;
     }
     while (Fill()) {
-        // Take the run of ordinary characters at once.
+        // Take the run of ordinary characters up to a CR at once: the library's search is much
+        // quicker than a loop over the bytes.
         const char* run = data_ + pos_;
-        std::size_t length = 0;
-        const std::size_t available = len_ - pos_;
-        while (length < available && run[length] != kCarriageReturn && run[length] != kEndOfFile) {
-            ++length;
-        }
+        const std::size_t available = textEnd_ - pos_;
+        const void* lineEnd =
+            available > 0 ? std::memchr(run, kCarriageReturn, available) : nullptr;
+        const std::size_t length =
+            lineEnd != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - run)
+                               : available;
         if (line.size() < kLineLimit) {
             line.append(run, length < kLineLimit - line.size() ? length : kLineLimit - line.size());
         }
@@ -80,7 +92,7 @@ bool LineReader::ReadLine(std::string& line) {
         if (pos_ == len_) {
             continue;
         }
-        if (data_[pos_] == kEndOfFile) {
+        if (pos_ == textEnd_) {
             // Left in place: the input stays at its end.
             ended_ = true;
             break;

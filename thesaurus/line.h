@@ -43,13 +43,16 @@ class LineReader {
   private:
     // Makes at least one unread byte available; false at the physical end or after a failure.
     bool Fill();
+    // Finds the first Ctrl-Z of the bytes at hand once, so that lines are searched for a CR only.
+    void FindTextEnd();
 
     int fd_ = -1;
     std::size_t bufferSize_ = 0;
     const char* data_ = nullptr;
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
-    bool ended_ = false;  // physical end or Ctrl-Z reached
+    std::size_t textEnd_ = 0;  // the first Ctrl-Z at hand, or len_
+    bool ended_ = false;       // physical end or Ctrl-Z reached
     int error_ = 0;
     std::unique_ptr<char[]> buffer_;
 };

@@ -1,9 +1,9 @@
 #include "thesaurus/model.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
-#include <tuple>
 #include <utility>
 
 #include "thesaurus/line.h"
@@ -20,11 +20,37 @@ RunError OutOfMemory(CodeLocation location) {
     return {RunErrorCode::HeapOverflow, location};
 }
 
+constexpr std::size_t kWalkedRows = 8;
+
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+    return hash ^ hash >> 32;
+}
+
 }  // namespace
 
-namespace {
-constexpr std::size_t kWalkedRows = 8;
-}  // namespace
+std::uint64_t HashBytes(std::string_view text) {
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t hash = Mix(0, left);
+    std::uint64_t word = 0;
+    for (; left >= sizeof word; left -= sizeof word, at += sizeof word) {
+        std::memcpy(&word, at, sizeof word);
+        hash = Mix(hash, word);
+    }
+    if (left > 0 && text.size() >= sizeof word) {
+        // The last eight bytes, overlapping the ones taken.
+        std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+        hash = Mix(hash, word);
+    } else if (left > 0) {
+        word = 0;
+        for (std::size_t i = 0; i < left; ++i) {
+            word = word << 8 | static_cast<unsigned char>(at[i]);
+        }
+        hash = Mix(hash, word);
+    }
+    return hash;
+}
 
 RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -44,10 +70,13 @@ RelationTable RelationTable::ForRecip() {
 
 RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
     try {
-        // The start rows hold the usual codes: a short walk finds them.
+        // The start rows hold the usual codes: a short walk finds them. Sizes and first bytes
+        // tell most codes apart before any comparison of the whole codes.
         const std::size_t walk = std::min(entries_.size(), kWalkedRows);
         for (std::size_t i = 0; i < walk; ++i) {
-            if (entries_[i].Code == code) {
+            const std::string& known = entries_[i].Code;
+            if (known.size() == code.size() && (code.empty() || known[0] == code[0]) &&
+                known == code) {
                 index = static_cast<std::int16_t>(i);
                 return {};
             }
@@ -77,30 +106,13 @@ std::int16_t RelationTable::ReciprocalOf(int index) const {
     return entries_[index].Reciprocal;
 }
 
-namespace {
-
-// Labels lie in 1 .. kTopLabel; 0 is kept for none. A string added after the last one steps
-// a fixed way up, so that input in order does not halve the room each time.
-constexpr std::uint64_t kTopLabel = std::uint64_t{1} << 62;
-constexpr std::uint64_t kAppendStep = std::uint64_t{1} << 40;
-
-// A label strictly between low and high, or 0 when there is none.
-std::uint64_t LabelBetween(std::uint64_t low, std::uint64_t high, bool last) {
-    if (high - low < 2) {
-        return 0;
-    }
-    if (last && high - low > kAppendStep) {
-        return low + kAppendStep;
-    }
-    return low + (high - low) / 2;
-}
-
-}  // namespace
-
-TermStore::TermStore() : order_(TextOrder{this}) {
-    texts_.emplace_back();  // none
-    labels_.push_back(0);
-    slots_.resize(kSlots);
+void TermStore::Reserve() {
+    texts_.reserve(kListCapacity + 1);
+    byRank_.reserve(kListCapacity + 1);
+    ranks_.reserve(kListCapacity + 1);
+    sorting_.reserve(kListCapacity);
+    sortingScratch_.reserve(kListCapacity);
+    slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
 }
 
 std::string_view TermStore::Keep(std::string_view text) {
@@ -108,10 +120,10 @@ std::string_view TermStore::Keep(std::string_view text) {
     char* copy = nullptr;
     if (text.size() > kChunkSize) {
         // A chunk of its own; the current chunk stays in use.
-        copy = chunks_.emplace_back(std::make_unique<char[]>(text.size())).get();
+        copy = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size())).get();
     } else {
         if (room_ < text.size()) {
-            free_ = chunks_.emplace_back(std::make_unique<char[]>(kChunkSize)).get();
+            free_ = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(kChunkSize)).get();
             room_ = kChunkSize;
         }
         copy = free_;
@@ -132,48 +144,26 @@ TermStore::Slot* TermStore::FindSlot(std::string_view text, std::size_t hash) {
     }
 }
 
-void TermStore::Relabel() {
-    const std::uint64_t spacing = kTopLabel / (order_.Count() + 2);
-    std::uint64_t label = 0;
-    for (TermId id : order_) {
-        label += spacing;
-        labels_[id] = label;
-    }
-}
-
 RunError TermStore::Intern(std::string_view text, TermId& id) {
     id = kNoTerm;
     if (text.empty()) {
         return {};
     }
     try {
-        const std::size_t hash = std::hash<std::string_view>()(text);
+        if (slots_.empty()) {
+            Reserve();
+        }
+        const std::size_t hash = HashBytes(text);
         Slot* slot = FindSlot(text, hash);
         if (slot->Id != kNoTerm) {
             id = slot->Id;
             return {};
         }
-        if (order_.Count() >= kListCapacity) {
+        if (Count() >= kListCapacity) {
             return Overflow(CodeLocation::InternString);
-        }
-        Sequence::Position at;
-        order_.Find(text, at);
-        auto labelHere = [&]() {
-            const TermId* before = order_.Before(at);
-            const TermId* after = order_.At(at);
-            return LabelBetween(before != nullptr ? labels_[*before] : 0,
-                                after != nullptr ? labels_[*after] : kTopLabel + 1,
-                                after == nullptr);
-        };
-        std::uint64_t label = labelHere();
-        if (label == 0) {
-            Relabel();
-            label = labelHere();
         }
         const TermId added = static_cast<TermId>(texts_.size());
         texts_.push_back(Keep(text));
-        labels_.push_back(label);
-        order_.InsertAt(at, added);
         *slot = {static_cast<std::uint16_t>(hash >> 48), added};
         id = added;
         return {};
@@ -182,97 +172,206 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
     }
 }
 
+namespace {
+
+// Sort keys hold this many bytes of a string.
+constexpr std::size_t kKeyBytes = 7;
+// Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
+// comparing whole strings.
+constexpr std::ptrdiff_t kFewStrings = 16;
+// Ranges this long are sorted by the bytes of their keys, shorter ones by comparing keys.
+constexpr std::ptrdiff_t kManyStrings = 64;
+
+// The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
+// shorter, and in the lowest byte how many of them text has. For strings that agree in their
+// first depth bytes, the keys are in the store order, except that strings which also agree in
+// all those kKeyBytes bytes get equal keys.
+std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
+    const std::size_t count = std::min(text.size() - depth, kKeyBytes);
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < kKeyBytes; ++i) {
+        key = key << 8 | (i < count ? static_cast<unsigned char>(text[depth + i]) : 0u);
+    }
+    return key << 8 | count;
+}
+
+// Sorts count entries by Key through scratch, which has room for as many: one pass per byte of
+// the key, from the lowest; a byte in which all the keys agree takes none.
+template <class Entry>
+void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
+    std::uint64_t differing = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        differing |= entries[i].Key ^ entries[0].Key;
+    }
+    Entry* from = entries;
+    Entry* to = scratch;
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        if ((differing >> shift & 0xFF) == 0) {
+            continue;
+        }
+        std::array<std::size_t, 256> starts{};
+        for (std::size_t i = 0; i < count; ++i) {
+            ++starts[from[i].Key >> shift & 0xFF];
+        }
+        std::size_t start = 0;
+        for (std::size_t& bucket : starts) {
+            start += std::exchange(bucket, start);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            to[starts[from[i].Key >> shift & 0xFF]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != entries) {
+        std::copy(from, from + count, entries);
+    }
+}
+
+}  // namespace
+
+void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
+    if (last - first < kFewStrings || depth >= kLineLimit) {
+        std::sort(first, last, [this](const SortEntry& a, const SortEntry& b) {
+            return texts_[a.Id] < texts_[b.Id];
+        });
+        return;
+    }
+    for (SortEntry* entry = first; entry != last; ++entry) {
+        entry->Key = KeyAt(texts_[entry->Id], depth);
+    }
+    if (last - first < kManyStrings) {
+        std::sort(first, last,
+                  [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
+    } else {
+        RadixSort(first, sortingScratch_.data(), static_cast<std::size_t>(last - first));
+    }
+    // Equal keys: the strings go on alike for kKeyBytes bytes (they are distinct, so none ends
+    // within them), and the bytes after those decide.
+    while (first != last) {
+        SortEntry* run = first + 1;
+        while (run != last && run->Key == first->Key) {
+            ++run;
+        }
+        if (run - first > 1) {
+            SortFrom(first, run, depth + kKeyBytes);
+        }
+        first = run;
+    }
+}
+
+void TermStore::SortAll() const {
+    // Within the reserved room: nothing here allocates.
+    const std::size_t count = Count();
+    sorting_.resize(count);
+    sortingScratch_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        sorting_[i] = {0, static_cast<TermId>(i + 1)};
+    }
+    SortFrom(sorting_.data(), sorting_.data() + count, 0);
+    byRank_.resize(count + 1);
+    ranks_.resize(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        byRank_[i + 1] = sorting_[i].Id;
+        ranks_[sorting_[i].Id] = static_cast<std::uint16_t>(i + 1);
+    }
+}
+
+namespace {
+
+// The triple as one number that sorts like it: ranks of First and Second, and the relation
+// index shifted so that its signed order holds.
+std::uint64_t SortKey(std::uint16_t firstRank, std::int16_t relation, std::uint16_t secondRank) {
+    const auto shifted = static_cast<std::uint16_t>(relation - INT16_MIN);
+    return std::uint64_t{firstRank} << 32 | std::uint64_t{shifted} << 16 | secondRank;
+}
+
+// The triple as one number that tells it apart from every other triple.
+std::uint64_t Pack(const Triple& triple) {
+    return std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
+           std::uint64_t{triple.First} << 16 | triple.Second;
+}
+
+Triple Unpack(std::uint64_t packed) {
+    return {static_cast<std::int16_t>(packed >> 32 & 0xFFFF),
+            static_cast<TermId>(packed >> 16 & 0xFFFF), static_cast<TermId>(packed & 0xFFFF)};
+}
+
+// Multiplicative hashing: the high bits of the product depend on every bit of the number.
+std::uint64_t Hash(std::uint64_t packed) {
+    return packed * 0x9E3779B97F4A7C15u;
+}
+
+}  // namespace
+
+Triple TripleSet::Iterator::operator*() const {
+    const std::uint64_t key = *key_;
+    return {static_cast<std::int16_t>(static_cast<int>((key >> 16) & 0xFFFF) + INT16_MIN),
+            terms_->AtRank(static_cast<std::uint16_t>(key >> 32)),
+            terms_->AtRank(static_cast<std::uint16_t>(key & 0xFFFF))};
+}
+
+void TripleSet::Reserve() {
+    packed_.reserve(kListCapacity);
+    order_.reserve(kListCapacity);
+    groupStarts_.reserve(kListCapacity + 2);
+    slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
+}
+
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        const LinkOrder order{&terms_};
-        const Link link{triple.RelationIndex, triple.Second};
-        if (triple.First >= small_.size()) {
-            small_.resize(triple.First + 1);
+        if (slots_.empty()) {
+            Reserve();
         }
-        if (triple.First < large_.size() && large_[triple.First] != nullptr) {
-            LargeGroup& group = *large_[triple.First];
-            LargeGroup::Position at;
-            if (group.Find(link, at)) {
+        const std::uint64_t packed = Pack(triple);
+        const std::uint64_t hash = Hash(packed);
+        const auto tag = static_cast<std::uint16_t>(hash >> 32);
+        for (std::size_t at = hash >> (64 - kSlotBits);; at = (at + 1) & (kSlots - 1)) {
+            Slot& slot = slots_[at];
+            if (slot.Position == 0) {
+                if (Count() >= kListCapacity) {
+                    return Overflow(CodeLocation::AddTriple);
+                }
+                packed_.push_back(packed);
+                slot = {tag, static_cast<std::uint16_t>(packed_.size())};
+                return {};
+            }
+            if (slot.Hash == tag && packed_[slot.Position - 1] == packed) {
                 return {};  // an equal triple is present: the new one is discarded
             }
-            if (count_ >= kListCapacity) {
-                return Overflow(CodeLocation::AddTriple);
-            }
-            group.InsertAt(at, link);
-            ++count_;
-            return {};
         }
-        std::vector<Link>& group = small_[triple.First];
-        if (group.capacity() == 0) {
-            group.reserve(4);  // most terms have a few relations
-        }
-        auto at = std::lower_bound(group.begin(), group.end(), link, order);
-        if (at != group.end() && !order(link, *at)) {
-            return {};  // an equal triple is present: the new one is discarded
-        }
-        if (count_ >= kListCapacity) {
-            return Overflow(CodeLocation::AddTriple);
-        }
-        group.insert(at, link);
-        ++count_;
-        if (group.size() > kSmallGroup) {
-            auto large = std::make_unique<LargeGroup>(order);
-            for (const Link& each : group) {
-                LargeGroup::Position end;
-                large->Find(each, end);
-                large->InsertAt(end, each);
-            }
-            if (triple.First >= large_.size()) {
-                large_.resize(triple.First + 1);
-            }
-            large_[triple.First] = std::move(large);
-            std::vector<Link>().swap(group);
-        }
-        return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
     }
 }
 
-std::pair<const std::vector<TripleSet::Link>*, std::size_t> TripleSet::RunsOf(TermId first) const {
-    if (first < large_.size() && large_[first] != nullptr) {
-        const auto& blocks = large_[first]->Blocks();
-        return {blocks.data(), blocks.size()};
+void TripleSet::SortAll() const {
+    settledTerms_ = terms_.Count();
+    if (packed_.empty()) {
+        return;  // nothing to sort, and nothing reserved before the first triple
     }
-    if (first < small_.size()) {
-        return {&small_[first], 1};
+    // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
+    // their first term in one counting pass; then each group, mostly a few triples, is sorted.
+    const std::size_t groups = terms_.Count() + 1;
+    groupStarts_.assign(groups + 1, 0);
+    for (std::uint64_t packed : packed_) {
+        ++groupStarts_[terms_.RankOf(Unpack(packed).First) + 1];
     }
-    return {nullptr, 0};
-}
-
-TripleSet::Iterator::Iterator(const TripleSet* set) : set_(set), none_(true), done_(false) {
-    std::tie(runs_, runCount_) = set_->RunsOf(kNoTerm);
-    Settle();
-}
-
-void TripleSet::Iterator::Settle() {
-    for (;;) {
-        while (run_ < runCount_ && link_ == runs_[run_].size()) {
-            ++run_;
-            link_ = 0;
-        }
-        if (run_ < runCount_) {
-            return;
-        }
-        if (none_) {
-            none_ = false;
-            term_ = set_->terms_.begin();
-        } else {
-            ++term_;
-        }
-        if (term_ == set_->terms_.end()) {
-            done_ = true;
-            return;
-        }
-        first_ = *term_;
-        std::tie(runs_, runCount_) = set_->RunsOf(first_);
-        run_ = 0;
-        link_ = 0;
+    for (std::size_t rank = 1; rank <= groups; ++rank) {
+        groupStarts_[rank] += groupStarts_[rank - 1];
+    }
+    order_.resize(packed_.size());
+    for (std::uint64_t packed : packed_) {
+        const Triple triple = Unpack(packed);
+        const std::uint16_t first = terms_.RankOf(triple.First);
+        order_[groupStarts_[first]++] =
+            SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
+    }
+    // Each start has moved to the end of its group, which is the start of the next.
+    auto groupStart = order_.begin();
+    for (std::size_t rank = 0; rank < groups; ++rank) {
+        const auto groupEnd = order_.begin() + groupStarts_[rank];
+        std::sort(groupStart, groupEnd);
+        groupStart = groupEnd;
     }
 }
 

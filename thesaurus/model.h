@@ -14,12 +14,14 @@
 
 #include "thesaurus/run_error.h"
 #include "thesaurus/sink.h"
-#include "thesaurus/sorted_blocks.h"
 
 namespace tagloom {
 
 // Each of the three lists holds at most this many entries.
 inline constexpr std::size_t kListCapacity = 16380;
+
+// A quick hash for the short strings of thesaurus lines, eight bytes at a time.
+std::uint64_t HashBytes(std::string_view text);
 
 // Relation codes in the order in which a term's relations are written, each with the index
 // of the relation going the other way.
@@ -52,9 +54,7 @@ class RelationTable {
     // entry is the only one.
     struct CodeHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view code) const {
-            return std::hash<std::string_view>()(code);
-        }
+        std::size_t operator()(std::string_view code) const { return HashBytes(code); }
     };
     std::unordered_map<std::string, std::int16_t, CodeHash, std::equal_to<>> byCode_;
 };
@@ -65,9 +65,13 @@ inline constexpr TermId kNoTerm = 0;
 
 // Distinct non-empty strings, each stored once until the store goes away, kept in order byte
 // by byte as unsigned values, a prefix before the longer string.
+//
+// Both programs read all their input before they write anything, so a string is only hashed
+// while it is added; the order is settled once, on the first walk after strings were added.
+// Everything settling needs is reserved with the first string, so it cannot run out of memory.
 class TermStore {
   public:
-    TermStore();
+    TermStore() = default;
     TermStore(const TermStore&) = delete;
     TermStore& operator=(const TermStore&) = delete;
 
@@ -75,38 +79,57 @@ class TermStore {
     RunError Intern(std::string_view text, TermId& id);
 
     std::string_view TextOf(TermId id) const { return texts_[id]; }
-    // Grows with the place of the string in the store order, so that triples compare by
-    // numbers instead of by bytes; 0 for none, which comes before every string.
-    std::uint64_t LabelOf(TermId id) const { return labels_[id]; }
+    // The place of the string in the store order, 1 to Count(); 0 for none, which comes before
+    // every string.
+    std::uint16_t RankOf(TermId id) const {
+        Settle();
+        return ranks_[id];
+    }
+    // The string at that place; kNoTerm for 0.
+    TermId AtRank(std::uint16_t rank) const {
+        Settle();
+        return byRank_[rank];
+    }
 
-    struct TextOrder {
-        const TermStore* Store;
-        bool operator()(TermId a, TermId b) const { return Store->TextOf(a) < Store->TextOf(b); }
-        bool operator()(TermId a, std::string_view b) const { return Store->TextOf(a) < b; }
-        bool operator()(std::string_view a, TermId b) const { return a < Store->TextOf(b); }
-    };
-    using Sequence = SortedBlocks<TermId, TextOrder>;
-
-    std::size_t Count() const { return order_.Count(); }
+    std::size_t Count() const { return texts_.size() - 1; }
     // The ids in store order, position 0 to Count() - 1.
-    Sequence::Iterator begin() const { return order_.begin(); }
-    Sequence::Iterator end() const { return order_.end(); }
+    using Iterator = std::vector<TermId>::const_iterator;
+    Iterator begin() const {
+        Settle();
+        return byRank_.begin() + 1;
+    }
+    Iterator end() const {
+        Settle();
+        return byRank_.end();
+    }
 
   private:
-    // Gives every string a new label, evenly spaced, in store order.
-    void Relabel();
+    // A string with a key made of some of its bytes, for sorting.
+    struct SortEntry {
+        std::uint64_t Key;
+        TermId Id;
+    };
 
+    // Sorts the strings again when some were added since the last time.
+    void Settle() const {
+        if (byRank_.size() != texts_.size()) {
+            SortAll();
+        }
+    }
+    void SortAll() const;
+    // Sorts entries whose strings agree in their first depth bytes.
+    void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const;
+    // Makes room for a full store, so that neither adding nor settling has to grow anything.
+    void Reserve();
     // Copies text into the store's own memory, which stays in place until the store goes.
     std::string_view Keep(std::string_view text);
 
-    std::vector<std::string_view> texts_;  // by id, viewing the chunks
+    std::vector<std::string_view> texts_{std::string_view()};  // by id, viewing the chunks
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* free_ = nullptr;  // the free end of the last chunk
     std::size_t room_ = 0;
-    std::vector<std::uint64_t> labels_;  // by id
-    Sequence order_;
-    // Finds a present string without a search through the order: open addressing over a
-    // table twice the capacity, so that probes stay short.
+    // Finds a present string: open addressing over a table twice the capacity, so that probes
+    // stay short.
     struct Slot {
         std::uint16_t Hash;  // the high bits of the hash, to skip most comparisons of texts
         TermId Id;           // kNoTerm: empty
@@ -115,6 +138,12 @@ class TermStore {
     static_assert(kSlots >= 2 * kListCapacity);
     Slot* FindSlot(std::string_view text, std::size_t hash);
     std::vector<Slot> slots_;
+
+    // The settled order, up to date while byRank_ holds every string.
+    mutable std::vector<TermId> byRank_{kNoTerm};
+    mutable std::vector<std::uint16_t> ranks_{0};  // by id
+    mutable std::vector<SortEntry> sorting_;
+    mutable std::vector<SortEntry> sortingScratch_;
 };
 
 // One relation between two strings of a TermStore.
@@ -125,28 +154,10 @@ struct Triple {
 };
 
 // The relations of a run, sorted by First, then RelationIndex, then Second, each string in
-// the store order, and free of duplicates. The triples of each first term are kept apart, each
-// group sorted; a group that grows large is kept in blocks, so that an insertion moves the
-// entries of one short run only, never the whole set.
+// the store order, and free of duplicates. Like the store, the set only hashes what is added
+// and settles its order on the first walk after it or the store grew: no insertion moves any
+// other entry.
 class TripleSet {
-  private:
-    struct Link {
-        std::int16_t RelationIndex;
-        TermId Second;
-    };
-    struct LinkOrder {
-        const TermStore* Terms;
-        bool operator()(const Link& a, const Link& b) const {
-            if (a.RelationIndex != b.RelationIndex) {
-                return a.RelationIndex < b.RelationIndex;
-            }
-            return Terms->LabelOf(a.Second) < Terms->LabelOf(b.Second);
-        }
-    };
-    using LargeGroup = SortedBlocks<Link, LinkOrder>;
-    // A group of more links than this moves into blocks.
-    static constexpr std::size_t kSmallGroup = 256;
-
   public:
     explicit TripleSet(const TermStore& terms) : terms_(terms) {}
     TripleSet(const TripleSet&) = delete;
@@ -155,10 +166,9 @@ class TripleSet {
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
-    std::size_t Count() const { return count_; }
+    std::size_t Count() const { return packed_.size(); }
 
-    // Walks the triples in order: those without a first term, then the groups in the order of
-    // their first terms in the store.
+    // Walks the triples in order.
     class Iterator {
       public:
         using iterator_category = std::forward_iterator_tag;
@@ -168,49 +178,57 @@ class TripleSet {
         using reference = Triple;
 
         Iterator() = default;
-        Triple operator*() const {
-            const Link& link = runs_[run_][link_];
-            return {link.RelationIndex, first_, link.Second};
-        }
+        Triple operator*() const;
         Iterator& operator++() {
-            ++link_;
-            Settle();
+            ++key_;
             return *this;
         }
-        bool operator==(const Iterator& other) const {
-            return done_ == other.done_ && (done_ || (first_ == other.first_ &&
-                                                      run_ == other.run_ && link_ == other.link_));
-        }
+        bool operator==(const Iterator& other) const { return key_ == other.key_; }
 
       private:
         friend class TripleSet;
-        explicit Iterator(const TripleSet* set);
-        // Moves on to the next link, in this group or in the next one that has any.
-        void Settle();
+        Iterator(const TermStore* terms, const std::uint64_t* key) : terms_(terms), key_(key) {}
 
-        const TripleSet* set_ = nullptr;
-        bool none_ = true;  // still in the group without a first term
-        bool done_ = true;
-        TermStore::Sequence::Iterator term_;
-        TermId first_ = kNoTerm;
-        // The sorted runs of links of the group of first_, one for a small group.
-        const std::vector<Link>* runs_ = nullptr;
-        std::size_t runCount_ = 0;
-        std::size_t run_ = 0;
-        std::size_t link_ = 0;
+        const TermStore* terms_ = nullptr;
+        const std::uint64_t* key_ = nullptr;
     };
 
-    Iterator begin() const { return Iterator(this); }
-    Iterator end() const { return Iterator(); }
+    Iterator begin() const {
+        Settle();
+        return Iterator(&terms_, order_.data());
+    }
+    Iterator end() const {
+        Settle();
+        return Iterator(&terms_, order_.data() + order_.size());
+    }
 
   private:
-    // The runs of links of first's group and their number.
-    std::pair<const std::vector<Link>*, std::size_t> RunsOf(TermId first) const;
+    // Sorts the triples again when some were added, or strings were, since the last time.
+    void Settle() const {
+        if (order_.size() != packed_.size() || settledTerms_ != terms_.Count()) {
+            SortAll();
+        }
+    }
+    void SortAll() const;
+    void Reserve();
 
     const TermStore& terms_;
-    std::vector<std::vector<Link>> small_;  // by first term; kNoTerm for triples without one
-    std::vector<std::unique_ptr<LargeGroup>> large_;  // by first term, where a group grew large
-    std::size_t count_ = 0;
+    // The triples packed as by Pack, in the order in which they came.
+    std::vector<std::uint64_t> packed_;
+    // Finds a present triple: open addressing over a table twice the capacity.
+    struct Slot {
+        std::uint16_t Hash;      // some bits of the hash, to skip most comparisons
+        std::uint16_t Position;  // 1 + the place of the triple in packed_; 0: empty
+    };
+    static constexpr std::size_t kSlotBits = 15;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
+    static_assert(kSlots >= 2 * kListCapacity);
+    std::vector<Slot> slots_;
+
+    // The settled order: the triples as sort keys made of their ranks, see SortKey.
+    mutable std::vector<std::uint64_t> order_;
+    mutable std::vector<std::uint16_t> groupStarts_;  // by rank of First, while settling
+    mutable std::size_t settledTerms_ = 0;
 };
 
 // Everything one run of a program builds.

@@ -8,6 +8,10 @@ namespace tagloom {
 RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
     try {
         std::string line;
+        // Sorted files hold the lines of a term together: the term of the line before is
+        // known without a search.
+        std::string_view lastTerm;
+        TermId lastTermId = kNoTerm;
         while (!reader.AtEnd()) {
             reader.ReadLine(line);
             if (reader.Error() != 0) {
@@ -19,10 +23,14 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
                 return error;
             }
             // Interned once for both directions.
-            TermId term = kNoTerm;
+            TermId term = lastTermId;
             TermId value = kNoTerm;
-            if (RunError error = model.Terms.Intern(fields.Term, term)) {
-                return error;
+            if (fields.Term != lastTerm) {
+                if (RunError error = model.Terms.Intern(fields.Term, term)) {
+                    return error;
+                }
+                lastTerm = model.Terms.TextOf(term);
+                lastTermId = term;
             }
             if (RunError error = model.Terms.Intern(fields.Value, value)) {
                 return error;

@@ -38,15 +38,19 @@ std::string FullDump() {
     return dump;
 }
 
-// Complete lines in random order: the set fills up.
-std::string FullLines() {
+// Complete lines, in random order or sorted as the programs write them: the set fills up.
+std::string FullLines(bool shuffled) {
     const std::vector<std::string> terms = Terms(kListCapacity / 2 + 1);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < kListCapacity / 2; ++i) {
         lines.push_back(terms[i] + "!BT!" + terms[i + 1] + "\r\n");
         lines.push_back(terms[i + 1] + "!NT!" + terms[i] + "\r\n");
     }
-    std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+    if (shuffled) {
+        std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+    } else {
+        std::sort(lines.begin(), lines.end());
+    }
     std::string bytes;
     for (const std::string& line : lines) {
         bytes += line;
@@ -66,6 +70,7 @@ void Reading(benchmark::State& state, RelationTable (*relations)(), ReadingPass 
     }
 }
 
+// Writes a model whose order is settled already.
 void Writing(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
              WritingPass write, const std::string& input) {
     ThesaurusModel model(relations());
@@ -77,14 +82,35 @@ void Writing(benchmark::State& state, RelationTable (*relations)(), ReadingPass 
     }
 }
 
+// Reads into a new model and writes it, as a run of a program does: the order is settled in
+// between.
+void Whole(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
+           WritingPass write, const std::string& input) {
+    for (auto _ : state) {
+        ThesaurusModel model(relations());
+        LineReader reader(input);
+        benchmark::DoNotOptimize(read(reader, model));
+        StringSink sink;
+        benchmark::DoNotOptimize(write(model, sink));
+    }
+}
+
 BENCHMARK_CAPTURE(Reading, Import, RelationTable::ForImport, ReadDump, FullDump())
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Writing, Import, RelationTable::ForImport, ReadDump, WriteImportLines, FullDump())
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Reading, Recip, RelationTable::ForRecip, ReadThesaurusLines, FullLines())
+BENCHMARK_CAPTURE(Whole, Import, RelationTable::ForImport, ReadDump, WriteImportLines, FullDump())
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reading, Recip, RelationTable::ForRecip, ReadThesaurusLines, FullLines(true))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Writing, Recip, RelationTable::ForRecip, ReadThesaurusLines, WriteTriples,
-                  FullLines())
+                  FullLines(true))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Whole, Recip, RelationTable::ForRecip, ReadThesaurusLines, WriteTriples,
+                  FullLines(true))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Whole, RecipSorted, RelationTable::ForRecip, ReadThesaurusLines, WriteTriples,
+                  FullLines(false))
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "thesaurus/model.h"
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +121,54 @@ TEST(TermStore, OrderHoldsAsTheStoreGrows) {
         sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), "x"), "x");
         EXPECT_EQ(Texts(model.Terms), sorted) << growth.name;
     }
+}
+
+// The order is settled from keys made of a few bytes at a time: strings that agree for long,
+// end inside or right after such a key, or hold NUL and high bytes must still come out in byte
+// order, in ranges of every size, and again after more strings came in between two walks.
+TEST(TermStore, SettledOrderIsByteOrderForStringsOfEveryShape) {
+    const std::vector<std::string> stems = {"",
+                                            "a",
+                                            "abcdef",
+                                            "abcdefg",
+                                            "abcdefgh",
+                                            "abcdefghijklmn",
+                                            std::string(250, 'p'),
+                                            std::string(300, 'q')};
+    const std::string tails[] = {"", std::string(1, '\0'), "\x80", "\xff", "0", "00", "a", "~"};
+    std::mt19937 random(1996);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 4000; ++i) {
+        std::string text = stems[random() % stems.size()];
+        for (int pieces = random() % 4; pieces > 0; --pieces) {
+            text += tails[random() % std::size(tails)];
+        }
+        if (text.empty() || random() % 3 == 0) {
+            text += std::to_string(random() % 500);
+        }
+        texts.push_back(text);
+    }
+    ThesaurusModel model(RelationTable::ForRecip());
+    auto expectOrder = [&](std::size_t added) {
+        std::vector<std::string> sorted(texts.begin(), texts.begin() + added);
+        sorted.push_back("x");
+        std::sort(sorted.begin(), sorted.end());
+        sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+        EXPECT_EQ(Texts(model.Terms), sorted) << added;
+        std::vector<std::string> firsts;
+        for (const Triple& triple : model.Triples) {
+            firsts.emplace_back(model.Terms.TextOf(triple.First));
+        }
+        sorted.erase(std::find(sorted.begin(), sorted.end(), "x"));
+        EXPECT_EQ(firsts, sorted) << added;
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_FALSE(model.AddTriple(4, texts[i], "x"));
+        if (i == 20 || i == 1000) {
+            expectOrder(i + 1);
+        }
+    }
+    expectOrder(texts.size());
 }
 
 std::vector<std::string> Lines(const ThesaurusModel& model) {
