@@ -13,6 +13,7 @@
 #include "anchors/list_page.h"
 #include "input/byte_source.h"
 #include "input/sink.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
@@ -36,25 +37,7 @@ AnchorList ListOf(const Records& records) {
     return list;
 }
 
-class ScratchDir : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tagloom-anc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Make(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-        return PathOf(name);
-    }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    fs::path dir_;
-};
+using ScratchDir = test::ScratchTest;
 
 TEST(WriteAnchorText, OneQuotedRecordPerAnchorNothingEscaped) {
     AnchorList list = ListOf({

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/run_tagloom.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
@@ -19,23 +20,10 @@ using test::Invocation;
 using test::ReadFile;
 using test::Result;
 
-class Tagloom : public ::testing::Test {
+class Tagloom : public test::ScratchTest {
   protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tagloom-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
-    std::string Make(const std::string& name, const std::string& bytes) const {
-        std::ofstream(PathOf(name), std::ios::binary) << bytes;
-        return PathOf(name);
-    }
-
     Result Start(Invocation run) const {
-        run.Dir = dir_.string();
+        run.Dir = Dir().string();
         return test::RunTagloom(run);
     }
     Result Start(std::vector<std::string> args, std::string in = {}) const {
@@ -47,8 +35,6 @@ class Tagloom : public ::testing::Test {
     }
     static inline const std::vector<std::pair<std::string, std::string>> kTheDay = {
         {"SOURCE_DATE_EPOCH", "833985022"}, {"TZ", "UTC"}};
-
-    fs::path dir_;
 };
 
 constexpr const char* kTry = "Try 'tagloom";
@@ -436,7 +422,7 @@ TEST_F(Tagloom, InPlaceReplacesEachFileOnlyWhenWrittenWhole) {
               "tagloom: Error in creating file: b.htm (File too large)\n"
               "tagloom: cannot read missing.htm (No such file or directory)\n"
               "tagloom: Links added:     1\n");
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(Dir())) {
         EXPECT_EQ(entry.path().filename().string().find(".tagloom-"), std::string::npos)
             << "no temporary file stays: " << entry.path();
     }

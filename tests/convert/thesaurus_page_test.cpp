@@ -101,7 +101,7 @@ std::string ManyLines() {
 
 TEST_F(ThesaurusFile, InputThatCannotBeOpened) {
     EXPECT_FALSE(ThesaurusInput(PathOf("missing")).Opened());
-    EXPECT_FALSE(ThesaurusInput(dir_.string()).Opened());
+    EXPECT_FALSE(ThesaurusInput(Dir().string()).Opened());
 }
 
 TEST_F(ThesaurusFile, OutputThatCannotBeCreated) {
@@ -177,7 +177,7 @@ TEST_F(ThesaurusFile, OutputOverTheInputKeepsTheInput) {
     EXPECT_EQ(Slurp(path), text);
 
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
+    for (const auto& entry : fs::directory_iterator(Dir())) {
         names.insert(entry.path().filename().string());
     }
     EXPECT_EQ(names, (std::set<std::string>{"thes.txt", "link.txt", "hard.txt"}));

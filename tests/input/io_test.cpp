@@ -8,26 +8,14 @@
 #include "input/byte_source.h"
 #include "input/document_buffer.h"
 #include "input/sink.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Scratch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tagloom-io-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string Make(const std::string& name, const std::string& bytes) {
-        std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    fs::path dir_;
-};
+using Scratch = test::ScratchTest;
 
 std::string Drain(ByteSource& source) {
     std::string seen;
@@ -40,7 +28,7 @@ std::string Drain(ByteSource& source) {
 TEST_F(Scratch, SourcesYieldTheirBytesThenOneZero) {
     FileSource file(Make("three", "abc"));
     EXPECT_EQ(Drain(file), std::string("abc\0", 4));
-    FileSource missing((dir_ / "missing").string());
+    FileSource missing(PathOf("missing"));
     EXPECT_EQ(Drain(missing), "");
     MemorySource memory("x\0y");
     EXPECT_EQ(Drain(memory), std::string("x\0", 2));
@@ -64,12 +52,12 @@ TEST_F(Scratch, DocumentSizeLimit) {
               LoadResult::TooLarge);
     EXPECT_EQ(ReadDocumentFile(Make("empty", ""), doc), LoadResult::Loaded);
     EXPECT_EQ(doc.Size(), 0u);
-    EXPECT_EQ(ReadDocumentFile((dir_ / "none").string(), doc), LoadResult::CannotOpen);
-    EXPECT_EQ(ReadDocumentFile(dir_.string(), doc), LoadResult::CannotOpen);
+    EXPECT_EQ(ReadDocumentFile(PathOf("none"), doc), LoadResult::CannotOpen);
+    EXPECT_EQ(ReadDocumentFile(Dir().string(), doc), LoadResult::CannotOpen);
 }
 
 TEST_F(Scratch, FileSinkWritesThroughItsBufferAndRecordsFailure) {
-    std::string path = (dir_ / "out").string();
+    std::string path = PathOf("out");
     {
         FileSink sink(path);
         std::string chunk(700, 'x');
@@ -81,7 +69,7 @@ TEST_F(Scratch, FileSinkWritesThroughItsBufferAndRecordsFailure) {
     std::string back((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(back, std::string(700, 'x') + "y");
 
-    FileSink noDir((dir_ / "no" / "such").string());
+    FileSink noDir(PathOf("no/such"));
     EXPECT_FALSE(noDir.Created());
     EXPECT_FALSE(noDir.Close());
 
