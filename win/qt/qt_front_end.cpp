@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -22,9 +26,13 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
+#include "win/accessories.h"
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/qt/qt_text.h"
@@ -34,7 +42,7 @@ namespace win::qt {
 
 namespace {
 
-enum Kind { kForm, kButton, kGroupBox, kLabel, kIcon, kPainted, kLineEdit, kTextEdit };
+enum Kind { kForm, kButton, kGroupBox, kLabel, kIcon, kPainted, kLineEdit, kTextEdit, kDocument };
 
 const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr int kIconSize = 32;
@@ -139,11 +147,62 @@ std::size_t BytePos(const QString& screen, int pos, bool multiline) {
 }  // namespace
 
 // The visible form of a top-level window: it draws what the window painted, and a close
-// from the window manager is the window's WM_CLOSE.
+// from the window manager is the window's WM_CLOSE. An accessory's form has its menu bar
+// above the client area, where the children live.
 class FormWidget : public QWidget {
   public:
     FormWidget(QtFrontEnd& front, HWND hwnd, QWidget* owner, Qt::WindowFlags flags)
         : QWidget(owner, flags), front_(front), hwnd_(hwnd) {}
+
+    void AddMenuBar(std::span<const MenuItem> items) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
+        layout->setMenuBar(menuBar_);
+        client_ = new QWidget(this);
+        layout->addWidget(client_, 1);
+        std::map<std::string_view, QMenu*> menus;
+        for (const MenuItem& item : items) {
+            QMenu*& menu = menus[item.Menu];
+            if (menu == nullptr) {
+                menu = menuBar_->addMenu(Q(std::string(item.Menu)));
+            }
+            if (item.Text.empty()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(Q(std::string(item.Text)));
+            if (!item.Keys.empty()) {
+                action->setShortcut(QKeySequence(Q(std::string(item.Keys))));
+                addAction(action);  // the keys work wherever the focus is in the window
+            }
+            HWND hwnd = hwnd_;
+            QObject::connect(action, &QAction::triggered, this, [hwnd, item] {
+                HWND target = item.ToEdit ? GetWindow(hwnd, GW_CHILD) : hwnd;
+                if (IsWindow(target)) {
+                    SendMessage(target, item.Message, item.WParam, 0);
+                }
+            });
+            actions_.push_back(action);
+        }
+        if (!menus.empty()) {
+            editMenu_ = menus.count("&Edit") != 0 ? menus["&Edit"] : nullptr;
+        }
+    }
+    QWidget* Client() { return client_; }
+    QMenu* EditMenu() { return editMenu_; }
+    int MenuHeight() const {
+        return menuBar_ != nullptr ? menuBar_->heightForWidth(std::max(1, width())) : 0;
+    }
+    // A key that one of the menu's items has: the item's message, not the widget's own
+    // handling, so the program sees it as it would from the menu.
+    bool ClaimsKey(const QKeyEvent* key) const {
+        QKeySequence typed(key->keyCombination());
+        return std::any_of(actions_.begin(), actions_.end(),
+                           [&](const QAction* a) { return a->shortcut() == typed; });
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -168,6 +227,10 @@ class FormWidget : public QWidget {
   private:
     QtFrontEnd& front_;
     HWND hwnd_;
+    QWidget* client_ = this;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    std::vector<QAction*> actions_;
 };
 
 // An icon control: its icon at its top-left corner, at the icon's own size.
@@ -269,6 +332,12 @@ QtFrontEnd::~QtFrontEnd() {
 QWidget* QtFrontEnd::Form(HWND hwnd) const {
     auto it = forms_.find(hwnd);
     return it == forms_.end() ? nullptr : it->second.Widget.data();
+}
+
+QWidget* QtFrontEnd::ClientArea(HWND hwnd) const {
+    QWidget* form = Form(hwnd);
+    auto* top = dynamic_cast<FormWidget*>(form);
+    return top != nullptr ? top->Client() : form;
 }
 
 HWND QtFrontEnd::HandleOf(const QWidget* widget) const {
@@ -408,7 +477,11 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         if ((w->ExStyle & WS_EX_TOPMOST) != 0) {
             flags |= Qt::WindowStaysOnTopHint;
         }
-        widget = new FormWidget(*this, hwnd, owner, flags);
+        auto* form = new FormWidget(*this, hwnd, owner, flags);
+        if (std::span<const MenuItem> menu = AccessoryMenu(w->ClassName); !menu.empty()) {
+            form->AddMenuBar(menu);
+        }
+        widget = form;
         widget->setAttribute(Qt::WA_DeleteOnClose, false);
         widget->setFont(FontFor("System", 10));
         widget->setWindowTitle(Q(w->Text));
@@ -416,7 +489,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
             widget->setWindowIcon(WindowIcon(cls->Icon));
         }
     } else {
-        QWidget* parent = Form(w->Parent);
+        QWidget* parent = ClientArea(w->Parent);
         if (parent == nullptr) {
             --syncing_;
             return;
@@ -456,11 +529,34 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
                                                   : Qt::AlignLeft;
             label->setAlignment(h | Qt::AlignTop);
             widget = label;
+        } else if (EqualNoCase(w->ClassName, "EDIT") && (w->Style & ES_MULTILINE) != 0 &&
+                   GetClassName(w->Parent) == kWriteClass) {
+            // Write's document is Markdown: shown formatted, while its edit keeps the text.
+            kind = kDocument;
+            auto* view = new QTextBrowser(parent);
+            view->setOpenLinks(false);
+            QObject::connect(view, &QTextBrowser::anchorClicked, view, [view](const QUrl& url) {
+                if (url.isRelative() && url.path().isEmpty()) {
+                    view->scrollToAnchor(url.fragment());
+                } else {
+                    QDesktopServices::openUrl(url);
+                }
+            });
+            widget = view;
         } else if (EqualNoCase(w->ClassName, "EDIT") && (w->Style & ES_MULTILINE) != 0) {
             kind = kTextEdit;
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly((w->Style & ES_READONLY) != 0);
             edit->setFocusPolicy(Qt::StrongFocus);
+            if (auto* form = dynamic_cast<FormWidget*>(parent->window());
+                form != nullptr && form->EditMenu() != nullptr) {
+                // Its own menu would act behind the program's back.
+                edit->setContextMenuPolicy(Qt::CustomContextMenu);
+                QObject::connect(edit, &QWidget::customContextMenuRequested, edit,
+                                 [edit, form](const QPoint& at) {
+                                     form->EditMenu()->popup(edit->mapToGlobal(at));
+                                 });
+            }
             QObject::connect(edit, &QPlainTextEdit::textChanged, this,
                              [this, hwnd, edit] { EditedByUser(hwnd, edit); });
             QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
@@ -486,7 +582,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         } else {
             widget = new PaintedWidget(*this, hwnd, parent, false);
         }
-        if (kind != kButton && kind != kLineEdit && kind != kTextEdit) {
+        if (kind != kButton && kind != kLineEdit && kind != kTextEdit && kind != kDocument) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
@@ -543,6 +639,8 @@ void QtFrontEnd::PlaceForm(HWND hwnd, QWidget* form, bool firstShow) {
             client.moveTo(std::max(client.left(), left), std::max(client.top(), top));
         }
     }
+    // A menu bar takes its room above the client area, as it does in the frame.
+    client.setHeight(client.height() + static_cast<FormWidget*>(form)->MenuHeight());
     if ((w->Style & WS_THICKFRAME) == 0) {
         form->setFixedSize(client.size());  // no sizing border
     } else {
@@ -561,8 +659,15 @@ void QtFrontEnd::FormMoved(HWND hwnd, QWidget* form) {
     }
     QMargins m = FrameInsets(*w);
     QRect g = form->geometry();
+    g.setHeight(std::max(0, g.height() - static_cast<FormWidget*>(form)->MenuHeight()));
+    RECT before = w->Rect;
     w->Rect = {g.left() - m.left(), g.top() - m.top(), g.right() + 1 + m.right(),
                g.bottom() + 1 + m.bottom()};
+    if (w->Rect.Width() != before.Width() || w->Rect.Height() != before.Height()) {
+        SendMessage(hwnd, WM_SIZE, 0,
+                    MAKELPARAM(static_cast<std::uint16_t>(g.width()),
+                               static_cast<std::uint16_t>(g.height())));
+    }
 }
 
 void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
@@ -604,6 +709,15 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                 case kTextEdit:
                     SyncEdit(hwnd, widget);
                     break;
+                case kDocument: {
+                    auto* view = static_cast<QTextBrowser*>(widget);
+                    QString text = Q(w->Text);
+                    if (view->property("markdown").toString() != text) {
+                        view->setProperty("markdown", text);
+                        view->setMarkdown(text);
+                    }
+                    break;
+                }
                 default:
                     widget->update();
             }
@@ -730,11 +844,21 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
 // ---- keyboard use of a dialog ----
 
 bool QtFrontEnd::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::FocusIn) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::FocusIn &&
+        e->type() != QEvent::ShortcutOverride) {
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || !widget->isWidgetType()) {
+        return false;
+    }
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* form = dynamic_cast<FormWidget*>(widget->window());
+        if (form != nullptr && HandleOf(widget) != 0 &&
+            form->ClaimsKey(static_cast<QKeyEvent*>(e))) {
+            e->ignore();  // left to the menu's shortcut
+            return true;
+        }
         return false;
     }
     if (e->type() == QEvent::FocusIn) {
