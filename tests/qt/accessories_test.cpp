@@ -284,6 +284,7 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
         if (area != nullptr) {
             EXPECT_EQ(area->toPlainText(), "\"a.htm#1\",\"one\"\n\"a.htm#2\",\"two\"\n");
             EXPECT_EQ(State().NotepadWindow, win::FindWindow(win::kNotepadClass, nullptr));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(area->window()));  // Notepad activated
             // The person replaces the list by hand.
             area->setFocus();
             QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
@@ -297,6 +298,7 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
             EXPECT_EQ(EditText(State().NotepadWindow), edited);  // Notepad keeps its text
             EXPECT_FALSE(transferForm->isVisible());
             EXPECT_EQ(win::GetActiveWindow(), State().MainWindow);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm()));
         }
         win::PostQuitMessage(0);
     });

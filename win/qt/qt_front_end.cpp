@@ -751,7 +751,12 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
             widget->update();
             break;
         case WindowChange::Focus:
-            if (IsWindowVisible(hwnd) && widget->focusPolicy() != Qt::NoFocus) {
+            if (kind == kForm && IsWindowVisible(hwnd)) {
+                // The focus on a top-level window activates it; Qt gives the focus back
+                // to the control in it that had it last.
+                widget->raise();
+                widget->activateWindow();
+            } else if (IsWindowVisible(hwnd) && widget->focusPolicy() != Qt::NoFocus) {
                 widget->setFocus(Qt::OtherFocusReason);
                 // The focus activates the window that holds it.
                 if (!widget->window()->isActiveWindow()) {
