@@ -143,6 +143,37 @@ TEST_F(Accessory, NotepadEditsCutsCopiesPastesAndSavesAsTyped) {
     EXPECT_FALSE(win::IsWindow(notepad));
 }
 
+// An edit changes only what was edited: line ends of other kinds and bytes that are no
+// UTF-8 stay as the file had them.
+TEST_F(Accessory, NotepadKeepsTheBytesThatWereNotEdited) {
+    const std::string bytes = "caf\xe9\nline\rend\r\n\xf0\x9f\x99\x82 ok";
+    std::string file = WriteFile(Path("latin.txt"), bytes);
+    win::HWND notepad = Start("NOTEPAD.EXE " + file, win::kNotepadClass);
+    win::HWND edit = win::GetWindow(notepad, win::GW_CHILD);
+    auto* area = qobject_cast<QPlainTextEdit*>(Front().Form(edit));
+    area->setFocus();
+    area->moveCursor(QTextCursor::End);
+    QTest::keyClicks(area, "!");
+    EXPECT_EQ(EditText(notepad), bytes + "!");
+    area->moveCursor(QTextCursor::Start);
+    QTest::keyClick(area, Qt::Key_Delete);
+    QTest::keyClicks(area, "C");
+    EXPECT_EQ(EditText(notepad), "C" + bytes.substr(1) + "!");
+    // Where the person puts the cursor is where the program's selection is.
+    area->moveCursor(QTextCursor::End);
+    EXPECT_EQ(win::SendMessage(edit, win::EM_GETSEL, 0, 0),
+              win::MAKELPARAM(static_cast<std::uint16_t>(bytes.size() + 1),
+                              static_cast<std::uint16_t>(bytes.size() + 1)));
+    // A new line typed in the middle of one is CR LF.
+    QTextCursor cursor = area->textCursor();
+    cursor.setPosition(4);
+    area->setTextCursor(cursor);
+    QTest::keyClick(area, Qt::Key_Return);
+    EXPECT_EQ(EditText(notepad), "Caf\xe9\r\n" + bytes.substr(4) + "!");
+    Key(area, Qt::Key_S);
+    EXPECT_EQ(ReadFile(file), "Caf\xe9\r\n" + bytes.substr(4) + "!");
+}
+
 TEST_F(Accessory, ClosingNotepadWithChangesAsksFirst) {
     std::string file = WriteFile(Path("list.txt"), "kept");
     win::HWND notepad = Start("notepad " + file, win::kNotepadClass);

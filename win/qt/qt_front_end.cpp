@@ -144,6 +144,75 @@ std::size_t BytePos(const QString& screen, int pos, bool multiline) {
     return FromScreen(screen.left(pos), multiline).size();
 }
 
+// Where each character that a multi-line edit shows begins in its bytes, and the end: CR LF
+// is one character there, and so is each byte that is no UTF-8. Empty when the screen has
+// another length than this gives, so that nothing is mapped wrongly.
+std::vector<std::size_t> ScreenToBytes(const std::string& bytes, qsizetype screenLength) {
+    std::vector<std::size_t> starts;
+    starts.reserve(static_cast<std::size_t>(screenLength) + 1);
+    auto continuation = [&](std::size_t i) {
+        return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 1;
+        if (bytes.compare(i, 2, "\r\n") == 0) {
+            length = 2;
+        } else if (lead >= 0xC2 && lead <= 0xF4) {
+            std::size_t n = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::size_t k = 1;
+            while (k < n && continuation(i + k)) {
+                ++k;
+            }
+            length = k == n ? n : 1;
+        }
+        qsizetype shown = lead < 0x80 ? 1 : Q(bytes.substr(i, length)).size();
+        for (qsizetype c = 0; c < shown; ++c) {
+            starts.push_back(i);
+        }
+        i += length;
+    }
+    starts.push_back(bytes.size());
+    if (static_cast<qsizetype>(starts.size()) != screenLength + 1) {
+        return {};
+    }
+    return starts;
+}
+
+// The edit's bytes after the person changed its screen text from before to after, the
+// cursor now at cursor: only the part that changed is taken from the screen, so the rest
+// keeps its bytes (line ends of other kinds, bytes that are no UTF-8). What was typed ends
+// at the cursor, which settles where a character went that repeats its neighbour.
+std::string ApplyScreenEdit(const std::string& bytes, const QString& before, const QString& after,
+                            qsizetype cursor) {
+    std::vector<std::size_t> starts = ScreenToBytes(bytes, before.size());
+    if (starts.empty()) {
+        return FromScreen(after, true);
+    }
+    qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype suffix = 0;
+    qsizetype suffixLimit =
+        std::min(shorter, after.size() - std::clamp<qsizetype>(cursor, 0, after.size()));
+    while (suffix < suffixLimit &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    if (suffix > 0 && before[before.size() - suffix].isLowSurrogate()) {
+        --suffix;  // never between the halves of one character
+    }
+    qsizetype prefix = 0;
+    while (prefix < shorter - suffix && before[prefix] == after[prefix]) {
+        ++prefix;
+    }
+    if (prefix > 0 && before[prefix - 1].isHighSurrogate()) {
+        --prefix;
+    }
+    std::size_t from = starts[static_cast<std::size_t>(prefix)];
+    std::size_t to = starts[static_cast<std::size_t>(before.size() - suffix)];
+    return bytes.substr(0, from) +
+           FromScreen(after.mid(prefix, after.size() - prefix - suffix), true) + bytes.substr(to);
+}
+
 }  // namespace
 
 // The visible form of a top-level window: it draws what the window painted, and a close
@@ -797,6 +866,9 @@ void QtFrontEnd::SyncEdit(HWND hwnd, QWidget* widget) {
         cursor.setPosition(ScreenPos(w->Text, w->SelStart, true));
         cursor.setPosition(ScreenPos(w->Text, w->SelEnd, true), QTextCursor::KeepAnchor);
         area->setTextCursor(cursor);
+        if (auto it = forms_.find(hwnd); it != forms_.end()) {
+            it->second.Shown = area->toPlainText();
+        }
     }
 }
 
@@ -818,7 +890,15 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
         selStart = area->textCursor().selectionStart();
         selEnd = area->textCursor().selectionEnd();
     }
-    std::string text = FromScreen(screen, multiline);
+    QString* shown = nullptr;
+    if (auto it = forms_.find(hwnd); multiline && it != forms_.end()) {
+        shown = &it->second.Shown;
+    }
+    std::string text = shown != nullptr ? ApplyScreenEdit(w->Text, *shown, screen, selEnd)
+                                        : FromScreen(screen, multiline);
+    if (shown != nullptr) {
+        *shown = screen;
+    }
     bool cut = false;
     if (text.size() > w->Limit) {
         // The limit counts bytes: keep whole characters up to it.
@@ -837,8 +917,15 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
     if ((w = d->Find(hwnd)) == nullptr) {
         return;
     }
-    w->SelStart = std::min(BytePos(screen, selStart, multiline), w->Text.size());
-    w->SelEnd = std::min(BytePos(screen, selEnd, multiline), w->Text.size());
+    if (std::vector<std::size_t> starts =
+            multiline ? ScreenToBytes(w->Text, screen.size()) : std::vector<std::size_t>();
+        !starts.empty()) {
+        w->SelStart = starts[static_cast<std::size_t>(selStart)];
+        w->SelEnd = starts[static_cast<std::size_t>(selEnd)];
+    } else {
+        w->SelStart = std::min(BytePos(screen, selStart, multiline), w->Text.size());
+        w->SelEnd = std::min(BytePos(screen, selEnd, multiline), w->Text.size());
+    }
     if (cut) {
         ++syncing_;
         SyncEdit(hwnd, widget);

@@ -66,6 +66,7 @@ class QtFrontEnd : public QObject, public FrontEnd {
     struct Visible {
         QPointer<QWidget> Widget;
         int Kind = 0;
+        QString Shown;  // a multi-line edit's text as its widget last showed it
     };
     void Pump();
     void EndFinishedLoops(Desktop& desktop);
