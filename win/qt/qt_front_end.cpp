@@ -655,7 +655,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
-    forms_[hwnd] = {widget, kind};
+    forms_[hwnd] = {widget, kind, {}};
     handles_[widget] = hwnd;
     QObject::connect(widget, &QObject::destroyed, this, [this, widget] { handles_.erase(widget); });
     --syncing_;
