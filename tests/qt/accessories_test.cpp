@@ -112,6 +112,12 @@ TEST_F(Accessory, NotepadEditsCutsCopiesPastesAndSavesAsTyped) {
     EXPECT_EQ(EditText(notepad), "");
     EXPECT_EQ(area->toPlainText(), "");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), typed);
+    // The widget's own undo brings it back; its own Delete key takes it again.
+    Key(area, Qt::Key_Z);
+    EXPECT_EQ(EditText(notepad), typed);
+    Key(area, Qt::Key_A);
+    QTest::keyClick(area, Qt::Key_Delete);
+    EXPECT_EQ(EditText(notepad), "");
     // Paste it back, twice, then copy a part through the menu.
     Key(area, Qt::Key_V);
     Key(area, Qt::Key_V);
@@ -133,10 +139,10 @@ TEST_F(Accessory, NotepadEditsCutsCopiesPastesAndSavesAsTyped) {
 
     Key(area, Qt::Key_S);
     EXPECT_EQ(ReadFile(file), "Zeile\r\n\xc3\xa4\r\n");
-    EXPECT_EQ(sent, (std::vector<win::UINT>{win::kNotepadSelectAll, win::WM_CUT, win::WM_COPY,
-                                            win::WM_CLEAR, win::WM_PASTE, win::WM_PASTE,
-                                            win::WM_COPY, win::WM_PASTE, win::kNotepadSelectAll,
-                                            win::WM_CLEAR, win::kNotepadSave}));
+    EXPECT_EQ(sent, (std::vector<win::UINT>{
+                        win::kNotepadSelectAll, win::WM_CUT, win::WM_COPY, win::WM_CLEAR,
+                        win::kNotepadSelectAll, win::WM_PASTE, win::WM_PASTE, win::WM_COPY,
+                        win::WM_PASTE, win::kNotepadSelectAll, win::WM_CLEAR, win::kNotepadSave}));
     EXPECT_EQ(form->windowTitle(), "Notepad - notes.txt");
     // Saved: the window manager's close closes it without a question.
     form->close();

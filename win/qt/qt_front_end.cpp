@@ -122,6 +122,7 @@ bool TakesInput(HWND hwnd) {
 QString ToScreen(const std::string& bytes) {
     QString q = Q(bytes);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    q.replace(u'\r', u'\n');  // a lone CR breaks the line there too
     return q;
 }
 
@@ -179,38 +180,50 @@ std::vector<std::size_t> ScreenToBytes(const std::string& bytes, qsizetype scree
     return starts;
 }
 
-// The edit's bytes after the person changed its screen text from before to after, the
-// cursor now at cursor: only the part that changed is taken from the screen, so the rest
-// keeps its bytes (line ends of other kinds, bytes that are no UTF-8). What was typed ends
-// at the cursor, which settles where a character went that repeats its neighbour.
+// Where two screen texts differ: the lengths of their common start and end. The end
+// stays after the cursor: what was typed ends there, which settles where a character went
+// that repeats its neighbour.
+struct Difference {
+    qsizetype Prefix = 0;
+    qsizetype Suffix = 0;
+};
+
+Difference Differ(const QString& before, const QString& after, qsizetype cursor) {
+    Difference d;
+    qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype limit =
+        std::min(shorter, after.size() - std::clamp<qsizetype>(cursor, 0, after.size()));
+    while (d.Suffix < limit &&
+           before[before.size() - 1 - d.Suffix] == after[after.size() - 1 - d.Suffix]) {
+        ++d.Suffix;
+    }
+    if (d.Suffix > 0 && before[before.size() - d.Suffix].isLowSurrogate()) {
+        --d.Suffix;  // never between the halves of one character
+    }
+    while (d.Prefix < shorter - d.Suffix && before[d.Prefix] == after[d.Prefix]) {
+        ++d.Prefix;
+    }
+    if (d.Prefix > 0 && before[d.Prefix - 1].isHighSurrogate()) {
+        --d.Prefix;
+    }
+    return d;
+}
+
+// The edit's bytes after the person changed its screen text from before to after: only
+// the part that changed is taken from the screen, so the rest keeps its bytes (line ends
+// of other kinds, bytes that are no UTF-8). Typed line ends are CR LF.
 std::string ApplyScreenEdit(const std::string& bytes, const QString& before, const QString& after,
                             qsizetype cursor) {
     std::vector<std::size_t> starts = ScreenToBytes(bytes, before.size());
     if (starts.empty()) {
         return FromScreen(after, true);
     }
-    qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype suffix = 0;
-    qsizetype suffixLimit =
-        std::min(shorter, after.size() - std::clamp<qsizetype>(cursor, 0, after.size()));
-    while (suffix < suffixLimit &&
-           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
-        ++suffix;
-    }
-    if (suffix > 0 && before[before.size() - suffix].isLowSurrogate()) {
-        --suffix;  // never between the halves of one character
-    }
-    qsizetype prefix = 0;
-    while (prefix < shorter - suffix && before[prefix] == after[prefix]) {
-        ++prefix;
-    }
-    if (prefix > 0 && before[prefix - 1].isHighSurrogate()) {
-        --prefix;
-    }
-    std::size_t from = starts[static_cast<std::size_t>(prefix)];
-    std::size_t to = starts[static_cast<std::size_t>(before.size() - suffix)];
+    Difference d = Differ(before, after, cursor);
+    std::size_t from = starts[static_cast<std::size_t>(d.Prefix)];
+    std::size_t to = starts[static_cast<std::size_t>(before.size() - d.Suffix)];
     return bytes.substr(0, from) +
-           FromScreen(after.mid(prefix, after.size() - prefix - suffix), true) + bytes.substr(to);
+           FromScreen(after.mid(d.Prefix, after.size() - d.Prefix - d.Suffix), true) +
+           bytes.substr(to);
 }
 
 }  // namespace
@@ -255,9 +268,9 @@ class FormWidget : public QWidget {
                 }
             });
             actions_.push_back(action);
-        }
-        if (!menus.empty()) {
-            editMenu_ = menus.count("&Edit") != 0 ? menus["&Edit"] : nullptr;
+            if (item.ToEdit && editMenu_ == nullptr) {
+                editMenu_ = menu;  // the edit's context menu
+            }
         }
     }
     QWidget* Client() { return client_; }
@@ -859,8 +872,17 @@ void QtFrontEnd::SyncEdit(HWND hwnd, QWidget* widget) {
         }
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
         QString text = ToScreen(w->Text);
-        if (area->toPlainText() != text) {
+        QString current = area->toPlainText();
+        if (current.isEmpty()) {
             area->setPlainText(text);
+        } else if (current != text) {
+            // Only what changed, as an edit the person can undo.
+            Difference d = Differ(current, text, 0);
+            QTextCursor change(area->document());
+            change.setPosition(static_cast<int>(d.Prefix));
+            change.setPosition(static_cast<int>(current.size() - d.Suffix),
+                               QTextCursor::KeepAnchor);
+            change.insertText(text.mid(d.Prefix, text.size() - d.Prefix - d.Suffix));
         }
         QTextCursor cursor = area->textCursor();
         cursor.setPosition(ScreenPos(w->Text, w->SelStart, true));
