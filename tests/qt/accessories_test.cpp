@@ -84,6 +84,7 @@ TEST_F(Accessory, NotepadEditsCutsCopiesPastesAndSavesAsTyped) {
               static_cast<std::uint32_t>(win::kDocumentEditId));
     auto* area = qobject_cast<QPlainTextEdit*>(Front().Form(edit));
     ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->lineWrapMode(), QPlainTextEdit::NoWrap);  // long lines scroll
     // What the program's windows are sent: the keys and the menu reach them as messages.
     std::vector<win::UINT> sent;
     for (win::HWND w : {notepad, edit}) {

@@ -630,6 +630,9 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly((w->Style & ES_READONLY) != 0);
             edit->setFocusPolicy(Qt::StrongFocus);
+            if ((w->Style & ES_AUTOHSCROLL) != 0) {
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);  // it scrolls sideways instead
+            }
             if (auto* form = dynamic_cast<FormWidget*>(parent->window());
                 form != nullptr && form->EditMenu() != nullptr) {
                 // Its own menu would act behind the program's back.
