@@ -1,6 +1,7 @@
 // The commands that drive outside programs, in real windows: the Setup dialog from its
 // template, " Extract >" with its input dialog and the test browser, "Vie&w >" and
-// "&Help" opening Notepad and Write.
+// "&Help" opening Notepad and Write, "< Switch To&/" and "View Source" with the waits of
+// the message loop's idle hook.
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,7 +10,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 
+#include "app/idle.h"
 #include "app/viewer_settings.h"
 #include "tests/app/test_browser.h"
 #include "tests/qt/fixture.h"
@@ -62,7 +65,7 @@ TEST_F(OutsidePrograms, SetupShowsItsTemplateAndStoresWhatIsTyped) {
     EXPECT_EQ(ini.find("ViewerPathname"), std::string::npos);  // unchanged: not written
 }
 
-class Extract : public OutsidePrograms {
+class WithBrowser : public OutsidePrograms {
   protected:
     void SetUp() override {
         OutsidePrograms::SetUp();
@@ -80,7 +83,7 @@ class Extract : public OutsidePrograms {
 
 const char* kPage = "<HTML><A NAME=\"one\">One</A> and <A NAME=\"two\">Two</A></HTML>";
 
-TEST_F(Extract, TheInputDialogProposesTheBrowsersAddress) {
+TEST_F(WithBrowser, TheInputDialogProposesTheBrowsersAddress) {
     QGuiApplication::clipboard()->setText(kPage);  // copied in another program
     Person person;
     person.WhenTitled("Extract anchors from clipboard", [&](QWidget* dialog) {
@@ -106,7 +109,7 @@ TEST_F(Extract, TheInputDialogProposesTheBrowsersAddress) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kPage);  // not the address
 }
 
-TEST_F(Extract, CancelledThePageTextIsBackOnTheClipboard) {
+TEST_F(WithBrowser, CancelledThePageTextIsBackOnTheClipboard) {
     QGuiApplication::clipboard()->setText(kPage);
     Person person;
     person.WhenTitled("Extract anchors from clipboard", [&](QWidget*) {
@@ -116,6 +119,28 @@ TEST_F(Extract, CancelledThePageTextIsBackOnTheClipboard) {
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(State().Anchors.Count(), 0u);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kPage);
+}
+
+TEST_F(WithBrowser, SwitchToLoadsThenReloadsAndViewSourceFetchesThePage) {
+    std::string page = WriteFile(Path("page.htm"), "<P>page</P>\r\n");
+    State().File.SetFromPath(page);
+    QTimer::singleShot(0, [&] {
+        Click(116);
+        EXPECT_TRUE(WaitFor([&] { return browser_->Loaded.size() == 1; }));
+        EXPECT_EQ(browser_->Loaded, std::vector<std::string>{page});
+        EXPECT_TRUE(WaitFor([&] { return win::FindWindow(nullptr, "Open Location") == 0; }));
+        Click(116);  // the same path: only Reload
+        EXPECT_TRUE(WaitFor([&] { return browser_->Reloads == 1; }));
+        Click(127);
+        EXPECT_TRUE(WaitFor([&] { return !browser_->ViewSourceClosedWith.empty(); }));
+        EXPECT_EQ(browser_->ViewSourceClosedWith, std::vector<int>{2});
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), browser_->Source);
+        EXPECT_EQ(win::FindWindow(nullptr, "View Source"), 0u);
+        win::PostQuitMessage(0);
+    });
+    win::RunMessageLoop([&] { return OnIdle(State()); });
+    EXPECT_EQ(browser_->Loaded.size(), 1u);
+    EXPECT_EQ(browser_->Starts, 0);
 }
 
 TEST_F(OutsidePrograms, ViewOpensTheChosenFileInNotepad) {
