@@ -2,7 +2,9 @@
 // keyboard, the menu and the window manager's close; and the anchor list's trip through
 // Notepad and the transfer window.
 #include <QClipboard>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -219,6 +221,49 @@ TEST_F(Accessory, ClosingNotepadWithChangesAsksFirst) {
     EXPECT_TRUE(person.Done());
     EXPECT_FALSE(win::IsWindow(notepad));
     EXPECT_EQ(ReadFile(file), "changed");
+}
+
+// New, Open and Save As through the menu and the real file dialogs.
+TEST_F(Accessory, NotepadsFileMenu) {
+    win::HWND notepad = Start("NOTEPAD.EXE", win::kNotepadClass);
+    QWidget* form = Front().Form(notepad);
+    win::HWND edit = win::GetWindow(notepad, win::GW_CHILD);
+    auto* area = qobject_cast<QPlainTextEdit*>(Front().Form(edit));
+    area->setFocus();
+    QTest::keyClicks(area, "first");
+    Person person;
+    auto choose = [&](const char* title, const char* offered, const std::string& path) {
+        person.When<QFileDialog>(
+            [=](QFileDialog* dialog) {
+                EXPECT_EQ(dialog->windowTitle(), title);
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                EXPECT_EQ(name->text(), offered);
+                TypeAndEnter(name, QString::fromStdString(path));
+            },
+            title);
+    };
+    choose("File Save As", "*.TXT", Path("first.txt"));
+    Key(area, Qt::Key_S);  // untitled: Save asks for a name
+    EXPECT_EQ(ReadFile(Path("first.txt")), "first");
+    EXPECT_EQ(form->windowTitle(), "Notepad - first.txt");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));  // back in front after the dialog
+    choose("File Save As", "first.txt", Path("second.txt"));
+    MenuAction(form, "Save &As...")->trigger();
+    EXPECT_EQ(form->windowTitle(), "Notepad - second.txt");
+    EXPECT_EQ(ReadFile(Path("second.txt")), "first");
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+    MenuAction(form, "&New")->trigger();
+    EXPECT_EQ(form->windowTitle(), "Notepad - (Untitled)");
+    EXPECT_EQ(area->toPlainText(), "");
+    WriteFile(Path("other.txt"), "other\r\ntext");
+    choose("File Open", "*.TXT", Path("other.txt"));
+    Key(area, Qt::Key_O);
+    EXPECT_TRUE(person.Done());
+    EXPECT_EQ(form->windowTitle(), "Notepad - other.txt");
+    EXPECT_EQ(area->toPlainText(), "other\ntext");
+    EXPECT_EQ(EditText(notepad), "other\r\ntext");
+    form->close();
+    EXPECT_FALSE(win::IsWindow(notepad));
 }
 
 TEST_F(Accessory, NotepadsEditFollowsTheWindowsSize) {
