@@ -386,11 +386,6 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
         win::PostQuitMessage(0);
     });
     win::RunMessageLoop([&] { return OnIdle(State()); });
-    // Notepad asks about its unsaved text when the program shuts down: not here.
-    win::HWND notepad = State().NotepadWindow;
-    if (win::IsWindow(notepad)) {
-        win::DestroyWindow(notepad);
-    }
 }
 
 }  // namespace
