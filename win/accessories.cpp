@@ -44,6 +44,31 @@ HWND MakeDocumentWindow(const char* cls, const char* module, std::uint32_t editS
     return hwnd;
 }
 
+// The edit fills the client area, whatever size the window is given.
+LRESULT DocumentWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SIZE) {
+        MoveWindow(GetWindow(hwnd, GW_CHILD), 0, 0, LOWORD(static_cast<std::uintptr_t>(lParam)),
+                   HIWORD(static_cast<std::uintptr_t>(lParam)), true);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+constexpr MenuItem kNotepadMenu[] = {
+    {"&File", "&New", "Ctrl+N", WM_COMMAND, kNotepadNew},
+    {"&File", "&Open...", "Ctrl+O", WM_COMMAND, kNotepadOpen},
+    {"&File", "&Save", "Ctrl+S", WM_COMMAND, kNotepadSave},
+    {"&File", "Save &As...", "Ctrl+Shift+S", WM_COMMAND, kNotepadSaveAs},
+    {"&File", "", "", 0, 0},
+    {"&File", "E&xit", "", WM_CLOSE, 0},
+    {"&Edit", "Cu&t", "Ctrl+X", WM_CUT, 0, true},
+    {"&Edit", "&Copy", "Ctrl+C", WM_COPY, 0, true},
+    {"&Edit", "&Paste", "Ctrl+V", WM_PASTE, 0, true},
+    {"&Edit", "De&lete", "", WM_CLEAR, 0, true},
+    {"&Edit", "", "", 0, 0},
+    {"&Edit", "Select &All", "Ctrl+A", WM_COMMAND, kNotepadSelectAll},
+};
+
 // The edit's bytes, zeros included.
 std::string EditBytes(HWND edit) {
     const WindowRecord* w = Desktop::Current().Info(edit);
@@ -79,6 +104,7 @@ class Notepad {
                     if (WindowRecord* w = Desktop::Current().Find(edit_)) {
                         w->SelStart = 0;
                         w->SelEnd = w->Text.size();
+                        Desktop::Current().Changed(edit_, WindowChange::Text);
                     }
                     return 0;
                 case kNotepadNew:
@@ -110,7 +136,7 @@ class Notepad {
             }
             return 0;
         }
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return DocumentWindowProc(hwnd, msg, wParam, lParam);
     }
 
   private:
@@ -191,8 +217,16 @@ HWND StartWrite(const std::string& file, int show) {
     ReadWholeFile(path, bytes);  // a missing document shows an empty page
     SetEditBytes(edit, std::move(bytes));
     SetWindowText(hwnd, "Write - " + NameOf(path));
+    SetWindowProc(hwnd, DocumentWindowProc);
     ShowWindow(hwnd, show);
     return hwnd;
+}
+
+std::span<const MenuItem> AccessoryMenu(std::string_view className) {
+    if (className == kNotepadClass) {
+        return kNotepadMenu;
+    }
+    return {};
 }
 
 void RegisterAccessories() {

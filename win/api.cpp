@@ -377,8 +377,16 @@ bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
     if (w == nullptr) {
         return false;
     }
+    bool resized = w->Rect.Width() != width || w->Rect.Height() != height;
     w->Rect = {x, y, x + width, y + height};
     D().Changed(hwnd, WindowChange::Position);
+    if (resized) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        SendMessage(hwnd, WM_SIZE, 0,
+                    MAKELPARAM(static_cast<std::uint16_t>(client.Width()),
+                               static_cast<std::uint16_t>(client.Height())));
+    }
     if (repaint) {
         InvalidateRect(hwnd, nullptr, true);
     }

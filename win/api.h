@@ -45,6 +45,7 @@ HWND GetActiveWindow();
 bool BringWindowToTop(HWND hwnd);
 bool GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates, frame included
 bool GetClientRect(HWND hwnd, RECT* rect);
+// Sends WM_SIZE when the size changes.
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
 int GetSystemMetrics(int index);
 

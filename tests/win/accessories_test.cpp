@@ -138,5 +138,25 @@ TEST_F(Accessories, WriteShowsADocumentReadOnly) {
     EXPECT_EQ(clipboard.Text(), "Help");
 }
 
+// Both fill their window with the edit, whatever size the window is given.
+TEST_F(Accessories, TheEditFollowsTheWindowsSize) {
+    for (const char* command : {"NOTEPAD.EXE", "WRITE.EXE nothing.wri"}) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(WinExec(command, SW_SHOW), 33u);
+        HWND top = GetTopWindow(0);
+        RECT r;
+        GetWindowRect(top, &r);
+        MoveWindow(top, r.left, r.top, 700, 500, true);
+        RECT client, edit;
+        GetClientRect(top, &client);
+        GetWindowRect(GetWindow(top, GW_CHILD), &edit);
+        EXPECT_EQ(edit.Width(), client.Width());
+        EXPECT_EQ(edit.Height(), client.Height());
+        EXPECT_LT(client.Width(), 700);  // the frame is outside the client area
+        EXPECT_GT(client.Width(), 600);
+        DestroyWindow(top);
+    }
+}
+
 }  // namespace
 }  // namespace win

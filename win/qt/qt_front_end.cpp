@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -22,9 +26,13 @@
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
+#include "win/accessories.h"
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/qt/qt_text.h"
@@ -34,7 +42,7 @@ namespace win::qt {
 
 namespace {
 
-enum Kind { kForm, kButton, kGroupBox, kLabel, kIcon, kPainted, kLineEdit, kTextEdit };
+enum Kind { kForm, kButton, kGroupBox, kLabel, kIcon, kPainted, kLineEdit, kTextEdit, kDocument };
 
 const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr int kIconSize = 32;
@@ -114,6 +122,7 @@ bool TakesInput(HWND hwnd) {
 QString ToScreen(const std::string& bytes) {
     QString q = Q(bytes);
     q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    q.replace(u'\r', u'\n');  // a lone CR breaks the line there too
     return q;
 }
 
@@ -136,14 +145,146 @@ std::size_t BytePos(const QString& screen, int pos, bool multiline) {
     return FromScreen(screen.left(pos), multiline).size();
 }
 
+// Where each character that a multi-line edit shows begins in its bytes, and the end: CR LF
+// is one character there, and so is each byte that is no UTF-8. Empty when the screen has
+// another length than this gives, so that nothing is mapped wrongly.
+std::vector<std::size_t> ScreenToBytes(const std::string& bytes, qsizetype screenLength) {
+    std::vector<std::size_t> starts;
+    starts.reserve(static_cast<std::size_t>(screenLength) + 1);
+    auto continuation = [&](std::size_t i) {
+        return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
+    };
+    for (std::size_t i = 0; i < bytes.size();) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 1;
+        if (bytes.compare(i, 2, "\r\n") == 0) {
+            length = 2;
+        } else if (lead >= 0xC2 && lead <= 0xF4) {
+            std::size_t n = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+            std::size_t k = 1;
+            while (k < n && continuation(i + k)) {
+                ++k;
+            }
+            length = k == n ? n : 1;
+        }
+        qsizetype shown = lead < 0x80 ? 1 : Q(bytes.substr(i, length)).size();
+        for (qsizetype c = 0; c < shown; ++c) {
+            starts.push_back(i);
+        }
+        i += length;
+    }
+    starts.push_back(bytes.size());
+    if (static_cast<qsizetype>(starts.size()) != screenLength + 1) {
+        return {};
+    }
+    return starts;
+}
+
+// Where two screen texts differ: the lengths of their common start and end. The end
+// stays after the cursor: what was typed ends there, which settles where a character went
+// that repeats its neighbour.
+struct Difference {
+    qsizetype Prefix = 0;
+    qsizetype Suffix = 0;
+};
+
+Difference Differ(const QString& before, const QString& after, qsizetype cursor) {
+    Difference d;
+    qsizetype shorter = std::min(before.size(), after.size());
+    qsizetype limit =
+        std::min(shorter, after.size() - std::clamp<qsizetype>(cursor, 0, after.size()));
+    while (d.Suffix < limit &&
+           before[before.size() - 1 - d.Suffix] == after[after.size() - 1 - d.Suffix]) {
+        ++d.Suffix;
+    }
+    if (d.Suffix > 0 && before[before.size() - d.Suffix].isLowSurrogate()) {
+        --d.Suffix;  // never between the halves of one character
+    }
+    while (d.Prefix < shorter - d.Suffix && before[d.Prefix] == after[d.Prefix]) {
+        ++d.Prefix;
+    }
+    if (d.Prefix > 0 && before[d.Prefix - 1].isHighSurrogate()) {
+        --d.Prefix;
+    }
+    return d;
+}
+
+// The edit's bytes after the person changed its screen text from before to after: only
+// the part that changed is taken from the screen, so the rest keeps its bytes (line ends
+// of other kinds, bytes that are no UTF-8). Typed line ends are CR LF.
+std::string ApplyScreenEdit(const std::string& bytes, const QString& before, const QString& after,
+                            qsizetype cursor) {
+    std::vector<std::size_t> starts = ScreenToBytes(bytes, before.size());
+    if (starts.empty()) {
+        return FromScreen(after, true);
+    }
+    Difference d = Differ(before, after, cursor);
+    std::size_t from = starts[static_cast<std::size_t>(d.Prefix)];
+    std::size_t to = starts[static_cast<std::size_t>(before.size() - d.Suffix)];
+    return bytes.substr(0, from) +
+           FromScreen(after.mid(d.Prefix, after.size() - d.Prefix - d.Suffix), true) +
+           bytes.substr(to);
+}
+
 }  // namespace
 
 // The visible form of a top-level window: it draws what the window painted, and a close
-// from the window manager is the window's WM_CLOSE.
+// from the window manager is the window's WM_CLOSE. An accessory's form has its menu bar
+// above the client area, where the children live.
 class FormWidget : public QWidget {
   public:
     FormWidget(QtFrontEnd& front, HWND hwnd, QWidget* owner, Qt::WindowFlags flags)
         : QWidget(owner, flags), front_(front), hwnd_(hwnd) {}
+
+    void AddMenuBar(std::span<const MenuItem> items) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        menuBar_ = new QMenuBar(this);
+        menuBar_->setNativeMenuBar(false);
+        layout->setMenuBar(menuBar_);
+        client_ = new QWidget(this);
+        layout->addWidget(client_, 1);
+        std::map<std::string_view, QMenu*> menus;
+        for (const MenuItem& item : items) {
+            QMenu*& menu = menus[item.Menu];
+            if (menu == nullptr) {
+                menu = menuBar_->addMenu(Q(std::string(item.Menu)));
+            }
+            if (item.Text.empty()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(Q(std::string(item.Text)));
+            if (!item.Keys.empty()) {
+                action->setShortcut(QKeySequence(Q(std::string(item.Keys))));
+                addAction(action);  // the keys work wherever the focus is in the window
+            }
+            HWND hwnd = hwnd_;
+            QObject::connect(action, &QAction::triggered, this, [hwnd, item] {
+                HWND target = item.ToEdit ? GetWindow(hwnd, GW_CHILD) : hwnd;
+                if (IsWindow(target)) {
+                    SendMessage(target, item.Message, item.WParam, 0);
+                }
+            });
+            actions_.push_back(action);
+            if (item.ToEdit && editMenu_ == nullptr) {
+                editMenu_ = menu;  // the edit's context menu
+            }
+        }
+    }
+    QWidget* Client() { return client_; }
+    QMenu* EditMenu() { return editMenu_; }
+    int MenuHeight() const {
+        return menuBar_ != nullptr ? menuBar_->heightForWidth(std::max(1, width())) : 0;
+    }
+    // A key that one of the menu's items has: the item's message, not the widget's own
+    // handling, so the program sees it as it would from the menu.
+    bool ClaimsKey(const QKeyEvent* key) const {
+        QKeySequence typed(key->keyCombination());
+        return std::any_of(actions_.begin(), actions_.end(),
+                           [&](const QAction* a) { return a->shortcut() == typed; });
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -168,6 +309,10 @@ class FormWidget : public QWidget {
   private:
     QtFrontEnd& front_;
     HWND hwnd_;
+    QWidget* client_ = this;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    std::vector<QAction*> actions_;
 };
 
 // An icon control: its icon at its top-left corner, at the icon's own size.
@@ -269,6 +414,12 @@ QtFrontEnd::~QtFrontEnd() {
 QWidget* QtFrontEnd::Form(HWND hwnd) const {
     auto it = forms_.find(hwnd);
     return it == forms_.end() ? nullptr : it->second.Widget.data();
+}
+
+QWidget* QtFrontEnd::ClientArea(HWND hwnd) const {
+    QWidget* form = Form(hwnd);
+    auto* top = dynamic_cast<FormWidget*>(form);
+    return top != nullptr ? top->Client() : form;
 }
 
 HWND QtFrontEnd::HandleOf(const QWidget* widget) const {
@@ -408,7 +559,11 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         if ((w->ExStyle & WS_EX_TOPMOST) != 0) {
             flags |= Qt::WindowStaysOnTopHint;
         }
-        widget = new FormWidget(*this, hwnd, owner, flags);
+        auto* form = new FormWidget(*this, hwnd, owner, flags);
+        if (std::span<const MenuItem> menu = AccessoryMenu(w->ClassName); !menu.empty()) {
+            form->AddMenuBar(menu);
+        }
+        widget = form;
         widget->setAttribute(Qt::WA_DeleteOnClose, false);
         widget->setFont(FontFor("System", 10));
         widget->setWindowTitle(Q(w->Text));
@@ -416,7 +571,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
             widget->setWindowIcon(WindowIcon(cls->Icon));
         }
     } else {
-        QWidget* parent = Form(w->Parent);
+        QWidget* parent = ClientArea(w->Parent);
         if (parent == nullptr) {
             --syncing_;
             return;
@@ -456,11 +611,37 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
                                                   : Qt::AlignLeft;
             label->setAlignment(h | Qt::AlignTop);
             widget = label;
+        } else if (EqualNoCase(w->ClassName, "EDIT") && (w->Style & ES_MULTILINE) != 0 &&
+                   GetClassName(w->Parent) == kWriteClass) {
+            // Write's document is Markdown: shown formatted, while its edit keeps the text.
+            kind = kDocument;
+            auto* view = new QTextBrowser(parent);
+            view->setOpenLinks(false);
+            QObject::connect(view, &QTextBrowser::anchorClicked, view, [view](const QUrl& url) {
+                if (url.isRelative() && url.path().isEmpty()) {
+                    view->scrollToAnchor(url.fragment());
+                } else {
+                    QDesktopServices::openUrl(url);
+                }
+            });
+            widget = view;
         } else if (EqualNoCase(w->ClassName, "EDIT") && (w->Style & ES_MULTILINE) != 0) {
             kind = kTextEdit;
             auto* edit = new QPlainTextEdit(parent);
             edit->setReadOnly((w->Style & ES_READONLY) != 0);
             edit->setFocusPolicy(Qt::StrongFocus);
+            if ((w->Style & ES_AUTOHSCROLL) != 0) {
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);  // it scrolls sideways instead
+            }
+            if (auto* form = dynamic_cast<FormWidget*>(parent->window());
+                form != nullptr && form->EditMenu() != nullptr) {
+                // Its own menu would act behind the program's back.
+                edit->setContextMenuPolicy(Qt::CustomContextMenu);
+                QObject::connect(edit, &QWidget::customContextMenuRequested, edit,
+                                 [edit, form](const QPoint& at) {
+                                     form->EditMenu()->popup(edit->mapToGlobal(at));
+                                 });
+            }
             QObject::connect(edit, &QPlainTextEdit::textChanged, this,
                              [this, hwnd, edit] { EditedByUser(hwnd, edit); });
             QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
@@ -486,11 +667,11 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         } else {
             widget = new PaintedWidget(*this, hwnd, parent, false);
         }
-        if (kind != kButton && kind != kLineEdit && kind != kTextEdit) {
+        if (kind != kButton && kind != kLineEdit && kind != kTextEdit && kind != kDocument) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
-    forms_[hwnd] = {widget, kind};
+    forms_[hwnd] = {widget, kind, {}};
     handles_[widget] = hwnd;
     QObject::connect(widget, &QObject::destroyed, this, [this, widget] { handles_.erase(widget); });
     --syncing_;
@@ -543,6 +724,8 @@ void QtFrontEnd::PlaceForm(HWND hwnd, QWidget* form, bool firstShow) {
             client.moveTo(std::max(client.left(), left), std::max(client.top(), top));
         }
     }
+    // A menu bar takes its room above the client area, as it does in the frame.
+    client.setHeight(client.height() + static_cast<FormWidget*>(form)->MenuHeight());
     if ((w->Style & WS_THICKFRAME) == 0) {
         form->setFixedSize(client.size());  // no sizing border
     } else {
@@ -561,8 +744,15 @@ void QtFrontEnd::FormMoved(HWND hwnd, QWidget* form) {
     }
     QMargins m = FrameInsets(*w);
     QRect g = form->geometry();
+    g.setHeight(std::max(0, g.height() - static_cast<FormWidget*>(form)->MenuHeight()));
+    RECT before = w->Rect;
     w->Rect = {g.left() - m.left(), g.top() - m.top(), g.right() + 1 + m.right(),
                g.bottom() + 1 + m.bottom()};
+    if (w->Rect.Width() != before.Width() || w->Rect.Height() != before.Height()) {
+        SendMessage(hwnd, WM_SIZE, 0,
+                    MAKELPARAM(static_cast<std::uint16_t>(g.width()),
+                               static_cast<std::uint16_t>(g.height())));
+    }
 }
 
 void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
@@ -604,6 +794,15 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                 case kTextEdit:
                     SyncEdit(hwnd, widget);
                     break;
+                case kDocument: {
+                    auto* view = static_cast<QTextBrowser*>(widget);
+                    QString text = Q(w->Text);
+                    if (view->property("markdown").toString() != text) {
+                        view->setProperty("markdown", text);
+                        view->setMarkdown(text);
+                    }
+                    break;
+                }
                 default:
                     widget->update();
             }
@@ -637,7 +836,12 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
             widget->update();
             break;
         case WindowChange::Focus:
-            if (IsWindowVisible(hwnd) && widget->focusPolicy() != Qt::NoFocus) {
+            if (kind == kForm && IsWindowVisible(hwnd)) {
+                // The focus on a top-level window activates it; Qt gives the focus back
+                // to the control in it that had it last.
+                widget->raise();
+                widget->activateWindow();
+            } else if (IsWindowVisible(hwnd) && widget->focusPolicy() != Qt::NoFocus) {
                 widget->setFocus(Qt::OtherFocusReason);
                 // The focus activates the window that holds it.
                 if (!widget->window()->isActiveWindow()) {
@@ -671,13 +875,25 @@ void QtFrontEnd::SyncEdit(HWND hwnd, QWidget* widget) {
         }
     } else if (auto* area = qobject_cast<QPlainTextEdit*>(widget)) {
         QString text = ToScreen(w->Text);
-        if (area->toPlainText() != text) {
+        QString current = area->toPlainText();
+        if (current.isEmpty()) {
             area->setPlainText(text);
+        } else if (current != text) {
+            // Only what changed, as an edit the person can undo.
+            Difference d = Differ(current, text, 0);
+            QTextCursor change(area->document());
+            change.setPosition(static_cast<int>(d.Prefix));
+            change.setPosition(static_cast<int>(current.size() - d.Suffix),
+                               QTextCursor::KeepAnchor);
+            change.insertText(text.mid(d.Prefix, text.size() - d.Prefix - d.Suffix));
         }
         QTextCursor cursor = area->textCursor();
         cursor.setPosition(ScreenPos(w->Text, w->SelStart, true));
         cursor.setPosition(ScreenPos(w->Text, w->SelEnd, true), QTextCursor::KeepAnchor);
         area->setTextCursor(cursor);
+        if (auto it = forms_.find(hwnd); it != forms_.end()) {
+            it->second.Shown = area->toPlainText();
+        }
     }
 }
 
@@ -699,7 +915,15 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
         selStart = area->textCursor().selectionStart();
         selEnd = area->textCursor().selectionEnd();
     }
-    std::string text = FromScreen(screen, multiline);
+    QString* shown = nullptr;
+    if (auto it = forms_.find(hwnd); multiline && it != forms_.end()) {
+        shown = &it->second.Shown;
+    }
+    std::string text = shown != nullptr ? ApplyScreenEdit(w->Text, *shown, screen, selEnd)
+                                        : FromScreen(screen, multiline);
+    if (shown != nullptr) {
+        *shown = screen;
+    }
     bool cut = false;
     if (text.size() > w->Limit) {
         // The limit counts bytes: keep whole characters up to it.
@@ -718,8 +942,15 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
     if ((w = d->Find(hwnd)) == nullptr) {
         return;
     }
-    w->SelStart = std::min(BytePos(screen, selStart, multiline), w->Text.size());
-    w->SelEnd = std::min(BytePos(screen, selEnd, multiline), w->Text.size());
+    if (std::vector<std::size_t> starts =
+            multiline ? ScreenToBytes(w->Text, screen.size()) : std::vector<std::size_t>();
+        !starts.empty()) {
+        w->SelStart = starts[static_cast<std::size_t>(selStart)];
+        w->SelEnd = starts[static_cast<std::size_t>(selEnd)];
+    } else {
+        w->SelStart = std::min(BytePos(screen, selStart, multiline), w->Text.size());
+        w->SelEnd = std::min(BytePos(screen, selEnd, multiline), w->Text.size());
+    }
     if (cut) {
         ++syncing_;
         SyncEdit(hwnd, widget);
@@ -730,11 +961,21 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
 // ---- keyboard use of a dialog ----
 
 bool QtFrontEnd::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress && e->type() != QEvent::FocusIn) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::FocusIn &&
+        e->type() != QEvent::ShortcutOverride) {
         return false;
     }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || !widget->isWidgetType()) {
+        return false;
+    }
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* form = dynamic_cast<FormWidget*>(widget->window());
+        if (form != nullptr && HandleOf(widget) != 0 &&
+            form->ClaimsKey(static_cast<QKeyEvent*>(e))) {
+            e->ignore();  // left to the menu's shortcut
+            return true;
+        }
         return false;
     }
     if (e->type() == QEvent::FocusIn) {

@@ -46,6 +46,8 @@ class QtFrontEnd : public QObject, public FrontEnd {
 
     // The widget that shows a window, and the window a widget shows (0 for none).
     QWidget* Form(HWND hwnd) const;
+    // Where a window's children are shown: its form, or below the menu bar of one that has one.
+    QWidget* ClientArea(HWND hwnd) const;
     HWND HandleOf(const QWidget* widget) const;
     // The Qt font that stands in for a template font.
     static QFont FontFor(const std::string& fontName, int pointSize);
@@ -64,6 +66,7 @@ class QtFrontEnd : public QObject, public FrontEnd {
     struct Visible {
         QPointer<QWidget> Widget;
         int Kind = 0;
+        QString Shown;  // a multi-line edit's text as its widget last showed it
     };
     void Pump();
     void EndFinishedLoops(Desktop& desktop);
