@@ -106,6 +106,38 @@ bool LineReader::ReadLine(std::string& line) {
     return true;
 }
 
+bool LineReader::ReadLine(std::string_view& line, std::string& spill) {
+    if (AtEnd()) {
+        line = {};
+        spill.clear();
+        return false;
+    }
+    const char* run = data_ + pos_;
+    const std::size_t available = textEnd_ - pos_;
+    const void* lineEnd = std::memchr(run, kCarriageReturn, available);
+    const std::size_t length =
+        lineEnd != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - run)
+                           : available;
+    // A CR with a byte after it at hand, or the Ctrl-Z: nothing more is needed from the input
+    // to end the line, so the bytes viewed stay in place.
+    if (lineEnd != nullptr ? pos_ + length + 1 < len_ : textEnd_ < len_) {
+        line = std::string_view(run, length < kLineLimit ? length : kLineLimit);
+        pos_ += length;
+        if (lineEnd == nullptr) {
+            ended_ = true;  // left in place: the input stays at its end
+        } else {
+            ++pos_;  // the CR
+            if (data_[pos_] == kLineFeed) {
+                ++pos_;
+            }
+        }
+        return true;
+    }
+    ReadLine(spill);
+    line = spill;
+    return true;
+}
+
 ThesaurusLineView SplitLineView(std::string_view line) {
     ThesaurusLineView fields;
     std::size_t first = line.find(kFieldSeparator);

@@ -36,6 +36,10 @@ class LineReader {
     // when the input is at its end. A read that fails while the line is taken ends the line;
     // the caller must look at Error() after each call.
     bool ReadLine(std::string& line);
+    // The same as ReadLine, but line views the reader's own bytes when the whole line and its
+    // end lie within them, and spill, where the line is copied, otherwise. line stays valid
+    // until the next read.
+    bool ReadLine(std::string_view& line, std::string& spill);
 
     // The errno of the first read that failed, or 0.
     int Error() const { return error_; }

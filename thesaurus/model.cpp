@@ -108,6 +108,7 @@ std::int16_t RelationTable::ReciprocalOf(int index) const {
 
 void TermStore::Reserve() {
     texts_.reserve(kListCapacity + 1);
+    offered_.reserve(kListCapacity);
     byRank_.reserve(kListCapacity + 1);
     ranks_.reserve(kListCapacity + 1);
     sorting_.reserve(kListCapacity);
@@ -135,8 +136,9 @@ std::string_view TermStore::Keep(std::string_view text) {
 }
 
 TermStore::Slot* TermStore::FindSlot(std::string_view text, std::size_t hash) {
-    const auto tag = static_cast<std::uint16_t>(hash >> 48);
-    for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+    // The high bits of the hash are the best mixed: they choose the slot.
+    const auto tag = static_cast<std::uint16_t>(hash >> 32);
+    for (std::size_t at = hash >> (64 - kSlotBits);; at = (at + 1) & (kSlots - 1)) {
         Slot& slot = slots_[at];
         if (slot.Id == kNoTerm || (slot.Hash == tag && texts_[slot.Id] == text)) {
             return &slot;
@@ -164,12 +166,21 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         }
         const TermId added = static_cast<TermId>(texts_.size());
         texts_.push_back(Keep(text));
-        *slot = {static_cast<std::uint16_t>(hash >> 48), added};
+        *slot = {static_cast<std::uint16_t>(hash >> 32), added};
         id = added;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::InternString);
     }
+}
+
+void TermStore::OfferInOrder(TermId id) {
+    if (id == kNoTerm || (!offered_.empty() && !(texts_[offered_.back()] < texts_[id]))) {
+        return;
+    }
+    // Within the reserved room: the offered strings are distinct, so they are never more than
+    // the store holds.
+    offered_.push_back(id);
 }
 
 namespace {
@@ -262,17 +273,23 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
 void TermStore::SortAll() const {
     // Within the reserved room: nothing here allocates.
     const std::size_t count = Count();
-    sorting_.resize(count);
-    sortingScratch_.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        sorting_[i] = {0, static_cast<TermId>(i + 1)};
-    }
-    SortFrom(sorting_.data(), sorting_.data() + count, 0);
     byRank_.resize(count + 1);
     ranks_.resize(count + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-        byRank_[i + 1] = sorting_[i].Id;
-        ranks_[sorting_[i].Id] = static_cast<std::uint16_t>(i + 1);
+    if (offered_.size() == count) {
+        std::copy(offered_.begin(), offered_.end(), byRank_.begin() + 1);
+    } else {
+        sorting_.resize(count);
+        sortingScratch_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            sorting_[i] = {0, static_cast<TermId>(i + 1)};
+        }
+        SortFrom(sorting_.data(), sorting_.data() + count, 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            byRank_[i + 1] = sorting_[i].Id;
+        }
+    }
+    for (std::size_t rank = 1; rank <= count; ++rank) {
+        ranks_[byRank_[rank]] = static_cast<std::uint16_t>(rank);
     }
 }
 

@@ -78,6 +78,11 @@ class TermStore {
     // The stored copy of text, added when absent; kNoTerm for the empty string.
     RunError Intern(std::string_view text, TermId& id);
 
+    // Tells the store that the string id comes after every string offered before, as a reader
+    // of a sorted file finds its terms. When every string has been offered in order, settling
+    // takes that order as it is instead of sorting; an offer out of order is not taken.
+    void OfferInOrder(TermId id);
+
     std::string_view TextOf(TermId id) const { return texts_[id]; }
     // The place of the string in the store order, 1 to Count(); 0 for none, which comes before
     // every string.
@@ -131,13 +136,17 @@ class TermStore {
     // Finds a present string: open addressing over a table twice the capacity, so that probes
     // stay short.
     struct Slot {
-        std::uint16_t Hash;  // the high bits of the hash, to skip most comparisons of texts
+        std::uint16_t Hash;  // some bits of the hash, to skip most comparisons of texts
         TermId Id;           // kNoTerm: empty
     };
-    static constexpr std::size_t kSlots = 32768;
+    static constexpr std::size_t kSlotBits = 15;
+    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
     static_assert(kSlots >= 2 * kListCapacity);
     Slot* FindSlot(std::string_view text, std::size_t hash);
     std::vector<Slot> slots_;
+
+    // The strings offered in order, each after the one before it in the store order.
+    std::vector<TermId> offered_;
 
     // The settled order, up to date while byRank_ holds every string.
     mutable std::vector<TermId> byRank_{kNoTerm};

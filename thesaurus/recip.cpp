@@ -7,13 +7,15 @@ namespace tagloom {
 
 RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
     try {
-        std::string line;
+        std::string spill;
+        std::string_view line;
         // Sorted files hold the lines of a term together: the term of the line before is
-        // known without a search.
+        // known without a search. Their terms come in the store order, which spares sorting
+        // the store when every string is also a term of some line.
         std::string_view lastTerm;
         TermId lastTermId = kNoTerm;
         while (!reader.AtEnd()) {
-            reader.ReadLine(line);
+            reader.ReadLine(line, spill);
             if (reader.Error() != 0) {
                 break;
             }
@@ -29,6 +31,7 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
                 if (RunError error = model.Terms.Intern(fields.Term, term)) {
                     return error;
                 }
+                model.Terms.OfferInOrder(term);
                 lastTerm = model.Terms.TextOf(term);
                 lastTermId = term;
             }

@@ -28,12 +28,25 @@ std::vector<std::string> ReadAll(tagloom::LineReader& reader) {
     return lines;
 }
 
+std::vector<std::string> ReadAllViews(tagloom::LineReader& reader) {
+    std::vector<std::string> lines;
+    std::string spill;
+    std::string_view line;
+    while (reader.ReadLine(line, spill)) {
+        lines.emplace_back(line);
+    }
+    Check(reader.AtEnd() && reader.Error() == 0);
+    return lines;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     tagloom::LineReader memory(bytes);
     const std::vector<std::string> lines = ReadAll(memory);
+    tagloom::LineReader memoryViews(bytes);
+    Check(ReadAllViews(memoryViews) == lines);
 
     std::size_t end = bytes.find('\x1a');
     Check(lines.size() <= (end == std::string_view::npos ? size : end) + 1);
@@ -61,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A buffer small enough that line ends and long lines fall across refills.
         tagloom::LineReader file(fd, 1 + size % 7);
         Check(ReadAll(file) == lines);
+        // And lines read as views, some from the buffer and some copied, are the same lines.
+        Check(lseek(fd, 0, SEEK_SET) == 0);
+        tagloom::LineReader views(fd, 1 + size % 13);
+        Check(ReadAllViews(views) == lines);
         close(fd);
     }
     return 0;

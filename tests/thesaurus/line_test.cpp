@@ -36,9 +36,9 @@ struct LineCase {
     std::vector<std::string> lines;
 };
 
-TEST(LineReader, ReadsLinesByTheLineEndRules) {
+std::vector<LineCase> LineEndCases() {
     const std::string longLine(300, 'x');
-    const std::vector<LineCase> cases = {
+    return {
         {"empty input", "", {}},
         {"cr lf ends", "a\r\nb\r\n", {"a", "b"}},
         {"cr alone ends", "a\rb\r", {"a", "b"}},
@@ -65,7 +65,10 @@ TEST(LineReader, ReadsLinesByTheLineEndRules) {
         {"long last line", longLine, {std::string(255, 'x')}},
         {"nul bytes are characters", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
     };
-    for (const LineCase& c : cases) {
+}
+
+TEST(LineReader, ReadsLinesByTheLineEndRules) {
+    for (const LineCase& c : LineEndCases()) {
         EXPECT_EQ(ReadAll(c.input), c.lines) << c.name;
     }
 }
@@ -89,6 +92,44 @@ TEST(LineReader, DescriptorReadsLikeMemory) {
         ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
         LineReader reader(fd, bufferSize);
         EXPECT_EQ(ReadAll(reader), expected) << bufferSize;
+        EXPECT_EQ(reader.Error(), 0);
+    }
+    close(fd);
+}
+
+std::vector<std::string> ReadAllViews(LineReader& reader) {
+    std::vector<std::string> lines;
+    std::string spill;
+    std::string_view line;
+    while (!reader.AtEnd()) {
+        EXPECT_TRUE(reader.ReadLine(line, spill));
+        lines.emplace_back(line);
+    }
+    EXPECT_FALSE(reader.ReadLine(line, spill));
+    EXPECT_EQ(line, "");
+    return lines;
+}
+
+// Lines read as views, from the reader's bytes or copied where they straddle its buffer, are
+// the lines read as copies.
+TEST(LineReader, ViewsReadLikeCopies) {
+    std::string all;
+    for (const LineCase& c : LineEndCases()) {
+        LineReader memory(c.input);
+        EXPECT_EQ(ReadAllViews(memory), c.lines) << c.name;
+        if (c.input.find('\x1a') == std::string::npos) {
+            all += c.input + "\r\n";
+        }
+    }
+    all += "a\r\x1a";
+    const std::vector<std::string> expected = ReadAll(all);
+    int fd = memfd_create("lines", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, all.data(), all.size()), static_cast<ssize_t>(all.size()));
+    for (std::size_t bufferSize : {1, 2, 3, 4, 5, 7, 255, 256, 257, 64 * 1024}) {
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        LineReader reader(fd, bufferSize);
+        EXPECT_EQ(ReadAllViews(reader), expected) << bufferSize;
         EXPECT_EQ(reader.Error(), 0);
     }
     close(fd);

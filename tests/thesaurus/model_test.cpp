@@ -123,6 +123,51 @@ TEST(TermStore, OrderHoldsAsTheStoreGrows) {
     }
 }
 
+// A reader of a sorted file offers its terms in order, which spares sorting when they are all
+// the strings; offers out of order, of some strings only, or before more strings come must
+// still give the byte order.
+TEST(TermStore, OffersInOrderGiveTheSameOrderAsSorting) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> interned;
+        std::vector<std::string> offered;
+    };
+    const std::vector<Case> cases = {
+        {"all in order", {"b", "a", "c", "ab"}, {"a", "ab", "b", "c"}},
+        {"some only", {"b", "a", "c", "ab"}, {"a", "b"}},
+        {"one out of order", {"b", "a", "c", "ab"}, {"a", "b", "ab", "c"}},
+        {"again and prefix", {"b", "a", "ba"}, {"a", "a", "b", "ba", "b"}},
+        {"with high bytes", {"\xff", "z", "\x80"}, {"z", "\x80", "\xff"}},
+    };
+    for (const Case& test : cases) {
+        TermStore store;
+        for (const std::string& text : test.interned) {
+            TermId id = kNoTerm;
+            ASSERT_FALSE(store.Intern(text, id)) << test.name;
+        }
+        for (const std::string& text : test.offered) {
+            TermId id = kNoTerm;
+            ASSERT_FALSE(store.Intern(text, id)) << test.name;
+            store.OfferInOrder(id);
+        }
+        std::vector<std::string> sorted = test.interned;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(Texts(store), sorted) << test.name;
+        for (std::size_t rank = 1; rank <= sorted.size(); ++rank) {
+            EXPECT_EQ(store.RankOf(store.AtRank(static_cast<std::uint16_t>(rank))), rank);
+        }
+        // Strings added after the walk take their places on the next walk, whether they extend
+        // the offered order or not.
+        for (const std::string later : {"\xff\xff", "aa"}) {
+            TermId id = kNoTerm;
+            ASSERT_FALSE(store.Intern(later, id)) << test.name;
+            store.OfferInOrder(id);
+            sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), later), later);
+            EXPECT_EQ(Texts(store), sorted) << test.name << " + " << later;
+        }
+    }
+}
+
 // The order is settled from keys made of a few bytes at a time: strings that agree for long,
 // end inside or right after such a key, or hold NUL and high bytes must still come out in byte
 // order, in ranges of every size, and again after more strings came in between two walks.
