@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/viewer_commands.h"
 #include "app/program.h"
+#include "app/viewer_commands.h"
 #include "tests/app/scenario.h"
 #include "win/api.h"
 #include "win/dialog.h"
@@ -40,9 +40,7 @@ class RealBrowser : public Scenario {
         State().Viewer.ViewerPathname = TestBrowser();
     }
 
-    void Press(int id) {
-        win::SendMessage(win::GetDlgItem(Main(), id), win::BM_CLICK, 0, 0);
-    }
+    void Press(int id) { win::SendMessage(win::GetDlgItem(Main(), id), win::BM_CLICK, 0, 0); }
     win::ViewerBridge* Bridge() { return win::FindViewerBridge(State().ViewerWindow); }
     std::string AddressBoxText() {
         win::HWND child = win::GetDlgItem(State().ViewerWindow, State().Viewer.ViewerId_Dialog);
@@ -53,11 +51,11 @@ class RealBrowser : public Scenario {
         User().WaitFor(
             [this, url] {
                 win::ViewerBridge* b = Bridge();
-                return b != nullptr && b->Client().CurrentUrl() == url &&
-                       !b->Client().Loading() && AddressBoxText() == url &&
-                       State().Wait.State == WaitState::WaitNone;
+                return b != nullptr && b->Client().CurrentUrl() == url && !b->Client().Loading() &&
+                       AddressBoxText() == url && State().Wait.State == WaitState::WaitNone;
             },
-            kPatience, "the browser to show " + url + " (TAGLOOM_BROWSER_OUTPUT=1 shows what it says)");
+            kPatience,
+            "the browser to show " + url + " (TAGLOOM_BROWSER_OUTPUT=1 shows what it says)");
     }
     void WaitUntilSourceCopied() {
         User().WaitFor(

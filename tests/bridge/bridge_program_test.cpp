@@ -172,7 +172,7 @@ TEST(DesktopEntryIcon, TheIconOfTheEntryThatStartsTheProgram) {
         std::optional<std::string> Icon;
     } cases[] = {
         {entry, "/usr/bin/chromium", "chromium"},
-        {entry, "chromium", "chromium"},  // found on PATH: the file name is what counts
+        {entry, "chromium", "chromium"},          // found on PATH: the file name is what counts
         {entry, "/usr/bin/other", std::nullopt},  // only the main group's Exec
         {entry, "/usr/bin/chromium-browser", std::nullopt},
         {"[Desktop Entry]\nIcon=/opt/b/b.png\nExec=\"/opt/my b/brave\" --x\n", "/opt/my b/brave",
@@ -192,11 +192,13 @@ TEST(BrowserIcon, FromTheDesktopEntryThroughTheHicolorTheme) {
     std::string saved = old != nullptr ? old : "";
     ::setenv("XDG_DATA_DIRS", dir.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir + "/none").c_str(), 1);
-    WriteFile(dir + "/applications/b.desktop", "[Desktop Entry]\nExec=/opt/b/brave-browser\nIcon=bee\n");
+    WriteFile(dir + "/applications/b.desktop",
+              "[Desktop Entry]\nExec=/opt/b/brave-browser\nIcon=bee\n");
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
     WriteFile(dir + "/icons/hicolor/48x48/apps/bee.png", png);
-    EXPECT_NE(BrowserIconImage("/opt/b/brave-browser").find("data:image/png;base64," + EncodeBase64(png)),
-              std::string::npos);
+    EXPECT_NE(
+        BrowserIconImage("/opt/b/brave-browser").find("data:image/png;base64," + EncodeBase64(png)),
+        std::string::npos);
     // A scalable icon is used as it is; with none the globe stands in.
     WriteFile(dir + "/icons/hicolor/scalable/apps/bee.svg", "<svg id=\"bee\"/>");
     EXPECT_EQ(BrowserIconImage("brave-browser"), "<svg id=\"bee\"/>");

@@ -149,7 +149,8 @@ class HeadlessDesktop {
     HeadlessFrontEnd& Front() { return front_; }
     Desktop& Desk() { return desktop_; }
     // Dispatches posted messages and due paints until none is left, pumps the descriptor
-    // sources that are ready, then runs the idle hook once (when one is set by a running loop, or the given one).
+    // sources that are ready, then runs the idle hook once (when one is set by a running
+    // loop, or the given one).
     void Pump(const std::function<bool()>& onIdle = nullptr);
 
   private:

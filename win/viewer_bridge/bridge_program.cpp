@@ -8,6 +8,7 @@
 #include "win/desktop.h"
 #include "win/dialog.h"
 #include "win/exec.h"
+#include "win/text.h"
 #include "win/viewer_bridge/browser_icon.h"
 
 namespace win {
@@ -16,8 +17,10 @@ namespace {
 
 // The names of the browsers that take --remote-debugging-pipe, as WinExec compares them.
 constexpr const char* kBrowserNames[] = {
-    "chromium",        "chromium-browser", "chromium-freeworld", "chrome", "google-chrome*",
-    "brave-browser*",  "brave",            "microsoft-edge*",    "msedge", "vivaldi*",
+    "chromium", "chromium-browser", "chromium-freeworld",
+    "chrome",   "google-chrome*",   "brave-browser*",
+    "brave",    "microsoft-edge*",  "msedge",
+    "vivaldi*",
 };
 
 constexpr const char kClassPrefix[] = "ViewerBridge ";
@@ -32,14 +35,6 @@ constexpr int kBarHeight = 28;
 std::string FileNameOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string TrimBlanks(const std::string& s) {
-    std::size_t begin = s.find_first_not_of(" \t");
-    if (begin == std::string::npos) {
-        return {};
-    }
-    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
 }
 
 // The edit boxes select to the end for EM_SETSEL with the last 16-bit position, as the
@@ -60,8 +55,17 @@ void SelectToEndAtLastPosition(HWND edit) {
 }
 
 DialogTemplate BridgeDialog(const char* caption, std::vector<DialogItem> items, int cx, int cy) {
-    return {"", caption, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
-            24,  24, cx, cy, "System", 10, "", std::move(items)};
+    return {"",
+            caption,
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_VISIBLE,
+            24,
+            24,
+            cx,
+            cy,
+            "System",
+            10,
+            "",
+            std::move(items)};
 }
 
 // The browsers started under one registration. The desktop's programs hold it, so the
@@ -109,7 +113,7 @@ class BridgeRegistry {
             }
         };
         sources_[raw] = Desktop::Current().AddDescriptorSource(std::move(source));
-        if (std::string address = TrimBlanks(tail); !address.empty()) {
+        if (std::string address = std::string(Trim(tail)); !address.empty()) {
             raw->Client().Navigate(address);
             Desktop::Current().DescriptorsChanged();
         }
@@ -157,15 +161,14 @@ ViewerBridge::ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::st
     }
     frame_ = CreateWindowEx(0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                             CW_USEDEFAULT, kFrameWidth, kBarHeight + 8, 0, 0, module_);
-    SetWindowProc(frame_, [this](HWND h, UINT msg, WPARAM w, LPARAM l) {
-        return FrameProc(h, msg, w, l);
-    });
-    HWND bar = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, kFrameWidth,
-                              kBarHeight, frame_, kBridgeMainChildId, module_);
-    addressBox_ = CreateWindowEx(0, "EDIT", client_->CurrentUrl(),
-                                 WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY,
-                                 4, 4, kFrameWidth - 8, kBarHeight - 8, bar, kBridgeAddressBoxId,
-                                 module_);
+    SetWindowProc(frame_,
+                  [this](HWND h, UINT msg, WPARAM w, LPARAM l) { return FrameProc(h, msg, w, l); });
+    HWND bar = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, kFrameWidth, kBarHeight,
+                              frame_, kBridgeMainChildId, module_);
+    addressBox_ =
+        CreateWindowEx(0, "EDIT", client_->CurrentUrl(),
+                       WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 4, 4,
+                       kFrameWidth - 8, kBarHeight - 8, bar, kBridgeAddressBoxId, module_);
     SelectToEndAtLastPosition(addressBox_);
     client_->OnUrlChanged = [this] {
         if (IsWindow(addressBox_)) {
@@ -244,25 +247,26 @@ void ViewerBridge::OpenLocation() {
     if (IsWindow(openLocation_)) {
         DestroyWindow(openLocation_);
     }
-    DialogTemplate tmpl = BridgeDialog(
-        kBridgeOpenLocationCaption,
-        {StaticText(-1, "Open location or file:", 6, 6, 200, 8),
-         EditBox(kBridgeOpenLocationEditId, 6, 16, 228, 12),
-         PushButton(IDOK, "OK", 146, 34, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
-         PushButton(IDCANCEL, "Cancel", 192, 34, 42, 14)},
-        240, 54);
-    openLocation_ = CreateDialog(module_, tmpl, frame_, [this](HWND dlg, UINT msg, WPARAM w, LPARAM) {
-        if (msg != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) {
-            return false;
-        }
-        std::string address = TrimBlanks(GetDlgItemText(dlg, kBridgeOpenLocationEditId));
-        DestroyWindow(dlg);
-        if (LOWORD(w) == IDOK && !address.empty()) {
-            client_->Navigate(address);
-            Changed();
-        }
-        return true;
-    });
+    DialogTemplate tmpl =
+        BridgeDialog(kBridgeOpenLocationCaption,
+                     {StaticText(-1, "Open location or file:", 6, 6, 200, 8),
+                      EditBox(kBridgeOpenLocationEditId, 6, 16, 228, 12),
+                      PushButton(IDOK, "OK", 146, 34, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+                      PushButton(IDCANCEL, "Cancel", 192, 34, 42, 14)},
+                     240, 54);
+    openLocation_ =
+        CreateDialog(module_, tmpl, frame_, [this](HWND dlg, UINT msg, WPARAM w, LPARAM) {
+            if (msg != WM_COMMAND || (LOWORD(w) != IDOK && LOWORD(w) != IDCANCEL)) {
+                return false;
+            }
+            std::string address = std::string(Trim(GetDlgItemText(dlg, kBridgeOpenLocationEditId)));
+            DestroyWindow(dlg);
+            if (LOWORD(w) == IDOK && !address.empty()) {
+                client_->Navigate(address);
+                Changed();
+            }
+            return true;
+        });
     if (HWND edit = GetDlgItem(openLocation_, kBridgeOpenLocationEditId)) {
         SendMessage(edit, EM_LIMITTEXT, 0x7FFFFFFF, 0);
         SelectToEndAtLastPosition(edit);
@@ -273,12 +277,12 @@ void ViewerBridge::ShowSource(const std::string& source) {
     if (IsWindow(viewSource_)) {
         DestroyWindow(viewSource_);
     }
-    DialogTemplate tmpl = BridgeDialog(
-        kBridgeViewSourceCaption,
-        {EditBox(kBridgeViewSourceEditId, 4, 4, 312, 180,
-                 ES_MULTILINE | ES_READONLY | WS_BORDER | WS_TABSTOP),
-         PushButton(IDOK, "OK", 276, 188, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP)},
-        320, 206);
+    DialogTemplate tmpl =
+        BridgeDialog(kBridgeViewSourceCaption,
+                     {EditBox(kBridgeViewSourceEditId, 4, 4, 312, 180,
+                              ES_MULTILINE | ES_READONLY | WS_BORDER | WS_TABSTOP),
+                      PushButton(IDOK, "OK", 276, 188, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP)},
+                     320, 206);
     // Any command closes it: its OK, or the Cancel the program sends.
     viewSource_ = CreateDialog(module_, tmpl, frame_, [](HWND dlg, UINT msg, WPARAM w, LPARAM) {
         if (msg != WM_COMMAND || LOWORD(w) == kBridgeViewSourceEditId) {

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <vector>
 
+#include "win/text.h"
+
 namespace win {
 
 namespace {
@@ -24,16 +26,6 @@ constexpr const char kGlobe[] =
 std::string_view FileNameOf(std::string_view path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 // The program an Exec value starts: its first word, quotes taken off.
@@ -66,7 +58,8 @@ std::vector<fs::path> DataDirectories() {
         dirs.push_back(fs::path(user) / ".local/share");
     }
     const char* list = std::getenv("XDG_DATA_DIRS");
-    std::string_view rest = list != nullptr && list[0] != '\0' ? list : "/usr/local/share:/usr/share";
+    std::string_view rest =
+        list != nullptr && list[0] != '\0' ? list : "/usr/local/share:/usr/share";
     while (!rest.empty()) {
         std::size_t colon = rest.find(':');
         std::string_view dir = rest.substr(0, colon);
