@@ -159,8 +159,11 @@ ViewerBridge::ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::st
         HICON icon = AddIconResource(module_, "BROWSER", BrowserIconImage(program));
         RegisterClass({DefWindowProc, module_, icon, className});
     }
-    frame_ = CreateWindowEx(0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                            CW_USEDEFAULT, kFrameWidth, kBarHeight + 8, 0, 0, module_);
+    frame_ = CreateWindowEx(
+        0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+        kFrameWidth,
+        kBarHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYBORDER), 0, 0,
+        module_);
     SetWindowProc(frame_,
                   [this](HWND h, UINT msg, WPARAM w, LPARAM l) { return FrameProc(h, msg, w, l); });
     HWND bar = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, kFrameWidth, kBarHeight,
