@@ -10,6 +10,7 @@
 #include "win/accessories.h"
 #include "win/api.h"
 #include "win/text.h"
+#include "win/viewer_bridge/bridge_program.h"
 
 namespace win {
 
@@ -69,6 +70,7 @@ Desktop::Desktop(FrontEnd& frontEnd) : front_(frontEnd) {
     modules_.push_back(SelfPath());
     RegisterStandardClasses();
     RegisterAccessories();
+    RegisterViewerBridge();
 }
 
 Desktop::~Desktop() {
@@ -271,6 +273,63 @@ void Desktop::BringToTop(HWND hwnd) {
 
 void Desktop::Changed(HWND hwnd, WindowChange change) {
     front_.WindowChanged(hwnd, change);
+}
+
+// ---- descriptor sources ----
+
+int Desktop::AddDescriptorSource(DescriptorSource source) {
+    int id = nextSource_++;
+    sources_[id] = std::move(source);
+    front_.DescriptorsChanged();
+    return id;
+}
+
+void Desktop::RemoveDescriptorSource(int id) {
+    if (sources_.erase(id) != 0) {
+        front_.DescriptorsChanged();
+    }
+}
+
+void Desktop::DescriptorsChanged() {
+    front_.DescriptorsChanged();
+}
+
+std::vector<WatchedDescriptor> Desktop::WatchedDescriptors() const {
+    std::vector<WatchedDescriptor> all;
+    for (const auto& [id, source] : sources_) {
+        if (source.Descriptors) {
+            std::vector<WatchedDescriptor> some = source.Descriptors();
+            all.insert(all.end(), some.begin(), some.end());
+        }
+    }
+    return all;
+}
+
+bool Desktop::DescriptorsNeedTimer() const {
+    return std::any_of(sources_.begin(), sources_.end(), [](const auto& entry) {
+        return entry.second.NeedsTimer && entry.second.NeedsTimer();
+    });
+}
+
+void Desktop::PumpDescriptorSources() {
+    // A pump never runs inside another, should a source's work open a loop of its own.
+    if (pumpingSources_) {
+        return;
+    }
+    pumpingSources_ = true;
+    std::vector<int> ids;
+    for (const auto& [id, source] : sources_) {
+        ids.push_back(id);
+    }
+    for (int id : ids) {
+        auto it = sources_.find(id);
+        if (it != sources_.end() && it->second.Pump) {
+            auto pump = it->second.Pump;  // the source may go while it pumps
+            pump();
+        }
+    }
+    pumpingSources_ = false;
+    front_.DescriptorsChanged();
 }
 
 // ---- classes, modules, icons ----

@@ -66,6 +66,22 @@ struct WindowRecord {
     bool Destroying = false;
 };
 
+// A descriptor of an outside process that a program of the desktop talks to.
+struct WatchedDescriptor {
+    int Fd = -1;
+    bool ForWriting = false;  // ready when it takes bytes, else when it has some
+};
+
+// What the message loop watches for a program of the desktop: when one of Descriptors()
+// is ready (and now and then when NeedsTimer() holds) the loop calls Pump, which handles
+// what is there without waiting. So replies of outside processes are handled from the
+// loop, and no window ever blocks on them.
+struct DescriptorSource {
+    std::function<std::vector<WatchedDescriptor>()> Descriptors;
+    std::function<bool()> NeedsTimer;
+    std::function<void()> Pump;
+};
+
 struct WindowClassRecord {
     std::string Name;
     HINSTANCE Instance = 0;
@@ -142,6 +158,22 @@ class Desktop {
     void RegisterProgram(std::string name, DesktopProgram program);
     const DesktopProgram* FindProgram(std::string_view programWord) const;
 
+    // Families of programs, known by a pattern on the program's name (win/exec.h).
+    void RegisterProgramFamily(std::string pattern, DesktopProgramFamily program);
+    const DesktopProgramFamily* FindProgramFamily(std::string_view programWord) const;
+
+    // Descriptor sources of the programs of the desktop. DescriptorsChanged tells the
+    // front end that what a source waits on changed outside its Pump; after a Pump the
+    // desktop tells it itself.
+    int AddDescriptorSource(DescriptorSource source);
+    void RemoveDescriptorSource(int id);
+    void DescriptorsChanged();
+    bool HasDescriptorSources() const { return !sources_.empty(); }
+    std::vector<WatchedDescriptor> WatchedDescriptors() const;
+    bool DescriptorsNeedTimer() const;
+    // Pumps every source once; a source may remove itself or others meanwhile.
+    void PumpDescriptorSources();
+
     // Global memory. Blocks above the limit are refused, as on a machine with little
     // memory; the limit can be lowered to reach a program's out-of-memory paths.
     void SetMemoryLimit(std::size_t bytes) { memoryLimit_ = bytes; }
@@ -187,6 +219,12 @@ class Desktop {
     };
     std::vector<IconRecord> icons_;
     std::map<std::string, DesktopProgram> programs_;
+    // Declared after the programs, so they go first: a program ending with the desktop
+    // finds no source left to remove.
+    std::vector<std::pair<std::string, DesktopProgramFamily>> families_;
+    std::map<int, DescriptorSource> sources_;
+    int nextSource_ = 1;
+    bool pumpingSources_ = false;
     std::map<HGLOBAL, std::vector<char>> blocks_;
     HGLOBAL nextBlock_ = 1;
     std::size_t memoryLimit_ = 64u << 20;

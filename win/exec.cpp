@@ -74,6 +74,34 @@ const DesktopProgram* Desktop::FindProgram(std::string_view word) const {
     return it == programs_.end() ? nullptr : &it->second;
 }
 
+void Desktop::RegisterProgramFamily(std::string pattern, DesktopProgramFamily program) {
+    std::string key = ProgramKey(pattern);
+    for (auto& [known, start] : families_) {
+        if (known == key) {
+            start = std::move(program);
+            return;
+        }
+    }
+    families_.emplace_back(std::move(key), std::move(program));
+}
+
+const DesktopProgramFamily* Desktop::FindProgramFamily(std::string_view word) const {
+    std::string key = ProgramKey(word);
+    for (const auto& [pattern, program] : families_) {
+        bool matches = !pattern.empty() && pattern.back() == '*'
+                           ? key.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0
+                           : key == pattern;
+        if (matches) {
+            return &program;
+        }
+    }
+    return nullptr;
+}
+
+void RegisterDesktopProgramFamily(std::string_view pattern, DesktopProgramFamily program) {
+    Desktop::Current().RegisterProgramFamily(std::string(pattern), std::move(program));
+}
+
 void RegisterDesktopProgram(std::string_view name, DesktopProgram program) {
     Desktop::Current().RegisterProgram(std::string(name), std::move(program));
 }
@@ -94,6 +122,10 @@ UINT WinExec(std::string_view commandLine, int show) {
     if (const DesktopProgram* program = Desktop::Current().FindProgram(word)) {
         DesktopProgram start = *program;
         return start(tail, show) ? kStarted : kNotFound;
+    }
+    if (const DesktopProgramFamily* family = Desktop::Current().FindProgramFamily(word)) {
+        DesktopProgramFamily start = *family;
+        return start(word, tail, show) ? kStarted : kNotFound;
     }
     std::string path = FindProgram(word);
     if (path.empty()) {

@@ -20,6 +20,16 @@ using DesktopProgram = std::function<bool(const std::string& tail, int show)>;
 // "notepad", "NOTEPAD.EXE" and "c:\windows\notepad.exe" all start it.
 void RegisterDesktopProgram(std::string_view name, DesktopProgram program);
 
+// A family of programs of the desktop, such as the browsers the viewer bridge drives. It
+// gets the program word as the command line gave it, so it starts that very file.
+using DesktopProgramFamily =
+    std::function<bool(const std::string& program, const std::string& tail, int show)>;
+
+// Registers a family under a pattern on the name WinExec compares (the last component,
+// letter case aside, ".EXE" optional): a name, or a name ending in "*" that takes any
+// rest ("google-chrome*"). A program registered by its name comes first.
+void RegisterDesktopProgramFamily(std::string_view pattern, DesktopProgramFamily program);
+
 // Splits the command line at its first blank into the program and the argument tail. A
 // program of the desktop gets the tail whole; any other program is found as a path (a
 // word with "/") or on PATH and started detached with posix_spawn, the tail split at

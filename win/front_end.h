@@ -58,6 +58,9 @@ class FrontEnd {
     virtual int RunMessageLoop(Desktop& desktop) = 0;
     // A message was posted or a window became invalid: a sleeping loop should wake.
     virtual void Wake() {}
+    // The descriptors the programs of the desktop wait on changed
+    // (Desktop::WatchedDescriptors): a loop that watches them looks again.
+    virtual void DescriptorsChanged() {}
 
     // The system clipboard. Publish is called when the desktop's clipboard text changes
     // (nothing when it was emptied); Fetch is asked when the clipboard is opened and gives

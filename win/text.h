@@ -35,4 +35,15 @@ inline std::string_view UpToZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
+// Without the blanks and tabs at both ends, and a CR left at the end of a line.
+inline std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
 }  // namespace win

@@ -63,6 +63,10 @@ void Scenario::Pump() {
     desk_.Pump([this] { return OnIdle(program_); });
 }
 
+int Scenario::RunLoop() {
+    return win::RunMessageLoop([this] { return OnIdle(program_); });
+}
+
 std::string Scenario::Label(int id) const {
     return win::GetDlgItemText(Main(), id);
 }

@@ -60,6 +60,10 @@ class Scenario : public ::testing::Test {
     void SendCommand(int id);
     // Posted messages and paints, then one idle pass.
     void Pump();
+    // The program's message loop with its idle hook, as it runs for people, until the
+    // scripted user has done what was queued and closed the windows.
+    int RunLoop();
+    win::headless::HeadlessDesktop& Desktop() { return desk_; }
     std::string Label(int id) const;
     // The message boxes shown since the last call, in order.
     Boxes TakeBoxes();

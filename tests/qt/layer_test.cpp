@@ -1,5 +1,8 @@
 // The platform layer's calls on the Qt front end: the message loop and its idle hook,
 // message boxes, template dialogs and their keyboard, the input dialog, the clipboard.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,12 +10,14 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 #include "tests/qt/fixture.h"
 #include "win/accessories.h"
 #include "win/api.h"
 #include "win/clipboard.h"
+#include "win/desktop.h"
 #include "win/dialog.h"
 
 namespace tagloom::test {
@@ -64,6 +69,40 @@ TEST_F(Layer, IdleHookRunsWhilePendingButNeverInsideABox) {
     EXPECT_TRUE(boxShown);
     EXPECT_EQ(depths.size(), 20u);
     EXPECT_EQ(std::count(depths.begin(), depths.end(), 0), 20);
+}
+
+TEST_F(Layer, OutsideProcessesAreHeardFromTheSleepingLoop) {
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    std::vector<std::string> heard;
+    bool wantsToWrite = false;
+    win::DescriptorSource source;
+    source.Descriptors = [&] {
+        std::vector<win::WatchedDescriptor> watched{{fds[0], false}};
+        if (wantsToWrite) {
+            watched.push_back({fds[1], true});
+        }
+        return watched;
+    };
+    source.Pump = [&] {
+        char c = 0;
+        if (::read(fds[0], &c, 1) == 1) {
+            heard.push_back(std::string(1, c));
+            wantsToWrite = true;  // watched from now on, without another call
+        } else if (wantsToWrite) {
+            heard.push_back("writable");
+            win::PostQuitMessage(3);
+            wantsToWrite = false;
+        }
+    };
+    int id = win::Desktop::Current().AddDescriptorSource(source);
+    QTimer::singleShot(20, [&] { ASSERT_EQ(::write(fds[1], "x", 1), 1); });
+    // The idle hook never asks to run again: only the pipe wakes the loop.
+    EXPECT_EQ(win::RunMessageLoop([] { return false; }), 3);
+    EXPECT_EQ(heard, (std::vector<std::string>{"x", "writable"}));
+    win::Desktop::Current().RemoveDescriptorSource(id);
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST_F(Layer, MessageBoxesShowCaptionBodyIconButtonsAndOwner) {

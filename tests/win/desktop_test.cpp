@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -205,6 +208,43 @@ TEST_F(DesktopTest, IdleHookRunsWhenTheQueueIsEmptyAndNeverInsideAModalDialog) {
     EXPECT_GE(GetTickCount() - start, 50u);
     EXPECT_FALSE(IsWindow(a));  // with nothing more to do, the user closed the window
     EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(DesktopTest, TheLoopHearsOutsideProcessesWhileThePersonWaits) {
+    HWND a = Top("a");
+    SetWindowProc(a, [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == WM_DESTROY) {
+            PostQuitMessage(0);
+        }
+        return DefWindowProc(h, msg, w, l);
+    });
+    int fds[2];
+    ASSERT_EQ(::pipe2(fds, O_NONBLOCK), 0);
+    std::string heard;
+    int id = 0;
+    DescriptorSource source;
+    source.Descriptors = [&] { return std::vector<WatchedDescriptor>{{fds[0], false}}; };
+    source.Pump = [&] {
+        char buffer[16];
+        long n = ::read(fds[0], buffer, sizeof buffer);
+        if (n > 0) {
+            heard.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            desk_.Desk().RemoveDescriptorSource(id);  // the other end is gone: so is the source
+            heard += "|end";
+        }
+    };
+    id = desk_.Desk().AddDescriptorSource(source);
+    desk_.User().Then([&] { ASSERT_EQ(::write(fds[1], "hi", 2), 2); });
+    desk_.User().WaitFor([&] { return heard == "hi"; }, 10000, "hi");
+    desk_.User().Then([&] { ::close(fds[1]); });
+    desk_.User().WaitFor([&] { return !desk_.Desk().HasDescriptorSources(); }, 10000, "the end");
+    desk_.User().WaitFor([] { return false; }, 20, "what never comes");
+    RunMessageLoop([] { return false; });
+    EXPECT_EQ(heard, "hi|end");
+    EXPECT_EQ(failures_, (std::vector<std::string>{"waited in vain for what never comes"}));
+    EXPECT_FALSE(IsWindow(a));
+    ::close(fds[0]);
 }
 
 TEST_F(DesktopTest, ClipboardOpenedByAnotherWindowFails) {

@@ -42,6 +42,36 @@ TEST_F(Exec, DesktopProgramsTakeTheWholeTail) {
     EXPECT_EQ(WinExec("", SW_SHOW), 2u);
 }
 
+TEST_F(Exec, FamiliesGetTheProgramWordAsGiven) {
+    std::vector<std::string> started;
+    for (const char* pattern : {"chromium", "google-chrome*"}) {
+        RegisterDesktopProgramFamily(
+            pattern, [&started, pattern](const std::string& program, const std::string& tail, int) {
+                started.push_back(std::string(pattern) + ":" + program + "|" + tail);
+                return program.find("fails") == std::string::npos;
+            });
+    }
+    EXPECT_EQ(WinExec("/usr/bin/chromium /web/a b.htm", SW_SHOW), 33u);
+    EXPECT_EQ(WinExec("CHROMIUM.EXE", SW_SHOW), 33u);
+    EXPECT_EQ(WinExec("google-chrome-beta", SW_SHOW), 33u);
+    EXPECT_EQ(WinExec("/opt/google-chrome", SW_SHOW), 33u);
+    EXPECT_EQ(WinExec("/fails/google-chrome-unstable", SW_SHOW), 2u);
+    EXPECT_EQ(started,
+              (std::vector<std::string>{
+                  "chromium:/usr/bin/chromium|/web/a b.htm", "chromium:CHROMIUM.EXE|",
+                  "google-chrome*:google-chrome-beta|", "google-chrome*:/opt/google-chrome|",
+                  "google-chrome*:/fails/google-chrome-unstable|"}));
+    // Only the whole name, or a pattern's beginning, makes a member of the family.
+    started.clear();
+    EXPECT_EQ(WinExec("/no/such/chromium2", SW_SHOW), 2u);
+    EXPECT_EQ(WinExec("/no/such/google-chrom", SW_SHOW), 2u);
+    EXPECT_TRUE(started.empty());
+    // A program registered by its name comes first.
+    RegisterDesktopProgram("chromium", [](const std::string&, int) { return false; });
+    EXPECT_EQ(WinExec("chromium", SW_SHOW), 2u);
+    EXPECT_TRUE(started.empty());
+}
+
 TEST_F(Exec, OtherProgramsStartAsProcessesWithTheTailSplitAtBlanks) {
     std::string tmpl = (fs::temp_directory_path() / "tagloom-exec-XXXXXX").string();
     std::string dir = ::mkdtemp(tmpl.data());

@@ -1,5 +1,6 @@
 #include "win/headless/headless.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +35,20 @@ void ScriptedUser::Enter(std::string text, std::optional<std::string> caption) {
 
 void ScriptedUser::CancelInput(std::optional<std::string> caption) {
     dialogs_.push_back({std::move(caption), nullptr, {}, IDCANCEL});
+}
+
+void ScriptedUser::Then(std::function<void()> action) {
+    Action next;
+    next.Do = std::move(action);
+    actions_.push_back(std::move(next));
+}
+
+void ScriptedUser::WaitFor(std::function<bool()> condition, int milliseconds, std::string what) {
+    Action next;
+    next.Until = std::move(condition);
+    next.Patience = milliseconds;
+    next.What = std::move(what);
+    actions_.push_back(std::move(next));
 }
 
 std::vector<std::string> ScriptedUser::Unused() const {
@@ -167,19 +182,58 @@ std::optional<std::string> HeadlessFrontEnd::ShowFileDialog(const FileDialogRequ
     }
 }
 
+bool PollDescriptorSources(Desktop& desktop, int milliseconds) {
+    std::vector<WatchedDescriptor> watched = desktop.WatchedDescriptors();
+    bool timer = desktop.DescriptorsNeedTimer();
+    if (watched.empty() && !timer) {
+        return false;
+    }
+    std::vector<pollfd> fds;
+    for (const WatchedDescriptor& w : watched) {
+        fds.push_back({w.Fd, static_cast<short>(w.ForWriting ? POLLOUT : POLLIN), 0});
+    }
+    int ready = ::poll(fds.data(), fds.size(), milliseconds);
+    if (ready > 0 || timer) {
+        desktop.PumpDescriptorSources();
+    }
+    return ready > 0;
+}
+
 int HeadlessFrontEnd::RunMessageLoop(Desktop& desktop) {
+    // While the program or the person waits on an outside process, the loop sleeps on its
+    // descriptors this long at a time instead of spinning.
+    constexpr int kWaitSliceMs = 5;
     int idleSpins = 0;
     int closes = 0;
     while (!desktop.QuitPosted()) {
         if (desktop.DispatchPosted()) {
             continue;
         }
+        PollDescriptorSources(desktop, 0);
         bool again = desktop.RunIdle();
         if (desktop.QuitPosted()) {
             break;
         }
         if (!user_.actions_.empty()) {
-            auto action = std::move(user_.actions_.front());
+            ScriptedUser::Action& next = user_.actions_.front();
+            if (next.Until) {
+                auto now = std::chrono::steady_clock::now();
+                if (!next.Deadline) {
+                    next.Deadline = now + std::chrono::milliseconds(next.Patience);
+                }
+                if (next.Until()) {
+                    user_.actions_.pop_front();
+                } else if (now >= *next.Deadline) {
+                    std::string what = next.What;
+                    user_.actions_.pop_front();
+                    user_.Fail("waited in vain for " + what);
+                } else {
+                    PollDescriptorSources(desktop, kWaitSliceMs);
+                }
+                idleSpins = 0;
+                continue;
+            }
+            auto action = std::move(next.Do);
             user_.actions_.pop_front();
             action();
             idleSpins = 0;
@@ -188,6 +242,9 @@ int HeadlessFrontEnd::RunMessageLoop(Desktop& desktop) {
         if (again && ++idleSpins < 1000000) {
             if (clock_ != nullptr) {
                 clock_->Advance(idleStep_);
+            }
+            if (desktop.HasDescriptorSources()) {
+                PollDescriptorSources(desktop, kWaitSliceMs);
             }
             continue;
         }
@@ -213,6 +270,9 @@ HeadlessDesktop::HeadlessDesktop() : front_(user_), desktop_(front_) {
 }
 
 void HeadlessDesktop::Pump(const std::function<bool()>& onIdle) {
+    for (int i = 0; i < 100000 && desktop_.DispatchPosted(); ++i) {
+    }
+    PollDescriptorSources(desktop_, 0);
     for (int i = 0; i < 100000 && desktop_.DispatchPosted(); ++i) {
     }
     if (onIdle && desktop_.ModalDepth() == 0) {

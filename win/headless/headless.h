@@ -11,6 +11,7 @@
 // An unexpected dialog (nothing queued for it, or a caption other than the expected
 // one) is reported through the failure handler and answered with Cancel.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -68,7 +69,11 @@ class ScriptedUser {
     // A message box with more buttons than OK: the button pressed (IDYES, IDNO, IDCANCEL).
     void AnswerQuestion(int button) { questions_.push_back(button); }
     // Something the person does once the program waits for them in its message loop.
-    void Then(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    void Then(std::function<void()> action);
+    // Then the person waits, at most `milliseconds` of real time, until `condition` holds,
+    // while the loop goes on with the program and the outside processes it talks to.
+    // Waiting longer is a failure that names `what`.
+    void WaitFor(std::function<bool()> condition, int milliseconds, std::string what);
 
     const std::vector<RecordedBox>& Boxes() const { return boxes_; }
     void ClearBoxes() { boxes_.clear(); }
@@ -87,7 +92,14 @@ class ScriptedUser {
     std::deque<std::optional<std::string>> files_;
     std::deque<DialogAnswer> dialogs_;
     std::deque<int> questions_;
-    std::deque<std::function<void()>> actions_;
+    struct Action {
+        std::function<void()> Do;
+        std::function<bool()> Until;  // set for a wait
+        int Patience = 0;
+        std::string What;
+        std::optional<std::chrono::steady_clock::time_point> Deadline;
+    };
+    std::deque<Action> actions_;
     std::vector<RecordedBox> boxes_;
     std::vector<FileDialogRequest> fileRequests_;
     std::function<void(const std::string&)> failure_;
@@ -123,6 +135,10 @@ class HeadlessFrontEnd : public FrontEnd {
     std::uint32_t idleStep_ = 0;
 };
 
+// Pumps the desktop's descriptor sources when one of their descriptors is ready within
+// `milliseconds` (0: only what is ready now); says whether one was.
+bool PollDescriptorSources(Desktop& desktop, int milliseconds);
+
 // The three together: a desktop on the headless front end with a scripted user and a
 // test clock. Only one may exist at a time.
 class HeadlessDesktop {
@@ -132,8 +148,9 @@ class HeadlessDesktop {
     TestClock& Clock() { return clock_; }
     HeadlessFrontEnd& Front() { return front_; }
     Desktop& Desk() { return desktop_; }
-    // Dispatches posted messages and due paints until none is left, then runs the idle
-    // hook once (when one is set by a running loop, or the given one).
+    // Dispatches posted messages and due paints until none is left, pumps the descriptor
+    // sources that are ready, then runs the idle hook once (when one is set by a running
+    // loop, or the given one).
     void Pump(const std::function<bool()>& onIdle = nullptr);
 
   private:

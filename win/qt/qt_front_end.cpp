@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -47,6 +48,8 @@ enum Kind { kForm, kButton, kGroupBox, kLabel, kIcon, kPainted, kLineEdit, kText
 const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr int kIconSize = 32;
 constexpr int kIdleRepeatMs = 10;
+// How often sources with no descriptor for their process's end are looked at.
+constexpr int kSourceTimerMs = 50;
 
 Desktop* Desk() {
     return Desktop::Exists() ? &Desktop::Current() : nullptr;
@@ -387,6 +390,9 @@ QtFrontEnd::QtFrontEnd() {
     idleTimer_->setSingleShot(true);
     idleTimer_->setInterval(kIdleRepeatMs);
     QObject::connect(idleTimer_, &QTimer::timeout, this, [this] { Wake(); });
+    sourceTimer_ = new QTimer(this);
+    sourceTimer_->setInterval(kSourceTimerMs);
+    QObject::connect(sourceTimer_, &QTimer::timeout, this, [this] { PumpSources(); });
     qApp->installEventFilter(this);
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
         if (!settingClipboard_) {
@@ -1108,6 +1114,39 @@ void QtFrontEnd::Wake() {
         pumpPosted_ = true;
         QCoreApplication::postEvent(this, new QEvent(kPumpEvent));
     }
+}
+
+void QtFrontEnd::DescriptorsChanged() {
+    // Made anew each time: a descriptor number may now name another pipe. The old ones
+    // may be the one whose signal runs now, so they go later.
+    for (QSocketNotifier* notifier : notifiers_) {
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    notifiers_.clear();
+    Desktop* d = Desk();
+    if (d == nullptr) {
+        sourceTimer_->stop();
+        return;
+    }
+    for (const WatchedDescriptor& w : d->WatchedDescriptors()) {
+        auto* notifier = new QSocketNotifier(
+            w.Fd, w.ForWriting ? QSocketNotifier::Write : QSocketNotifier::Read, this);
+        QObject::connect(notifier, &QSocketNotifier::activated, this, [this] { PumpSources(); });
+        notifiers_.push_back(notifier);
+    }
+    if (!d->DescriptorsNeedTimer()) {
+        sourceTimer_->stop();
+    } else if (!sourceTimer_->isActive()) {
+        sourceTimer_->start();
+    }
+}
+
+void QtFrontEnd::PumpSources() {
+    if (Desktop* d = Desk()) {
+        d->PumpDescriptorSources();  // and tells us what to watch now
+    }
+    Wake();  // what came in may be what the idle hook waits for
 }
 
 bool QtFrontEnd::event(QEvent* e) {

@@ -19,6 +19,7 @@
 #include "win/front_end.h"
 
 class QEventLoop;
+class QSocketNotifier;
 class QSvgRenderer;
 class QTimer;
 
@@ -37,6 +38,7 @@ class QtFrontEnd : public QObject, public FrontEnd {
     std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) override;
     int RunMessageLoop(Desktop& desktop) override;
     void Wake() override;
+    void DescriptorsChanged() override;
     void PublishClipboard(const std::optional<std::string>& text) override;
     std::optional<std::string> FetchClipboard() override;
     SIZE DialogBaseUnits(const std::string& fontName, int pointSize) const override;
@@ -69,6 +71,7 @@ class QtFrontEnd : public QObject, public FrontEnd {
         QString Shown;  // a multi-line edit's text as its widget last showed it
     };
     void Pump();
+    void PumpSources();
     void EndFinishedLoops(Desktop& desktop);
     void Sync(HWND hwnd, WindowChange change);
     void SyncEdit(HWND hwnd, QWidget* widget);
@@ -89,6 +92,9 @@ class QtFrontEnd : public QObject, public FrontEnd {
     std::vector<ModalLoop> modal_;
     QEventLoop* mainLoop_ = nullptr;
     QTimer* idleTimer_ = nullptr;
+    // The descriptors of outside processes the desktop's programs talk to.
+    std::vector<QSocketNotifier*> notifiers_;
+    QTimer* sourceTimer_ = nullptr;
     bool pumpPosted_ = false;
     int syncing_ = 0;   // >0 while the front end itself changes widgets
     HWND editing_ = 0;  // the edit whose text its widget is handing to the desktop
