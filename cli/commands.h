@@ -49,11 +49,5 @@ int RunAutoLink(const Options& options, Report& report);
 int RunIndented(const Options& options, Report& report);
 int RunIndex(const Options& options, Report& report);
 int RunThesaurus(const Options& options, Report& report);
-int RunAutoAnchor(const Options& options, Report& report);
-int RunAnchorHeadings(const Options& options, Report& report);
-int RunAutoLink(const Options& options, Report& report);
-int RunIndented(const Options& options, Report& report);
-int RunIndex(const Options& options, Report& report);
-int RunThesaurus(const Options& options, Report& report);
 
 }  // namespace tagloom::cli

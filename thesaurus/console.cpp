@@ -128,7 +128,7 @@ RunError CloseInputFile(int fd) {
     return {};
 }
 
-RunError CloseOutputFile(FileSink& sink, int fd) {
+RunError CloseOutputFile(FdByteSink& sink, int fd) {
     if (!sink.Flush()) {
         return {RunErrorCode::DiskWrite, CodeLocation::FlushOutput};
     }
@@ -149,7 +149,7 @@ RunError ReadInputFile(int fd, ThesaurusModel& model,
 
 int WriteOutputFile(int fd, const ThesaurusModel& model,
                     RunError (*writingPass)(const ThesaurusModel&, ByteSink&)) {
-    FileSink sink(fd);
+    FdByteSink sink(fd);
     if (RunError error = writingPass(model, sink)) {
         return ReportRunError(error);
     }

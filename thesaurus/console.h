@@ -37,7 +37,7 @@ bool IsSameFile(int inputFd, const std::string& outputName);
 // Closes the input; a failure is a read error.
 RunError CloseInputFile(int fd);
 // Writes out what is buffered and closes the output; a failure is a write error.
-RunError CloseOutputFile(FileSink& sink, int fd);
+RunError CloseOutputFile(FdByteSink& sink, int fd);
 // Runs a reading pass over the whole input and closes it; the first failure is returned.
 RunError ReadInputFile(int fd, ThesaurusModel& model,
                        RunError (*readingPass)(LineReader&, ThesaurusModel&));

@@ -7,7 +7,7 @@
 
 namespace tagloom {
 
-bool FileSink::WriteOut(const char* data, std::size_t size) {
+bool FdByteSink::WriteOut(const char* data, std::size_t size) {
     while (size > 0) {
         ssize_t done = write(fd_, data, size);
         if (done < 0) {
@@ -23,7 +23,7 @@ bool FileSink::WriteOut(const char* data, std::size_t size) {
     return true;
 }
 
-bool FileSink::Write(std::string_view bytes) {
+bool FdByteSink::Write(std::string_view bytes) {
     if (error_ != 0) {
         return false;
     }
@@ -40,7 +40,7 @@ bool FileSink::Write(std::string_view bytes) {
     return true;
 }
 
-bool FileSink::Flush() {
+bool FdByteSink::Flush() {
     if (error_ != 0) {
         return false;
     }

@@ -16,7 +16,7 @@ class ByteSink {
 };
 
 // Collects the bytes in memory, for tests and fuzzing.
-class StringSink : public ByteSink {
+class MemoryByteSink : public ByteSink {
   public:
     bool Write(std::string_view bytes) override {
         Bytes.append(bytes);
@@ -28,11 +28,11 @@ class StringSink : public ByteSink {
 // Writes to a file descriptor through a buffer. The descriptor belongs to the caller. The
 // buffer is written out only by Flush: after a failure nothing more reaches the file, and the
 // destructor does not flush, so an output cut short by an error stays as it was.
-class FileSink : public ByteSink {
+class FdByteSink : public ByteSink {
   public:
-    explicit FileSink(int fd) : fd_(fd) {}
-    FileSink(const FileSink&) = delete;
-    FileSink& operator=(const FileSink&) = delete;
+    explicit FdByteSink(int fd) : fd_(fd) {}
+    FdByteSink(const FdByteSink&) = delete;
+    FdByteSink& operator=(const FdByteSink&) = delete;
 
     bool Write(std::string_view bytes) override;
     bool Flush();

@@ -77,7 +77,7 @@ void Writing(benchmark::State& state, RelationTable (*relations)(), ReadingPass 
     LineReader reader(input);
     read(reader, model);
     for (auto _ : state) {
-        StringSink sink;
+        MemoryByteSink sink;
         benchmark::DoNotOptimize(write(model, sink));
     }
 }
@@ -90,7 +90,7 @@ void Whole(benchmark::State& state, RelationTable (*relations)(), ReadingPass re
         ThesaurusModel model(relations());
         LineReader reader(input);
         benchmark::DoNotOptimize(read(reader, model));
-        StringSink sink;
+        MemoryByteSink sink;
         benchmark::DoNotOptimize(write(model, sink));
     }
 }

@@ -31,7 +31,7 @@ std::string Run(RelationTable relations, ReadingPass read, WritingPass write,
     ThesaurusModel model(std::move(relations));
     LineReader reader(input);
     EXPECT_FALSE(read(reader, model));
-    StringSink sink;
+    MemoryByteSink sink;
     EXPECT_FALSE(write(model, sink));
     return sink.Bytes;
 }
