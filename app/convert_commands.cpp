@@ -21,8 +21,6 @@ using win::EditBox;
 using win::PushButton;
 using win::StaticText;
 
-constexpr std::uint32_t kDialogStyle =
-    win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT;
 constexpr std::uint32_t kField = win::WS_BORDER | win::WS_TABSTOP;
 
 // Zero when the field holds no unsigned number, as the dialogs read it.
@@ -114,7 +112,7 @@ const win::DialogTemplate& OptionsDialogTemplate() {
     static const win::DialogTemplate tmpl{
         "OptionsDialog",
         "Options",
-        kDialogStyle,
+        win::kModalDialogStyle,
         15,
         18,
         141,
@@ -138,7 +136,7 @@ const win::DialogTemplate& IndexDialogTemplate() {
     static const win::DialogTemplate tmpl{
         "IndexDialog",
         "Convert Index Options",
-        kDialogStyle,
+        win::kModalDialogStyle,
         15,
         18,
         93,

@@ -93,7 +93,7 @@ const win::DialogTemplate& AboutDialogTemplate() {
     static const win::DialogTemplate tmpl{
         "AboutDialog",
         "About TagloomW",
-        win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT,
+        win::kModalDialogStyle,
         18,
         20,
         143,

@@ -212,7 +212,7 @@ const win::DialogTemplate& ViewerDialogTemplate() {
     static const win::DialogTemplate tmpl{
         "VIEWERDIALOG",
         "Viewer",
-        win::WS_POPUP | win::WS_CAPTION | win::WS_SYSMENU | win::DS_MODALFRAME | win::DS_SETFONT,
+        win::kModalDialogStyle,
         14,
         17,
         242,

@@ -23,6 +23,11 @@ struct DialogItem {
     std::uint32_t Style = 0;  // WS_CHILD and WS_VISIBLE are added when the item is made
 };
 
+// The frame of the program's modal dialogs: a pop-up with caption bar, system menu and
+// modal frame, in the template's font.
+inline constexpr std::uint32_t kModalDialogStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT;
+
 struct DialogTemplate {
     std::string Name;
     std::string Caption;
