@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "input/bytes.h"
-#include "rewrite/text_trie.h"
+#include "rewrite/text_automaton.h"
 
 namespace tagloom {
 
@@ -22,62 +22,53 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
     return static_cast<unsigned char>(text[pos]);
 }
 
-// The texts of the list in one trie; each node knows the highest index whose text ends
-// there and the highest one anywhere below it, so a walk stops as soon as nothing better
-// can come.
-class AnchorTextIndex {
+// Which anchor wins at each place of the text: the automaton reads the text once and every
+// text that ends somewhere names the place where it begins. The highest index wins there.
+class TextMatches {
   public:
-    AnchorTextIndex(const AnchorList& anchors, std::size_t longest)
-        : trie_(TextBytes(anchors, longest)) {
+    TextMatches(const AnchorList& anchors, std::string_view text) {
+        std::vector<TextAutomaton::Text> texts;
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const std::string& text = anchors.At(i).Text;
+            const std::string& bytes = anchors.At(i).Text;
             // A text longer than the document can never match.
-            if (text.empty() || text.size() > longest) {
-                continue;
+            if (!bytes.empty() && bytes.size() <= text.size()) {
+                texts.push_back({bytes, static_cast<std::uint32_t>(i)});
             }
-            std::uint32_t node = trie_.Insert(text);
-            ends_.resize(trie_.NodeCount(), -1);
-            ends_[node] = static_cast<std::int32_t>(i);
         }
-        best_ = ends_;
-        for (std::size_t node = trie_.NodeCount() - 1; node > 0; --node) {
-            std::int32_t& up = best_[trie_.Parent(static_cast<std::uint32_t>(node))];
-            up = std::max(up, best_[node]);
+        if (texts.empty()) {
+            return;
+        }
+        TextAutomaton automaton(std::move(texts));
+        best_.assign(text.size(), -1);
+        length_.resize(text.size());
+        std::uint32_t state = TextAutomaton::kRoot;
+        for (std::size_t end = 0; end < text.size(); ++end) {
+            state = automaton.Step(state, ByteAt(text, end));
+            std::uint32_t node = automaton.IsEnd(state) ? state : automaton.ShorterEnd(state);
+            for (; node != TextAutomaton::kNone; node = automaton.ShorterEnd(node)) {
+                std::size_t length = automaton.EndLength(node);
+                std::int32_t index = static_cast<std::int32_t>(automaton.Ends(node).back());
+                std::size_t start = end + 1 - length;
+                if (index > best_[start]) {
+                    best_[start] = index;
+                    length_[start] = static_cast<std::uint32_t>(length);
+                }
+            }
         }
     }
 
-    bool Empty() const { return trie_.NodeCount() == 1; }
-
     // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
-    std::int32_t Match(std::string_view text, std::size_t pos, std::size_t& length) const {
-        std::int32_t found = -1;
-        std::uint32_t node = TextTrie::kRoot;
-        for (std::size_t i = pos; i < text.size(); ++i) {
-            node = trie_.Child(node, ByteAt(text, i));
-            if (node == TextTrie::kNone || best_[node] <= found) {
-                break;
-            }
-            if (ends_[node] > found) {
-                found = ends_[node];
-                length = i - pos + 1;
-            }
+    std::int32_t Match(std::size_t pos, std::size_t& length) const {
+        if (best_.empty() || best_[pos] < 0) {
+            return -1;
         }
-        return found;
+        length = length_[pos];
+        return best_[pos];
     }
 
   private:
-    static std::size_t TextBytes(const AnchorList& anchors, std::size_t longest) {
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            std::size_t size = anchors.At(i).Text.size();
-            bytes += size <= longest ? size : 0;
-        }
-        return bytes;
-    }
-
-    TextTrie trie_;
-    std::vector<std::int32_t> ends_{-1};
     std::vector<std::int32_t> best_;
+    std::vector<std::uint32_t> length_;
 };
 
 enum class TextScanState {
@@ -96,7 +87,7 @@ bool IsAnchorClose(std::string_view text, std::size_t pos) {
 
 void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
-    AnchorTextIndex index(anchors, text.size());
+    TextMatches matches(anchors, text);
     TextScanState state = TextScanState::Text;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -112,7 +103,7 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                     state = anchorTag ? TextScanState::InAnchorTag : TextScanState::InTag;
                 } else {
                     std::size_t length = 0;
-                    std::int32_t found = index.Empty() ? -1 : index.Match(text, pos, length);
+                    std::int32_t found = matches.Match(pos, length);
                     if (found >= 0) {
                         hits.push_back({&anchors.At(static_cast<std::size_t>(found)),
                                         static_cast<std::uint32_t>(pos)});
