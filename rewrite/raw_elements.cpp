@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 
