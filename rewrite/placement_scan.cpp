@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/hash_map.h"
 #include "rewrite/raw_elements.h"
 #include "rewrite/text_automaton.h"
 
@@ -174,9 +174,8 @@ class Fingerprints {
     std::vector<bool> bits_ = std::vector<bool>(kBits);
 };
 
-// Which anchor a heading text names: the last one in the list with that Text. Open
-// addressing over the list's indices, sized up front for every candidate and every
-// anchor the headings may add, so it never grows.
+// Which anchor a heading text names: the last one in the list with that Text. Sized up
+// front for every candidate and every anchor the headings may add, so it never grows.
 class TextLookup {
   public:
     TextLookup(const AnchorList& anchors, const Fingerprints& wanted, std::size_t headings)
@@ -188,58 +187,33 @@ class TextLookup {
                 candidates.push_back(static_cast<std::uint32_t>(i));
             }
         }
-        std::size_t size = 64;
-        while (size < 2 * (candidates.size() + headings)) {
-            size *= 2;
-        }
-        slots_.assign(size, Slot{});
+        last_.reserve(candidates.size() + headings);
         for (std::uint32_t index : candidates) {
             Add(index);
         }
     }
 
-    // Later indices replace earlier ones with the same text, so the last one wins.
+    // Later indices replace earlier ones with the same text, so the last one wins. The
+    // key views the anchor's own Text, which stays in place while the list holds it.
     void Add(std::size_t index) {
         const std::string& text = anchors_.At(index).Text;
         if (text.empty()) {
             return;  // an anchor without Text never equals a heading
         }
-        std::size_t hash = std::hash<std::string_view>{}(text);
-        slots_[Find(text, hash)] = Slot{static_cast<std::uint32_t>(index), Tag(hash)};
+        last_.insert_or_assign(std::string_view(text), static_cast<std::uint32_t>(index));
     }
 
     // The index, or kEmpty.
     std::uint32_t Last(std::string_view text) const {
-        return slots_[Find(text, std::hash<std::string_view>{}(text))].index;
+        auto found = last_.find(text);
+        return found == last_.end() ? kEmpty : found->second;
     }
 
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
   private:
-    // The upper half of the hash is kept with the index, so probing past other texts
-    // seldom has to look at them.
-    struct Slot {
-        std::uint32_t index = kEmpty;
-        std::uint32_t tag = 0;
-    };
-
-    static std::uint32_t Tag(std::size_t hash) {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
-    }
-
-    std::size_t Find(std::string_view text, std::size_t hash) const {
-        std::size_t mask = slots_.size() - 1;
-        std::uint32_t tag = Tag(hash);
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.index == kEmpty || (slot.tag == tag && anchors_.At(slot.index).Text == text)) {
-                return i;
-            }
-        }
-    }
-
     const AnchorList& anchors_;
-    std::vector<Slot> slots_;
+    HashMap<std::string_view, std::uint32_t> last_;
 };
 
 enum class HeadingState {

@@ -1,5 +1,6 @@
 // Reads any text as anchor exchange text. What the reader takes can always be written and
 // read back unchanged: its fields hold no quote and no control byte, and never both are empty.
+// Taking the bytes one by one reads the same records as taking them whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,19 @@
 #include "base/sink.h"
 
 namespace {
+
+class ByteByByte : public tagloom::ByteSource {
+public:
+    explicit ByteByByte(std::string text) : memory_(std::move(text)) { ok_ = memory_.Ok(); }
+    unsigned char ReadByte() override {
+        unsigned char c = memory_.ReadByte();
+        ok_ = memory_.Ok();
+        return c;
+    }
+
+private:
+    tagloom::MemorySource memory_;
+};
 
 bool Clean(const std::string& field) {
     if (field.size() > tagloom::kMaxField) {
@@ -38,6 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const Anchor& a = list.At(i);
         if (!Clean(a.Target) || !Clean(a.Text) || (a.Target.empty() && a.Text.empty())) {
+            std::abort();
+        }
+    }
+    AnchorList slow;
+    ByteByByte bytes(std::string(reinterpret_cast<const char*>(data), size));
+    ParseAnchorText(bytes, slow);
+    if (slow.Count() != list.Count()) {
+        std::abort();
+    }
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (slow.At(i).Target != list.At(i).Target || slow.At(i).Text != list.At(i).Text) {
             std::abort();
         }
     }

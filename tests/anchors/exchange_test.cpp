@@ -87,6 +87,20 @@ TEST(ClipboardText, LengthRuleMatchesTheTextAndItsLimit) {
 
 // Each case is read from memory (the clipboard's kind of source) and from a file: both
 // end in one zero byte, so a last record without a line break is taken from either.
+// A source that gives its bytes only one at a time, so the reader takes none of them whole.
+class ByteByByte : public ByteSource {
+public:
+    explicit ByteByByte(std::string text) : memory_(std::move(text)) { ok_ = memory_.Ok(); }
+    unsigned char ReadByte() override {
+        unsigned char c = memory_.ReadByte();
+        ok_ = memory_.Ok();
+        return c;
+    }
+
+private:
+    MemorySource memory_;
+};
+
 struct ParseCase {
     const char* what;
     std::string text;
@@ -124,6 +138,12 @@ const std::vector<ParseCase>& ParseCases() {
         {"fields cut at 255",
          std::string(300, 'T') + "," + std::string(256, 'x') + "\r\n",
          {{std::string(255, 'T'), std::string(255, 'x')}}},
+        {"quoted fields cut at 255",
+         "\"" + std::string(300, 'T') + "\",\"" + std::string(256, 'x') + "\"\r\n",
+         {{std::string(255, 'T'), std::string(255, 'x')}}},
+        {"written form after a lone comma",
+         ",\r\n\"a\",\"b\"\r\n\"c\",\"d\"\r\n",
+         {{"", "a"}, {"c", "d"}}},
         {"empty text", "", {}},
     };
     return cases;
@@ -142,6 +162,11 @@ TEST_F(ScratchDir, ParseAnchorTextReadsEverySourceByTheTable) {
         FileSource file(Make("case.anc", c.text));
         ParseAnchorText(file, fromFile);
         EXPECT_EQ(RecordsOf(fromFile), c.expected) << c.what << " (file)";
+
+        AnchorList oneByOne;
+        ByteByByte bytes(c.text);
+        ParseAnchorText(bytes, oneByOne);
+        EXPECT_EQ(RecordsOf(oneByOne), c.expected) << c.what << " (byte by byte)";
     }
 }
 
