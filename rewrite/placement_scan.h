@@ -22,8 +22,8 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
 // Appends a hit for every complete heading (<H and a digit, up to the ">" of the next tag
 // that begins "</H"). A heading reuses the last anchor whose Text equals its content;
 // otherwise a new anchor pointing at `targetPrefix` + the content's text is appended. When
-// the list is full such a heading gets no hit and is counted as refused (Refused). The caller
-// updates the Count label afterwards, whatever the result.
+// the list is full such a heading gets no hit and is counted as refused (Refused); the list
+// may have grown either way.
 AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
                          AnchorList& anchors, HitList& hits);
 
