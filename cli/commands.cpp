@@ -222,7 +222,7 @@ int RunSort(const Options& options, Report& report) {
         return kExitFile;
     }
     list.SortUnique();
-    report.Tell({kAnchorListSortedCaption});
+    report.Tell(Message{kAnchorListSortedCaption, {}});
     Output output = OutputOf(options);
     return SaveAnchorList(list, output, report);
 }
