@@ -54,7 +54,7 @@ struct DialogAnswer {
     int Press = IDOK;  // unless the keys ended the dialog
     // Keys pressed after typing, before the button, as the dialog's keyboard reads them
     // (IsDialogMessage); a key the dialog does not take is reported as a failure.
-    std::vector<MSG> Keys;
+    std::vector<MSG> Keys = {};
 };
 
 class ScriptedUser {
