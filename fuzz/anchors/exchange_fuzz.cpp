@@ -11,21 +11,9 @@
 #include "base/byte_source.h"
 #include "base/bytes.h"
 #include "base/sink.h"
+#include "tests/support/byte_by_byte.h"
 
 namespace {
-
-class ByteByByte : public tagloom::ByteSource {
-public:
-    explicit ByteByByte(std::string text) : memory_(std::move(text)) { ok_ = memory_.Ok(); }
-    unsigned char ReadByte() override {
-        unsigned char c = memory_.ReadByte();
-        ok_ = memory_.Ok();
-        return c;
-    }
-
-private:
-    tagloom::MemorySource memory_;
-};
 
 bool Clean(const std::string& field) {
     if (field.size() > tagloom::kMaxField) {
@@ -56,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     AnchorList slow;
-    ByteByByte bytes(std::string(reinterpret_cast<const char*>(data), size));
+    tagloom::test::ByteByByte bytes(std::string(reinterpret_cast<const char*>(data), size));
     ParseAnchorText(bytes, slow);
     if (slow.Count() != list.Count()) {
         std::abort();

@@ -13,6 +13,7 @@
 #include "anchors/list_page.h"
 #include "base/byte_source.h"
 #include "base/sink.h"
+#include "tests/support/byte_by_byte.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {
@@ -87,20 +88,6 @@ TEST(ClipboardText, LengthRuleMatchesTheTextAndItsLimit) {
 
 // Each case is read from memory (the clipboard's kind of source) and from a file: both
 // end in one zero byte, so a last record without a line break is taken from either.
-// A source that gives its bytes only one at a time, so the reader takes none of them whole.
-class ByteByByte : public ByteSource {
-public:
-    explicit ByteByByte(std::string text) : memory_(std::move(text)) { ok_ = memory_.Ok(); }
-    unsigned char ReadByte() override {
-        unsigned char c = memory_.ReadByte();
-        ok_ = memory_.Ok();
-        return c;
-    }
-
-private:
-    MemorySource memory_;
-};
-
 struct ParseCase {
     const char* what;
     std::string text;
@@ -164,7 +151,7 @@ TEST_F(ScratchDir, ParseAnchorTextReadsEverySourceByTheTable) {
         EXPECT_EQ(RecordsOf(fromFile), c.expected) << c.what << " (file)";
 
         AnchorList oneByOne;
-        ByteByByte bytes(c.text);
+        test::ByteByByte bytes(c.text);
         ParseAnchorText(bytes, oneByOne);
         EXPECT_EQ(RecordsOf(oneByOne), c.expected) << c.what << " (byte by byte)";
     }
