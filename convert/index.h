@@ -21,9 +21,4 @@ struct IndexOptions {
 // deeper) and at the end of the document; an LF alone reads as CR LF.
 void ConvertIndex(const DocumentBuffer& document, const IndexOptions& options, Sink& out);
 
-// The same into a file created anew at `path`. True when the file was created and every
-// write, the last one and the close included, succeeded.
-bool ConvertIndexToFile(const DocumentBuffer& document, const IndexOptions& options,
-                        const std::string& path);
-
 }  // namespace tagloom

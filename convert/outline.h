@@ -14,9 +14,4 @@ namespace tagloom {
 // source stays one. A CR ends a line; an LF alone reads as CR LF.
 void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLevels, Sink& out);
 
-// The same into a file created anew at `path`. True when the file was created and every
-// write, the last one and the close included, succeeded.
-bool ConvertIndentedOutlineToFile(const DocumentBuffer& document, std::int16_t headLevels,
-                                  const std::string& path);
-
 }  // namespace tagloom
