@@ -9,7 +9,7 @@
 
 #include "anchors/exchange.h"
 #include "app/convert_commands.h"
-#include "input/sink.h"
+#include "base/sink.h"
 #include "tests/app/scenario.h"
 #include "tests/cli/run_tagloom.h"
 
