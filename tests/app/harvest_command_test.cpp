@@ -35,7 +35,7 @@ TEST_F(HarvestCommand, MetaTagsOfAPageHeadAreNoAnchors) {
                             "<META NAME=\"generator\" CONTENT=\"x\">\n<title>FAQ</title>\n"
                             "</head><body>\n<p>A <a name=\"q1\">First question</a></p>\n"
                             "<p><a href=\"#q1\">back</a></p>\n</body></html>\n"));
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(AnchorPairs(), (Pairs{{"faq.html#q1", "First question"}}));
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice, false}}));
 }

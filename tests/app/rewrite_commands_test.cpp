@@ -107,7 +107,7 @@ TEST_F(RewriteCommands, AnchorHeadingsOverLinesGiveAListThatSavesAndLoadsWhole) 
     User().ChooseFile(in);
     User().ChooseFile("out.html");
     EnterLinkText("*", "*");
-    Click(117);
+    Click(kAnchorHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
     Pairs harvested = AnchorPairs();
     EXPECT_EQ(harvested, (Pairs{{"out.html#Getting__started", "Gettingstarted"},
@@ -117,11 +117,11 @@ TEST_F(RewriteCommands, AnchorHeadingsOverLinesGiveAListThatSavesAndLoadsWhole) 
     EXPECT_NE(Read(PathOf("out.html")).find("\">Getting\r\nstarted</A>"), std::string::npos);
 
     User().ChooseFile("list.anc");
-    Click(102);
-    Click(129);
+    Click(kSaveButtonId);
+    Click(kDeleteButtonId);
     EXPECT_EQ(State().Anchors.Count(), 0u);
     User().ChooseFile("list.anc");
-    Click(103);
+    Click(kLoadButtonId);
     EXPECT_EQ(AnchorPairs(), harvested);
     TakeBoxes();
 }
@@ -136,7 +136,7 @@ TEST_F(RewriteCommands, AutoAnchorAndAutoLinkLeaveTitlesAndScriptsAlone) {
     User().ChooseFile(in);
     User().ChooseFile("anchored.html");
     EnterLinkText("*", "*");
-    Click(105);
+    Click(kAutoanchorButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    1", kNotice}}));
     std::string anchored = Read(PathOf("anchored.html"));
     EXPECT_EQ(anchored.substr(0, page.find("<p>")), page.substr(0, page.find("<p>")));
@@ -145,7 +145,7 @@ TEST_F(RewriteCommands, AutoAnchorAndAutoLinkLeaveTitlesAndScriptsAlone) {
     User().ChooseFile(in);
     User().ChooseFile("linked.html");
     User().Enter("(see)");
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Links added:", "    1", kNotice}}));
     std::string linked = Read(PathOf("linked.html"));
     EXPECT_EQ(linked.substr(0, page.find("<p>")), page.substr(0, page.find("<p>")));
