@@ -31,20 +31,46 @@
 
 namespace tagloom::cli {
 
-namespace {
-
-// The link texts of the window at start-up: AnchorLinkText and LinkText.
-inline constexpr std::string_view kStartUpAnchorLinkText = "*";
-inline constexpr std::string_view kStartUpLinkText = "";
-
-// The file name (or URL) a command takes as its own: --as when given, else the file's name;
-// standard input has none.
 std::string OwnNameOf(const Options& options, const std::string& path) {
     if (options.As) {
         return *options.As;
     }
     return path == kStandardStream ? std::string() : FileNameOf(path);
 }
+
+Output OutputNamed(const std::optional<std::string>& name) {
+    if (name && *name != kStandardStream) {
+        return Output::ToFile(*name);
+    }
+    return Output::ToStandard();
+}
+
+int WriteOutput(Output& output, Report& report, std::string_view cannotCreate,
+                std::string_view cannotWrite, const std::function<Written(Sink&)>& write) {
+    if (!output.Open()) {
+        report.Stop(cannotCreate, output.Name(), output.Error());
+        return kExitFile;
+    }
+    Written written = write(output.Bytes());
+    if (!output.Finish()) {
+        report.Stop(cannotWrite, output.Name(), output.Error());
+        return kExitFile;
+    }
+    if (!written.Caption.empty()) {
+        report.Notice(written.Caption, written.Body);
+    }
+    return written.Ok ? kExitOk : kExitFile;
+}
+
+Written FileNotice(const Output& output, std::string_view caption) {
+    return output.IsFile() ? Written{caption, output.Name()} : Written{};
+}
+
+namespace {
+
+// The link texts of the window at start-up: AnchorLinkText and LinkText.
+inline constexpr std::string_view kStartUpAnchorLinkText = "*";
+inline constexpr std::string_view kStartUpLinkText = "";
 
 // Reports anchors a full list refused, as the window does; true when there were none.
 bool CheckFull(bool listFull, const AnchorList& list, Report& report) {
@@ -87,41 +113,8 @@ bool HarvestEach(const Options& options, Report& report, Harvest&& harvest) {
     return ok;
 }
 
-// A file, or standard output for none or "-".
-Output OutputNamed(const std::optional<std::string>& name) {
-    if (name && *name != kStandardStream) {
-        return Output::ToFile(*name);
-    }
-    return Output::ToStandard();
-}
-
 Output OutputOf(const Options& options) {
     return OutputNamed(options.Output);
-}
-
-// Opens `output`, has `write` fill it and finishes it. A failure is told with its caption
-// and the output's name; then what the writer has to tell.
-template <typename Writer>
-int WriteOutput(Output& output, Report& report, std::string_view cannotCreate,
-                std::string_view cannotWrite, Writer&& write) {
-    if (!output.Open()) {
-        report.Stop(cannotCreate, output.Name(), output.Error());
-        return kExitFile;
-    }
-    Written written = write(output.Bytes());
-    if (!output.Finish()) {
-        report.Stop(cannotWrite, output.Name(), output.Error());
-        return kExitFile;
-    }
-    if (!written.Caption.empty()) {
-        report.Notice(written.Caption, written.Body);
-    }
-    return written.Ok ? kExitOk : kExitFile;
-}
-
-// The notice that names the file written; none for standard output.
-Written FileNotice(const Output& output, std::string_view caption) {
-    return output.IsFile() ? Written{caption, output.Name()} : Written{};
 }
 
 // The list as anchor exchange text, as "< &Save" writes it.

@@ -2,6 +2,7 @@
 // The subcommands: each runs the engine behind one button of the window.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,21 @@ struct Conversion {
                           Report& report)>
         Write;
 };
+
+// The file name (or URL) a command takes as its own: --as when given, else the file's name;
+// standard input has none.
+std::string OwnNameOf(const Options& options, const std::string& path);
+
+// A file, or standard output for none or "-".
+Output OutputNamed(const std::optional<std::string>& name);
+
+// Opens `output`, has `write` fill it and finishes it. A failure is told with its caption
+// and the output's name; then what the writer has to tell.
+int WriteOutput(Output& output, Report& report, std::string_view cannotCreate,
+                std::string_view cannotWrite, const std::function<Written(Sink&)>& write);
+
+// The notice that names the file written; none for standard output.
+Written FileNotice(const Output& output, std::string_view caption);
 
 // Runs `conversion` on the one input, or with --in-place on every input, replacing each.
 // A file that fails is told and left as it was; the others go on.

@@ -15,6 +15,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/bytes.h"
 #include "site/link.h"
 #include "site/nearest.h"
 
@@ -56,8 +57,9 @@ class Targets {
                          [&](std::uint32_t a, std::uint32_t b) { return names_[a] < names_[b]; });
     }
     bool Has(std::string_view name) const {
-        auto at = std::lower_bound(order_.begin(), order_.end(), name,
-                                   [&](std::uint32_t i, std::string_view n) { return names_[i] < n; });
+        auto at =
+            std::lower_bound(order_.begin(), order_.end(), name,
+                             [&](std::uint32_t i, std::string_view n) { return names_[i] < n; });
         return at != order_.end() && names_[*at] == name;
     }
     const std::vector<std::string>& Names() const { return names_; }  // in document order
@@ -115,11 +117,7 @@ bool IsTopOfPage(std::string_view fragment) {
     if (fragment.empty()) {
         return true;
     }
-    if (fragment.size() != 3) {
-        return false;
-    }
-    auto lower = [](char c) { return static_cast<char>(c | 0x20); };
-    return lower(fragment[0]) == 't' && lower(fragment[1]) == 'o' && lower(fragment[2]) == 'p';
+    return EqualFolded(fragment, "top");
 }
 
 std::string CurrentFolder() {
@@ -147,7 +145,7 @@ class Walker {
     void Given(const std::string& path) {
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
-            failures_.push_back({path, errno, false});
+            failures_.push_back({path, errno});
         } else if (S_ISDIR(st.st_mode)) {
             Folder(path);
         } else {
@@ -159,7 +157,7 @@ class Walker {
     void Folder(const std::string& display) {
         std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(display.c_str()), ::closedir);
         if (!folder) {
-            failures_.push_back({display, errno, false});
+            failures_.push_back({display, errno});
             return;
         }
         std::vector<std::string> names;
@@ -171,7 +169,7 @@ class Walker {
             }
         }
         if (errno != 0) {
-            failures_.push_back({display, errno, false});
+            failures_.push_back({display, errno});
         }
         folder.reset();
         std::sort(names.begin(), names.end());
@@ -190,7 +188,7 @@ class Walker {
             }
             // A linked page counts; a linked folder is not followed, so no loop is walked.
             if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
-                failures_.push_back({path, errno, false});
+                failures_.push_back({path, errno});
                 continue;
             }
             if (S_ISREG(st.st_mode)) {
@@ -273,7 +271,8 @@ class SiteCheck {
     CheckResult Run() {
         index_ = std::make_unique<PageIndex>(pages_);
         outcomes_.resize(pages_.size());
-        RunParallel(pages_.size(), jobs_, [&](std::size_t i) { outcomes_[i] = CheckPage(pages_[i]); });
+        RunParallel(pages_.size(), jobs_,
+                    [&](std::size_t i) { outcomes_[i] = CheckPage(pages_[i]); });
         ReadOtherTargets();
         for (PageOutcome& outcome : outcomes_) {
             if (outcome.Failure) {
@@ -305,10 +304,10 @@ class SiteCheck {
         PageOutcome outcome;
         PageBytes bytes = read_(path);
         if (bytes.Bytes && bytes.Bytes->size() > kMaxPageSize) {
-            bytes = {std::nullopt, 0, true};
+            bytes = {std::nullopt, EFBIG};
         }
         if (!bytes.Bytes) {
-            outcome.Failure = Unreadable{display, bytes.Error, bytes.TooLarge};
+            outcome.Failure = Unreadable{display, bytes.Error};
             return outcome;
         }
         facts = ReadPage(*bytes.Bytes, withText);
@@ -362,9 +361,10 @@ class SiteCheck {
         }
         std::sort(otherIds_.begin(), otherIds_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        otherIds_.erase(std::unique(otherIds_.begin(), otherIds_.end(),
-                                    [](const auto& a, const auto& b) { return a.first == b.first; }),
-                        otherIds_.end());
+        otherIds_.erase(
+            std::unique(otherIds_.begin(), otherIds_.end(),
+                        [](const auto& a, const auto& b) { return a.first == b.first; }),
+            otherIds_.end());
         others_.assign(otherIds_.size(), PageOutcome{});
         RunParallel(otherIds_.size(), jobs_, [&](std::size_t i) {
             PageFacts facts;
@@ -381,7 +381,7 @@ class SiteCheck {
         auto at = std::lower_bound(otherIds_.begin(), otherIds_.end(), id,
                                    [](const auto& entry, FileId i) { return entry.first < i; });
         return at != otherIds_.end() && at->first == id ? &others_[at - otherIds_.begin()]
-                                                         : nullptr;
+                                                        : nullptr;
     }
 
     void Judge(const Page& page, Pending& link) {
@@ -420,17 +420,7 @@ class SiteCheck {
 
 bool IsPageName(std::string_view name) {
     auto endsWith = [&](std::string_view ext) {
-        if (name.size() < ext.size()) {
-            return false;
-        }
-        std::string_view tail = name.substr(name.size() - ext.size());
-        for (std::size_t i = 0; i < ext.size(); ++i) {
-            char c = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
-            if (c != ext[i]) {
-                return false;
-            }
-        }
-        return true;
+        return name.size() >= ext.size() && EqualFolded(name.substr(name.size() - ext.size()), ext);
     };
     return endsWith(".html") || endsWith(".htm");
 }

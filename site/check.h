@@ -18,8 +18,7 @@ namespace tagloom::site {
 // A page's bytes, or why there are none.
 struct PageBytes {
     std::optional<std::string> Bytes;
-    int Error = 0;  // errno when Bytes is empty and the page is not too large
-    bool TooLarge = false;
+    int Error = 0;  // errno when there are none; EFBIG for a page too large to read
 };
 using PageReader = std::function<PageBytes(const std::string& path)>;
 
@@ -43,13 +42,12 @@ struct BrokenLink {
 // A page or folder that could not be read.
 struct Unreadable {
     std::string Path;
-    int Error = 0;
-    bool TooLarge = false;
+    int Error = 0;  // errno
 };
 
 struct CheckResult {
-    std::size_t PagesRead = 0;     // the pages given and the pages read for their targets
-    std::size_t LinksChecked = 0;  // links resolved on this machine
+    std::size_t PagesRead = 0;       // the pages given and the pages read for their targets
+    std::size_t LinksChecked = 0;    // links resolved on this machine
     std::size_t LinksElsewhere = 0;  // links with another scheme or a host: not checked
     // In the order of the pages found, then of their start tags.
     std::vector<BrokenLink> Broken;

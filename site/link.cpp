@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/bytes.h"
+
 namespace tagloom::site {
 
 namespace {
@@ -15,28 +17,12 @@ bool IsSchemeByte(char c) {
     return IsAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 int HexValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
-    c = AsciiLower(c);
-    return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+    c = static_cast<char>(FoldUpper(static_cast<unsigned char>(c)));
+    return (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
 }
 
 // A URL as written in an attribute, as the URL parser first cleans it: leading and
@@ -157,8 +143,8 @@ std::string PercentDecode(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         int high = 0;
         int low = 0;
-        if (text[i] == '%' && i + 2 < text.size() &&
-            (high = HexValue(text[i + 1])) >= 0 && (low = HexValue(text[i + 2])) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && (high = HexValue(text[i + 1])) >= 0 &&
+            (low = HexValue(text[i + 2])) >= 0) {
             decoded += static_cast<char>(high * 16 + low);
             i += 2;
         } else {
@@ -199,7 +185,7 @@ ResolvedLink ResolveLink(std::string_view link, const LinkBase& base) {
     }
     bool fileScheme = false;
     if (std::size_t scheme = SchemeLength(rest); scheme > 0) {
-        if (!EqualsIgnoringCase(rest.substr(0, scheme), "file:")) {
+        if (!EqualFolded(rest.substr(0, scheme), "file:")) {
             return resolved;
         }
         fileScheme = true;
@@ -221,7 +207,7 @@ ResolvedLink ResolveLink(std::string_view link, const LinkBase& base) {
         std::size_t end = path.find('/', 2);
         std::string_view host =
             std::string_view(path).substr(2, end == std::string::npos ? end : end - 2);
-        if (!host.empty() && !EqualsIgnoringCase(host, "localhost")) {
+        if (!host.empty() && !EqualFolded(host, "localhost")) {
             return resolved;
         }
         path.erase(0, end == std::string::npos ? path.size() : end);

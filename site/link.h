@@ -10,8 +10,8 @@ namespace tagloom::site {
 
 // What the links of one page resolve against.
 struct LinkBase {
-    std::string Root;      // the folder of paths that start with "/": absolute, normalized
-    std::string Document;  // the page (or its base element's target): absolute, normalized
+    std::string Root;        // the folder of paths that start with "/": absolute, normalized
+    std::string Document;    // the page (or its base element's target): absolute, normalized
     bool Elsewhere = false;  // a base element leads off this machine: so do relative links
 };
 

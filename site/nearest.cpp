@@ -4,21 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/bytes.h"
+
 namespace tagloom::site {
 
 namespace {
 
 constexpr std::size_t kMaxDistance = 2;
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualButForCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
-}
 
 // The characters of UTF-8 text; a byte that starts none stands for itself.
 std::u32string Characters(std::string_view text) {
@@ -55,7 +47,8 @@ std::size_t Distance(const std::u32string& a, const std::u32string& b) {
         std::size_t best = row[0];
         for (std::size_t j = 1; j <= b.size(); ++j) {
             std::size_t above = row[j];
-            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            row[j] =
+                std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
             diagonal = above;
             best = std::min(best, row[j]);
         }
@@ -71,7 +64,7 @@ std::size_t Distance(const std::u32string& a, const std::u32string& b) {
 std::optional<std::string> NearestTarget(std::string_view fragment,
                                          const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        if (EqualButForCase(name, fragment)) {
+        if (EqualFolded(name, fragment)) {
             return name;
         }
     }

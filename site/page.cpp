@@ -15,7 +15,7 @@ namespace {
 // gumbo's own destroy, which recurses as deep as the page nests, is never called.
 void* ArenaAllocate(void* arena, std::size_t size) {
     return static_cast<std::pmr::memory_resource*>(arena)->allocate(size == 0 ? 1 : size,
-                                                                      alignof(std::max_align_t));
+                                                                    alignof(std::max_align_t));
 }
 void ArenaFree(void*, void*) {}
 
@@ -216,8 +216,8 @@ PageFacts ReadPage(std::string_view html, WithText withText) {
                 facts.Targets.push_back({id, {}});
             }
             // Only an a element's name is a target; one that repeats its id adds nothing.
-            const char* name = html && element.tag == GUMBO_TAG_A ? AttributeValue(element, "name")
-                                                                 : nullptr;
+            const char* name =
+                html && element.tag == GUMBO_TAG_A ? AttributeValue(element, "name") : nullptr;
             if (name != nullptr && *name != '\0' &&
                 (id == nullptr || std::string_view(id) != name)) {
                 facts.Targets.push_back({name, {}});

@@ -18,9 +18,9 @@ namespace {
 PageBytes ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return {std::nullopt, ENOENT, false};
+        return {std::nullopt, ENOENT};
     }
-    return {std::string(std::istreambuf_iterator<char>(in), {}), 0, false};
+    return {std::string(std::istreambuf_iterator<char>(in), {}), 0};
 }
 
 class CheckSiteTest : public test::ScratchTest {
@@ -32,13 +32,15 @@ class CheckSiteTest : public test::ScratchTest {
         Make("site/index.html",
              "<!doctype html><title>Home</title>\n"
              "<a href=guide/>guide</a> <a href=guide/setup.htm#Install>install</a>\n"
-             "<a href='guide/setup.htm#instal'>typo</a> <a href=\"guide/setup.htm#INSTALL\">case</a>\n"
+             "<a href='guide/setup.htm#instal'>typo</a> <a "
+             "href=\"guide/setup.htm#INSTALL\">case</a>\n"
              "<a href=gone.html>gone</a> <a href=empty/>empty folder</a>\n"
              "<a href=#top>top</a><a href=#>empty</a><a href=#Top>Top</a>\n"
              "<a href=#missing>missing</a><a href=/guide/setup.htm#old>old name</a>\n"
              "<a href=https://example.org/#nowhere>away</a><a href=mailto:x@example.org>m</a>\n"
              "<img src=logo%20big.png><a href=notes.txt#line>notes</a>\n"
-             "<a href=../elsewhere/out.html#there>out</a><a href=../elsewhere/out.html#none>out</a>\n"
+             "<a href=../elsewhere/out.html#there>out</a><a "
+             "href=../elsewhere/out.html#none>out</a>\n"
              "<a href=guide/setup.htm#caf%C3%A9>escaped</a>\n");
         Make("site/logo big.png", "png");
         Make("site/notes.txt", "notes");
@@ -111,13 +113,15 @@ TEST_F(CheckSiteTest, GivesTheSameResultOnAnyNumberOfThreads) {
 }
 
 TEST_F(CheckSiteTest, ReadsAPageReachedTwiceOnceAndTellsWhatCannotBeRead) {
-    CheckResult result = Check({"site/guide/setup.htm", "site/guide", "nowhere", "site/guide/./setup.htm"});
+    CheckResult result =
+        Check({"site/guide/setup.htm", "site/guide", "nowhere", "site/guide/./setup.htm"});
     EXPECT_EQ(result.PagesRead, 3u);
     ASSERT_EQ(result.Failures.size(), 1u);
     EXPECT_EQ(result.Failures[0].Path, "nowhere");
     EXPECT_EQ(result.Failures[0].Error, ENOENT);
     EXPECT_EQ(Describe(result),
-              std::vector<std::string>{"site/guide/SHOUT.HTM:1:1: missing-fragment: setup.htm#notAnchor"});
+              std::vector<std::string>{
+                  "site/guide/SHOUT.HTM:1:1: missing-fragment: setup.htm#notAnchor"});
 }
 
 TEST_F(CheckSiteTest, CleanSiteHasNothingBroken) {

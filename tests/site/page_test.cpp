@@ -32,7 +32,8 @@ TEST(ReadPage, TakesTheLinksOfEveryShapeAndNoneOutsideElements) {
         const char* Html;
         Strings Links;
     } cases[] = {
-        {"<a href=plain.htm>x</a><A HREF='single.htm'>y</A><a\nhref = \"double.htm\">", {"plain.htm", "single.htm", "double.htm"}},
+        {"<a href=plain.htm>x</a><A HREF='single.htm'>y</A><a\nhref = \"double.htm\">",
+         {"plain.htm", "single.htm", "double.htm"}},
         {"<a href=\"a.htm?x=1&amp;y=2#f\">", {"a.htm?x=1&y=2#f"}},
         {"<img src=i.png><script src=s.js></script><iframe src=f.htm></iframe>"
          "<embed src=e.swf><video src=v.mp4><source src=s.mp4></video><audio src=a.ogg></audio>"
@@ -59,10 +60,13 @@ TEST(ReadPage, TakesEveryIdAndTheNamesOfAElementsOnly) {
         const char* Html;
         Strings Targets;
     } cases[] = {
-        {"<h2 id=intro>I</h2><a name=Old>o</a><div name=notATarget></div><p ID='Up'>", {"intro", "Old", "Up"}},
+        {"<h2 id=intro>I</h2><a name=Old>o</a><div name=notATarget></div><p ID='Up'>",
+         {"intro", "Old", "Up"}},
         {"<a id=same name=same></a><a id=one name=two></a>", {"same", "one", "two"}},
         {"<a name=\"caf&eacute;\"></a><span id=\"\"></span>", {"caf\xC3\xA9"}},
-        {"<!-- <p id=c> --><script>document.write('<p id=s>')</script><template id=t><p id=inner></template>", {"t"}},
+        {"<!-- <p id=c> --><script>document.write('<p id=s>')</script><template id=t><p "
+         "id=inner></template>",
+         {"t"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TargetsOf(c.Html), c.Targets) << c.Html;
@@ -99,8 +103,10 @@ TEST(ReadPage, GivesEachTargetItsTextWhenAsked) {
     for (int i = 0; i < 130; ++i) {
         accented += "\xC3\xA9";  // two bytes each: byte 255 is the first of one
     }
-    std::string html = "<h1 id=a>  Intro\t<em>to</em>\n\n it&#x0C; </h1><a name=b></a>"
-                       "<p id=c>" + longText + "</p><p id=d>" + accented + "</p>";
+    std::string html =
+        "<h1 id=a>  Intro\t<em>to</em>\n\n it&#x0C; </h1><a name=b></a>"
+        "<p id=c>" +
+        longText + "</p><p id=d>" + accented + "</p>";
     PageFacts facts = ReadPage(html, WithText::Yes);
     ASSERT_EQ(facts.Targets.size(), 4u);
     EXPECT_EQ(facts.Targets[0].Text, "Intro to it");
