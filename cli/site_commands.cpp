@@ -9,11 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "anchors/anchor_list.h"
-#include "anchors/exchange.h"
-#include "anchors/messages.h"
 #include "base/bytes.h"
 #include "cli/commands.h"
 #include "cli/files.h"
+#include "ops/anchor_files.h"
 #include "site/check.h"
 #include "site/page.h"
 
@@ -122,7 +121,7 @@ int RunCheck(const Options& options, Report& report) {
         report.Error("cannot read " + failure.Path, failure.Error);
     }
 
-    Output output = OutputNamed(options.Output);
+    Output output = OutputOf(options);
     if (!output.Open()) {
         report.Error("cannot write " + output.Name(), output.Error());
         return kExitFile;
@@ -150,8 +149,9 @@ int RunCheck(const Options& options, Report& report) {
 
 int RunTargets(const Options& options, Report& report) {
     // Read whole before anything is written, as the anchors command does.
-    std::vector<AnchorList> lists;
+    AnchorList list;
     bool ok = true;
+    bool full = false;
     for (const std::string& name : options.Inputs) {
         std::optional<std::string> bytes = ReadInputTold(name, report, site::kMaxPageSize);
         if (!bytes) {
@@ -159,27 +159,18 @@ int RunTargets(const Options& options, Report& report) {
             continue;
         }
         std::string prefix = OwnNameOf(options, name) + "#";
-        lists.emplace_back();
-        // A page's targets are never refused: a full list is followed by another.
         for (site::PageTarget& target : site::ReadPage(*bytes, site::WithText::Yes).Targets) {
-            Anchor anchor{Cut(prefix + target.Name), std::move(target.Text)};
-            if (lists.back().Full()) {
-                lists.emplace_back();
-            }
-            lists.back().Append(std::move(anchor));
+            full = !list.Append({Cut(prefix + target.Name), std::move(target.Text)}) || full;
         }
     }
-    if (!ok) {
+    Outcome told;
+    ops::TellListFull(full, list, told);
+    report.Tell(told);
+    if (!ok || !told.Ok) {
         return kExitFile;
     }
-    Output output = OutputNamed(options.Output);
-    return WriteOutput(output, report, kErrorCreatingFileCaption, kErrorCreatingFileCaption,
-                       [&](Sink& sink) {
-                           for (const AnchorList& list : lists) {
-                               WriteAnchorText(list, sink);
-                           }
-                           return FileNotice(output, kAnchorsSavedCaption);
-                       });
+    Output output = OutputOf(options);
+    return SaveAnchorList(list, output, report);
 }
 
 }  // namespace tagloom::cli
