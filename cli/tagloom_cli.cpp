@@ -13,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/report.h"
 #include "cli/site_commands.h"
+#include "tagloom_version.h"
 
 namespace tagloom::cli {
 
@@ -228,7 +229,7 @@ int CommandHelp(const Command& command) {
 }
 
 int Version() {
-    return WriteStdout(std::string(kProgramName) + " " + TAGLOOM_VERSION + "\n");
+    return WriteStdout(std::string(kProgramName) + " " + kVersionText + "\n");
 }
 
 // Values of getopt for the options that have no short form.
