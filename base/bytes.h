@@ -32,6 +32,11 @@ inline bool EqualFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Text files written here end their lines in LF alone; such an LF reads as CR LF would.
+inline bool IsLoneLineFeed(std::string_view text, std::size_t i) {
+    return text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+}
+
 // The first `limit` bytes of `text` (all of it when shorter).
 inline std::string Cut(std::string_view text, std::size_t limit = kMaxField) {
     return std::string(text.substr(0, limit));
