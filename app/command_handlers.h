@@ -20,19 +20,19 @@ void SaveAnchorFile(Program& program);       // 102 "< &Save"
 void LoadAnchorFile(Program& program);       // 103 "&Load >"
 void CopyAnchors(Program& program);          // 106 "< &Copy"
 void PasteAnchors(Program& program);         // 113 "&Paste >"
-void WriteAnchorListPage(Program& program);  // 123 "To HT&ML >"
+void WriteListPageFile(Program& program);  // 123 "To HT&ML >"
 // app/heading_commands.cpp
-void HarvestHeadings(Program& program);  // 115 "< &Headings"
+void HarvestFileHeadings(Program& program);  // 115 "< &Headings"
 
 // app/rewrite_commands.cpp
-void AutoLink(Program& program);        // 104 "Auto&link }"
+void AutoLinkFile(Program& program);        // 104 "Auto&link }"
 void AutoAnchor(Program& program);      // 105 "Auto&anchor }"
 void AnchorHeadings(Program& program);  // 117 "Anchor h&eadings"
 
 // app/convert_commands.cpp
-void ConvertIndentedOutline(Program& program);  // 110 "&Indented >"
-void ConvertIndex(Program& program);            // 118 "I&ndex >"
-void ConvertThesaurus(Program& program);        // 121 "&Thesaurus >"
+void ConvertOutlineFile(Program& program);  // 110 "&Indented >"
+void ConvertIndexFile(Program& program);            // 118 "I&ndex >"
+void ConvertThesaurusFile(Program& program);        // 121 "&Thesaurus >"
 
 // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
 void SwitchToViewer(Program& program);           // 116 "< Switch To&/"

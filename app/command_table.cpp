@@ -24,20 +24,20 @@ constexpr std::array<Command, 23> kCommands{{
     {103, LoadAnchorFile},
     {106, CopyAnchors},
     {113, PasteAnchors},
-    {123, WriteAnchorListPage},
+    {123, WriteListPageFile},
 
     // app/heading_commands.cpp
-    {115, HarvestHeadings},
+    {115, HarvestFileHeadings},
 
     // app/rewrite_commands.cpp
-    {104, AutoLink},
+    {104, AutoLinkFile},
     {105, AutoAnchor},
     {117, AnchorHeadings},
 
     // app/convert_commands.cpp
-    {110, ConvertIndentedOutline},
-    {118, ConvertIndex},
-    {121, ConvertThesaurus},
+    {110, ConvertOutlineFile},
+    {118, ConvertIndexFile},
+    {121, ConvertThesaurusFile},
 
     // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
     {116, SwitchToViewer},

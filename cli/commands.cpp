@@ -126,7 +126,7 @@ class OutputDestination : public Destination {
 };
 
 // The list as anchor exchange text, as "< &Save" writes it.
-int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
+int SaveList(const AnchorList& list, Output& output, Report& report) {
     OutputDestination to(output);
     return Told(ops::SaveAnchorList(list, to), report) ? kExitOk : kExitFile;
 }
@@ -196,7 +196,7 @@ int RunAnchors(const Options& options, Report& report) {
         return kExitFile;
     }
     Output output = OutputOf(options);
-    return SaveAnchorList(list, output, report);
+    return SaveList(list, output, report);
 }
 
 int RunHeadings(const Options& options, Report& report) {
@@ -213,7 +213,7 @@ int RunHeadings(const Options& options, Report& report) {
         return kExitFile;
     }
     Output output = OutputOf(options);
-    return SaveAnchorList(list, output, report);
+    return SaveList(list, output, report);
 }
 
 int RunSort(const Options& options, Report& report) {
@@ -224,7 +224,7 @@ int RunSort(const Options& options, Report& report) {
     list.SortUnique();
     report.Tell(Message{kAnchorListSortedCaption, {}});
     Output output = OutputOf(options);
-    return SaveAnchorList(list, output, report);
+    return SaveList(list, output, report);
 }
 
 int RunPage(const Options& options, Report& report) {
@@ -293,7 +293,7 @@ int RunAnchorHeadings(const Options& options, Report& report) {
     // The anchors it appended are saved even when a file failed, never a list half read.
     if (listReady && options.SaveAnchors) {
         Output saved = OutputNamed(options.SaveAnchors);
-        if (SaveAnchorList(list, saved, report) != kExitOk) {
+        if (SaveList(list, saved, report) != kExitOk) {
             status = kExitFile;
         }
     }
