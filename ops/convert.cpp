@@ -57,7 +57,7 @@ ThesaurusInput::~ThesaurusInput() {
     }
 }
 
-Outcome ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath) {
+Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath) {
     FileDestination to(outputPath, IsSameFile(input.Fd(), outputPath));
     LineReader reader(input.Fd());
     return WriteThesaurusPage(reader, input.Path(), to);

@@ -42,6 +42,6 @@ private:
 // The page of the open input written to `outputPath`. When the output is the input file
 // itself, the page goes to a new file beside it that replaces the input only once all of
 // it is written, so the input is read whole and is never lost.
-Outcome ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath);
+Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath);
 
 }  // namespace tagloom::ops
