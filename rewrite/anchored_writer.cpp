@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "anchors/anchor_list.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 #include "rewrite/hit_list.h"
 
 namespace tagloom {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 #include "rewrite/text_trie.h"
 
 namespace tagloom {

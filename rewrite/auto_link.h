@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "anchors/anchor_list.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 
 namespace tagloom {
 

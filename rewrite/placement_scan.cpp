@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 #include "rewrite/text_trie.h"
 
 namespace tagloom {

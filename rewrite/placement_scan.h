@@ -8,7 +8,7 @@
 
 #include "anchors/anchor_list.h"
 #include "anchors/append_tally.h"
-#include "input/document_buffer.h"
+#include "base/document_buffer.h"
 #include "rewrite/hit_list.h"
 
 namespace tagloom {

@@ -2,8 +2,8 @@
 // scan would give, only that it stays inside the document.
 #include <cstdlib>
 
+#include "base/sink.h"
 #include "fuzz/rewrite/fuzz_input.h"
-#include "input/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/reference.h"

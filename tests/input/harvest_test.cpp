@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 
 namespace tagloom {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"

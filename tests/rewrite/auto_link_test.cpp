@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/auto_link.h"
 #include "tests/rewrite/helpers.h"
 

@@ -1,7 +1,7 @@
 // The shipped scans against the plain loops on many generated documents and lists.
 #include <gtest/gtest.h>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/auto_link.h"
 #include "rewrite/placement_scan.h"

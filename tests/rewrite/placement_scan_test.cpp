@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
 

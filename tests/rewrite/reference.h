@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "anchors/anchor_list.h"
-#include "input/bytes.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/bytes.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/hit_list.h"
 #include "rewrite/placement_scan.h"
