@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/sink.h"
+
 namespace tagloom {
 
 namespace {
@@ -202,21 +204,9 @@ bool ReplacingFile::Commit() {
 }
 
 int ReplaceFile(const std::string& path, std::string_view bytes) {
-    ReplacingFile file(path);
-    if (!file.Opened()) {
-        return file.Error();
-    }
-    while (!bytes.empty()) {
-        ssize_t n = ::write(file.Fd(), bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n < 0 ? errno : ENOSPC;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return file.Commit() ? 0 : file.Error();
+    FileSink file(path);
+    file.Write(bytes);
+    return file.Close() ? 0 : file.Error();
 }
 
 void RemoveScratchFiles() {

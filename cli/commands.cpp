@@ -59,13 +59,12 @@ bool CheckFull(bool listFull, const AnchorList& list, Report& report) {
 bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Report& report) {
     bool ok = true;
     for (const std::string& name : names) {
-        std::optional<std::string> bytes = ReadInputTold(name, report);
-        if (!bytes) {
-            ok = false;
-            continue;
-        }
-        MemorySource source(std::move(*bytes));
-        ok = CheckFull(ParseAnchorText(source, list).ListFull(), list, report) && ok;
+        // Read as the bytes arrive; a full list refuses the rest quickly, and the bound ends
+        // an input that never gives a record.
+        StreamSource source(name);
+        bool full = ParseAnchorText(source, list).ListFull();
+        ok = CheckFull(full, list, report) &&
+             (full || TellRead(source.Status(), source.Error(), name, report)) && ok;
     }
     return ok;
 }
@@ -76,13 +75,14 @@ template <typename Harvest>
 bool HarvestEach(const Options& options, Report& report, Harvest&& harvest) {
     bool ok = true;
     for (const std::string& name : options.Inputs) {
-        std::optional<std::string> bytes = ReadInputTold(name, report);
-        if (!bytes) {
-            ok = false;
+        StreamSource source(name);
+        if (!source.Ok()) {
+            ok = TellRead(source.Status(), source.Error(), name, report) && ok;
             continue;
         }
-        MemorySource source(std::move(*bytes));
-        ok = harvest(source, OwnNameOf(options, name) + "#") && ok;
+        // A full list is told by the harvest; what the input held beyond it does not matter.
+        bool harvested = harvest(source, OwnNameOf(options, name) + "#");
+        ok = harvested && TellRead(source.Status(), source.Error(), name, report) && ok;
     }
     return ok;
 }
@@ -136,6 +136,9 @@ int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
 // One input into `output`; its status.
 int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,
             const std::string& ownName) {
+    if (conversion.Stream) {
+        return conversion.Stream(input, output, report);
+    }
     std::size_t limit =
         conversion.DocumentLimit ? kMaxDocumentSize : std::numeric_limits<std::size_t>::max();
     std::optional<std::string> bytes = ReadInputTold(input, report, limit, conversion.Reading);
@@ -204,7 +207,7 @@ int RunConversion(const Options& options, Report& report, const Conversion& conv
             status = kExitFile;
             continue;
         }
-        Output output = Output::Replacing(input);
+        Output output = Output::ToFile(input);
         if (Convert(report, conversion, input, output, OwnNameOf(options, input)) != kExitOk) {
             status = kExitFile;
         }
@@ -421,20 +424,31 @@ int RunIndex(const Options& options, Report& report) {
 }
 
 int RunThesaurus(const Options& options, Report& report) {
-    // The input is read whole before the output is made, so the output may be the input.
+    // Line by line as the input arrives; the page replaces a file only once it is whole, so
+    // the output may be the input.
     Conversion conversion;
-    conversion.DocumentLimit = false;
-    conversion.Reading = {kCouldNotOpenInputFile, kInputReadFailed};
-    conversion.CannotCreate = kCouldNotOpenOutputFile;
-    conversion.CannotWrite = kOutputWriteFailed;
-    conversion.Write = [](const DocumentBuffer& doc, const std::string&, Output& output, Report&) {
-        ThesaurusPage page(output.Bytes());
-        LineReader lines(doc.View());
-        std::string line;
-        while (lines.ReadLine(line)) {
-            page.WriteLine(line);
+    conversion.Stream = [](const std::string& name, Output& output, Report& report) {
+        InputFile input(name);
+        if (!input.Opened()) {
+            report.Stop(kCouldNotOpenInputFile, name, input.Error());
+            return kExitFile;
         }
-        return Written{};
+        if (!output.Open()) {
+            report.Stop(kCouldNotOpenOutputFile, output.Name(), output.Error());
+            return kExitFile;
+        }
+        LineReader lines(input.Fd());
+        ThesaurusResult result = ConvertThesaurus(lines, output.Bytes());
+        if (result.Outcome == ThesaurusOutcome::ReadFailed) {
+            report.Stop(kInputReadFailed, name, result.Errno);
+            return kExitFile;
+        }
+        if (result.Outcome != ThesaurusOutcome::Converted || !output.Finish()) {
+            report.Stop(kOutputWriteFailed, output.Name(),
+                        result.Errno != 0 ? result.Errno : output.Error());
+            return kExitFile;
+        }
+        return kExitOk;
     };
     return RunConversion(options, report, conversion);
 }

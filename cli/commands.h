@@ -33,6 +33,9 @@ struct Conversion {
     std::function<Written(const DocumentBuffer& input, const std::string& ownName, Output& output,
                           Report& report)>
         Write;
+    // In place of reading the input whole and Write: streams the input into `output`, which
+    // is not yet open, and tells every failure; the status.
+    std::function<int(const std::string& input, Output& output, Report& report)> Stream;
 };
 
 // Runs `conversion` on the one input, or with --in-place on every input, replacing each.

@@ -5,10 +5,7 @@
 #include <unistd.h>
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 
-#include "base/same_file.h"
 #include "convert/messages.h"
 
 namespace tagloom {
@@ -21,46 +18,22 @@ ThesaurusResult Failure(ThesaurusOutcome outcome, int number, int error, std::st
     return ThesaurusResult{outcome, number, error, std::move(path)};
 }
 
-// Writes the page of `input` to `path`, reporting failures under the name `shownPath`.
-ThesaurusResult WritePage(ThesaurusInput& input, const std::string& path,
-                          const std::string& shownPath) {
+// Writes the page of `input` to `path`. The page replaces the file there only once it is
+// whole, so the output may be the input itself: it is read to its end before it is replaced.
+ThesaurusResult WritePage(ThesaurusInput& input, const std::string& path) {
     FileSink out(path);
     if (!out.Created()) {
-        return Failure(ThesaurusOutcome::CannotOpenOutput, 0, out.Error(), shownPath);
+        return Failure(ThesaurusOutcome::CannotOpenOutput, 0, out.Error(), path);
     }
     LineReader reader(input.Fd());
     ThesaurusResult result = ConvertThesaurus(reader, out);
     if (result.Outcome == ThesaurusOutcome::Converted && !out.Close()) {
-        return Failure(ThesaurusOutcome::WriteFailed, kWriteErrorNumber, out.Error(), shownPath);
+        return Failure(ThesaurusOutcome::WriteFailed, kWriteErrorNumber, out.Error(), path);
     }
     if (result.Outcome == ThesaurusOutcome::ReadFailed) {
         result.Path = input.Path();
     } else {
-        result.Path = shownPath;
-    }
-    return result;
-}
-
-// The output is the input itself: write beside it and replace it only when all went well.
-ThesaurusResult ReplaceInput(ThesaurusInput& input, const std::string& outputPath) {
-    char resolved[PATH_MAX];
-    struct stat st {};
-    if (::realpath(outputPath.c_str(), resolved) == nullptr || ::fstat(input.Fd(), &st) != 0) {
-        return Failure(ThesaurusOutcome::CannotOpenOutput, 0, errno, outputPath);
-    }
-    std::string temp = std::string(resolved) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return Failure(ThesaurusOutcome::CannotOpenOutput, 0, errno, outputPath);
-    }
-    ::fchmod(fd, st.st_mode & 07777);  // the page keeps the input's permissions
-    ::close(fd);
-    ThesaurusResult result = WritePage(input, temp, outputPath);
-    if (result.Outcome == ThesaurusOutcome::Converted && ::rename(temp.c_str(), resolved) != 0) {
-        result = Failure(ThesaurusOutcome::WriteFailed, kWriteErrorNumber, errno, outputPath);
-    }
-    if (result.Outcome != ThesaurusOutcome::Converted) {
-        ::unlink(temp.c_str());
+        result.Path = path;
     }
     return result;
 }
@@ -122,7 +95,7 @@ void ThesaurusPage::WriteLinkList(std::string_view value) {
     out_.Write("<BR>\r\n");
 }
 
-ThesaurusResult ConvertThesaurus(LineReader& in, FileSink& out) {
+ThesaurusResult ConvertThesaurus(LineReader& in, FdSink& out) {
     ThesaurusPage page(out);
     std::string line;
     while (in.ReadLine(line)) {
@@ -156,10 +129,7 @@ ThesaurusInput::~ThesaurusInput() {
 }
 
 ThesaurusResult ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath) {
-    if (IsSameFile(input.Fd(), outputPath)) {
-        return ReplaceInput(input, outputPath);
-    }
-    return WritePage(input, outputPath, outputPath);
+    return WritePage(input, outputPath);
 }
 
 std::string_view ThesaurusFailureCaption(ThesaurusOutcome outcome) {

@@ -42,7 +42,7 @@ struct ThesaurusResult {
 };
 
 // Streams every line of `in` to `out` and stops at the first failed read or write.
-ThesaurusResult ConvertThesaurus(LineReader& in, FileSink& out);
+ThesaurusResult ConvertThesaurus(LineReader& in, FdSink& out);
 
 // The input file, opened when the command has chosen it and closed when this goes.
 class ThesaurusInput {
@@ -61,9 +61,9 @@ class ThesaurusInput {
     int fd_ = -1;
 };
 
-// Creates the page at `outputPath` from the open input. When the output is the input file
-// itself, the page goes to a new file beside it that replaces the input only once all of
-// it is written, so the input is read whole and is never lost.
+// Creates the page at `outputPath` from the open input. The page replaces what is there only
+// once all of it is written, so an output that is the input itself is read to its end first
+// and a failure leaves the old file as it was.
 ThesaurusResult ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath);
 
 // The caption of the message that reports an outcome other than Converted.

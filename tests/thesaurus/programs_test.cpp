@@ -142,12 +142,23 @@ TEST_F(Programs, MissingNamesAreAskedForInputFirst) {
     EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
 }
 
-TEST_F(Programs, AnswerIsCutTo255Characters) {
+TEST_F(Programs, AnswersOver255CharactersAreRefusedNotCut) {
     const std::string name(255, 'n');
     WriteFile(Path(name), Fixture("fruit_example.dump"));
-    Outcome run = Start(kImport, {}, name + "tail\nout.lines\n");
-    EXPECT_EQ(run.status, 0);
+    Outcome fits = Start(kImport, {}, name + "\nout.lines\n");
+    EXPECT_EQ(fits.status, 0);
     EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines"));
+
+    // Cut to 255 characters the answers would name the files above.
+    Outcome input = Start(kImport, {}, name + "tail\nother.lines\n");
+    EXPECT_EQ(input.status, 2);
+    EXPECT_EQ(input.out, "Input file: Output file: Could not open input file.\n");
+    EXPECT_FALSE(fs::exists(Path("other.lines")));
+
+    Outcome output = Start(kImport, {}, "fruit.dump\n" + name + "tail\n");
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "Input file: Output file: Could not open output file.\n");
+    EXPECT_EQ(ReadFile(Path(name)), Fixture("fruit_example.dump"));
 }
 
 TEST_F(Programs, EmptyNamesMeanStandardInputAndOutput) {
@@ -174,7 +185,7 @@ TEST_F(Programs, FilesThatCannotBeOpenedEndWithAMessage) {
     for (const std::string& program : {kImport, kRecip}) {
         for (const char* input : {"missing.dump", "folder"}) {
             Outcome run = Start(program, {input, "out.lines"});
-            EXPECT_EQ(run.status, 0) << program << " " << input;
+            EXPECT_EQ(run.status, 2) << program << " " << input;
             EXPECT_EQ(run.out, "Could not open input file.\n") << program << " " << input;
             EXPECT_FALSE(fs::exists(Path("out.lines")));
         }
@@ -182,7 +193,7 @@ TEST_F(Programs, FilesThatCannotBeOpenedEndWithAMessage) {
         const std::string before = ReadFile(Path(input));
         for (const char* output : {"no/such/folder/out.lines", "folder"}) {
             Outcome run = Start(program, {input, output});
-            EXPECT_EQ(run.status, 0) << program << " " << output;
+            EXPECT_EQ(run.status, 2) << program << " " << output;
             EXPECT_EQ(run.out, "Could not open output file.\n") << program << " " << output;
         }
         EXPECT_EQ(ReadFile(Path(input)), before);
@@ -305,8 +316,15 @@ TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
         WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
         Outcome run = Start(kImport, {"fruit.dump", c.output});
         EXPECT_EQ(run.status, 0) << c.how;
-        EXPECT_EQ(ReadFile(Path("fruit.dump")), lines) << c.how;
+        EXPECT_EQ(ReadFile(Path(c.output)), lines) << c.how;
     }
+    EXPECT_TRUE(fs::is_symlink(Path("soft.link")));
+    // A new file takes the place of the name written: another hard link keeps the old one.
+    WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+    ASSERT_EQ(link(Path("fruit.dump").c_str(), Path("second.link").c_str()), 0);
+    EXPECT_EQ(Start(kImport, {"fruit.dump", "second.link"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("second.link")), lines);
+    EXPECT_EQ(ReadFile(Path("fruit.dump")), Fixture("fruit_example.dump"));
     // The dump on standard input and the output named: the same file too.
     WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
     Outcome redirected = Start(kImport, {"", "fruit.dump"}, "", "", Path("fruit.dump").string());
