@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sanitizer.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,14 +16,6 @@
 
 #include "tests/cli/run_tagloom.h"
 #include "tests/support/scratch.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TAGLOOM_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAGLOOM_UNDER_ASAN 1
-#endif
-#endif
 
 namespace tagloom {
 namespace {
@@ -151,7 +145,9 @@ TEST_F(Hostile, EndlessInputsEndSoonWithAMessage) {
     Make("doc.htm", "<P>term 1</P>");
     struct Case {
         std::vector<std::string> args;
-        std::string zeroMessage;  // for /dev/zero; /dev/urandom only needs some message
+        // For /dev/zero. /dev/urandom fills the list, or (when two commas start a line, which
+        // leaves every later field aside) runs into the bound like /dev/zero.
+        std::string zeroMessage;
     };
     const std::string tooLarge = "tagloom: File too large to process: /dev/zero\n";
     const std::vector<Case> cases = {
@@ -186,9 +182,6 @@ TEST_F(Hostile, EndlessInputsEndSoonWithAMessage) {
             EXPECT_FALSE(fs::exists(PathOf("out"))) << c.args[0];
         }
     }
-    // Anchors enough to fill the list come in soon.
-    Result full = test::RunTagloom(Run({"sort", "-o", "out", "/dev/urandom"}));
-    EXPECT_EQ(full.Err, "tagloom: Anchor list full; no more anchors were added: 16380\n");
 }
 
 TEST_F(Hostile, ResultsGoToTheirDestinationAsTheyAreWritten) {
