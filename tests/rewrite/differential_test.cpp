@@ -56,6 +56,11 @@ TEST(Differential, ShippedScansMatchThePlainLoops) {
         }
         ASSERT_EQ(testing::Spots(mine, headings), testing::Spots(theirs, headingsPlain))
             << "headings, seed " << seed;
+        StringSink headingsWritten;
+        std::string headingsExpected;
+        WriteAnchoredDocument(doc, headings, "*", "_549811147", headingsWritten);
+        reference::WriteAnchoredDocument(doc, headingsPlain, "*", "_549811147", headingsExpected);
+        ASSERT_EQ(headingsWritten.Bytes, headingsExpected) << "headings writer, seed " << seed;
     }
 }
 
