@@ -1,11 +1,10 @@
 // Files replaced whole: what is there survives every failure, links stay links, modes stay.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -14,6 +13,7 @@
 #include "base/process.h"
 #include "base/replace_file.h"
 #include "base/sink.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {
@@ -39,24 +39,7 @@ protected:
     }
 };
 
-// Writes past the file size limit fail with EFBIG while this lives, as under "ulimit -f".
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, old_.rlim_max};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        ::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
+using test::FileSizeLimit;
 
 TEST_F(ReplaceFileTest, ReplacesWholeKeepingModeAndLinks) {
     std::string plain = Make("plain.txt", "old");
