@@ -54,10 +54,10 @@ struct InputText {
 InputText ReadInput(const std::string& name,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// The most bytes of an input read as it arrives: more than any anchor list or HTML page
-// whose records fit the list (16,380 of them), so that a device or an endless stream ends
-// soon as TooLarge, whatever it holds.
-inline constexpr std::size_t kMaxStreamedInput = std::size_t{64} << 20;
+// The most bytes of an input read as it arrives: twice a list of 16,380 anchors with fields
+// of 255 bytes, so that a device or an endless stream ends soon as TooLarge, whatever it
+// holds.
+inline constexpr std::size_t kMaxStreamedInput = std::size_t{16} << 20;
 
 // An input read as its bytes arrive, never held whole: the file `name`, or standard input
 // for "-". It ends as a file does after at most `limit` bytes; Status() then tells why.
