@@ -3,7 +3,6 @@
 #include <string>
 
 #include "anchors/exchange.h"
-#include "anchors/messages.h"
 #include "app/command_handlers.h"
 #include "app/exchange_commands.h"
 #include "app/messages.h"

@@ -7,14 +7,15 @@
 
 #include "anchors/anchor_list.h"
 #include "input/current_file.h"
+#include "ops/texts.h"
 #include "win/types.h"
 
 namespace tagloom {
 
 // Converter settings, kept in memory from one command to the next (never saved).
 struct ConversionOptions {
-    std::string LinkText = "";         // at most 254 characters
-    std::string AnchorLinkText = "*";  // at most 254 characters
+    std::string LinkText{kStartUpLinkText};              // at most kMaxLinkText characters
+    std::string AnchorLinkText{kStartUpAnchorLinkText};  // at most kMaxLinkText characters
     std::int16_t HeadLevels = 0;
     char UrlTag = ' ';
 };

@@ -29,8 +29,8 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     program.IniFileName = IniFileNameFromArgs(args);
     program.Anchors.Clear();
     program.File = CurrentFile{};
-    program.Options.LinkText = "";
-    program.Options.AnchorLinkText = "*";
+    program.Options.LinkText = kStartUpLinkText;
+    program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
     program.Instance = win::GetProgramInstance();

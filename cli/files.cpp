@@ -115,10 +115,10 @@ bool TellRead(ReadStatus status, int error, const std::string& name, Report& rep
         case ReadStatus::Read:
             return true;
         case ReadStatus::TooLarge:
-            report.Stop(kFileTooLargeCaption, name);
+            report.Tell({kFileTooLargeCaption, name});
             break;
         case ReadStatus::NoMemory:
-            report.Stop(kNoMemoryForFileCaption, name);
+            report.Tell({kNoMemoryForFileCaption, name});
             break;
         case ReadStatus::CannotRead:
         case ReadStatus::ReadFailed: {

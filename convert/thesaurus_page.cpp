@@ -1,42 +1,12 @@
 #include "convert/thesaurus_page.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <array>
-#include <cerrno>
-
-#include "convert/messages.h"
 
 namespace tagloom {
 
 namespace {
 
 constexpr std::array<std::string_view, 5> kListRelations{"USE", "UF", "BT", "NT", "RT"};
-
-ThesaurusResult Failure(ThesaurusOutcome outcome, int number, int error, std::string path) {
-    return ThesaurusResult{outcome, number, error, std::move(path)};
-}
-
-// Writes the page of `input` to `path`. The page replaces the file there only once it is
-// whole, so the output may be the input itself: it is read to its end before it is replaced.
-ThesaurusResult WritePage(ThesaurusInput& input, const std::string& path) {
-    FileSink out(path);
-    if (!out.Created()) {
-        return Failure(ThesaurusOutcome::CannotOpenOutput, 0, out.Error(), path);
-    }
-    LineReader reader(input.Fd());
-    ThesaurusResult result = ConvertThesaurus(reader, out);
-    if (result.Outcome == ThesaurusOutcome::Converted && !out.Close()) {
-        return Failure(ThesaurusOutcome::WriteFailed, kWriteErrorNumber, out.Error(), path);
-    }
-    if (result.Outcome == ThesaurusOutcome::ReadFailed) {
-        result.Path = input.Path();
-    } else {
-        result.Path = path;
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -95,7 +65,7 @@ void ThesaurusPage::WriteLinkList(std::string_view value) {
     out_.Write("<BR>\r\n");
 }
 
-ThesaurusResult ConvertThesaurus(LineReader& in, FdSink& out) {
+ThesaurusResult ConvertThesaurus(LineReader& in, Sink& out) {
     ThesaurusPage page(out);
     std::string line;
     while (in.ReadLine(line)) {
@@ -104,44 +74,11 @@ ThesaurusResult ConvertThesaurus(LineReader& in, FdSink& out) {
         }
         page.WriteLine(line);
         if (out.Failed()) {
-            return Failure(ThesaurusOutcome::WriteFailed, kWriteErrorNumber, out.Error(), "");
+            return {ThesaurusOutcome::WriteFailed, out.Error()};
         }
     }
     if (in.Error() != 0) {
-        return Failure(ThesaurusOutcome::ReadFailed, kReadErrorNumber, in.Error(), "");
-    }
-    return {};
-}
-
-ThesaurusInput::ThesaurusInput(std::string path) : path_(std::move(path)) {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-}
-
-ThesaurusInput::~ThesaurusInput() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-ThesaurusResult ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath) {
-    return WritePage(input, outputPath);
-}
-
-std::string_view ThesaurusFailureCaption(ThesaurusOutcome outcome) {
-    switch (outcome) {
-        case ThesaurusOutcome::CannotOpenOutput:
-            return kCouldNotOpenOutputFile;
-        case ThesaurusOutcome::ReadFailed:
-            return kInputReadFailed;
-        case ThesaurusOutcome::WriteFailed:
-            return kOutputWriteFailed;
-        case ThesaurusOutcome::Converted:
-            break;
+        return {ThesaurusOutcome::ReadFailed, in.Error()};
     }
     return {};
 }
