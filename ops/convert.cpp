@@ -56,7 +56,7 @@ ThesaurusInput::~ThesaurusInput() {
     }
 }
 
-Outcome ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath) {
+Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath) {
     FileDestination to(outputPath);
     LineReader reader(input.Fd());
     return WriteThesaurusPage(reader, input.Path(), to);

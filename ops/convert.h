@@ -41,6 +41,6 @@ private:
 
 // The page of the open input written to `outputPath`. The page replaces what is there only
 // once all of it is written, so an output that is the input itself is read to its end first.
-Outcome ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath);
+Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath);
 
 }  // namespace tagloom::ops
