@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/same_file.h"
 #include "convert/outline.h"
 #include "convert/thesaurus_page.h"
 
@@ -58,7 +57,7 @@ ThesaurusInput::~ThesaurusInput() {
 }
 
 Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath) {
-    FileDestination to(outputPath, IsSameFile(input.Fd(), outputPath));
+    FileDestination to(outputPath);
     LineReader reader(input.Fd());
     return WriteThesaurusPage(reader, input.Path(), to);
 }
