@@ -16,6 +16,13 @@
 namespace win {
 namespace {
 
+struct EntryCase {
+    const char* entry;
+    const char* mask;
+    DialogEntry::Kind kind;
+    std::string path;
+};
+
 class Dialogs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -26,6 +33,14 @@ class Dialogs : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
+    template <std::size_t N>
+    void ExpectResolved(const EntryCase (&cases)[N]) {
+        for (const EntryCase& c : cases) {
+            DialogEntry e = ResolveDialogEntry(c.entry, c.mask, dir_);
+            EXPECT_EQ(e.What, c.kind) << c.entry;
+            EXPECT_EQ(e.Path, c.path) << c.entry;
+        }
+    }
     headless::HeadlessDesktop desk_;
     std::vector<std::string> failures_;
     std::string dir_;
@@ -232,12 +247,7 @@ TEST_F(Dialogs, ModalDialogDisablesItsOwnerAndReturnsTheResult) {
 TEST_F(Dialogs, FileDialogEntriesResolveToFullPathsSpelledAsTyped) {
     Touch("README");
     std::filesystem::create_directory(dir_ + "/Sub");
-    struct Case {
-        const char* entry;
-        const char* mask;
-        DialogEntry::Kind kind;
-        std::string path;
-    } cases[] = {
+    const EntryCase cases[] = {
         {"Index.HTM", "*.HTM", DialogEntry::Kind::File, dir_ + "/Index.HTM"},  // never lower-cased
         {"index", "*.HTM", DialogEntry::Kind::File, dir_ + "/index.htm"},      // mask's ext, lower
         {"list", "index.ANC", DialogEntry::Kind::File, dir_ + "/list.anc"},
@@ -250,11 +260,7 @@ TEST_F(Dialogs, FileDialogEntriesResolveToFullPathsSpelledAsTyped) {
         {"*.txt", "*.HTM", DialogEntry::Kind::Mask, dir_ + "/*.txt"},
         {"x.y.z", "*.HTM", DialogEntry::Kind::File, dir_ + "/x.y.z"},
     };
-    for (const Case& c : cases) {
-        DialogEntry e = ResolveDialogEntry(c.entry, c.mask, dir_);
-        EXPECT_EQ(e.What, c.kind) << c.entry;
-        EXPECT_EQ(e.Path, c.path) << c.entry;
-    }
+    ExpectResolved(cases);
 }
 
 // A name that is not there stands for the one file whose name differs from it only in
@@ -266,12 +272,7 @@ TEST_F(Dialogs, NamesThatDifferOnlyInCaseStandForTheOneFileThere) {
     Touch("twice.htm");
     Touch("TWICE.htm");
     std::filesystem::create_directory(dir_ + "/Site");
-    struct Case {
-        const char* entry;
-        const char* mask;
-        DialogEntry::Kind kind;
-        std::string path;
-    } cases[] = {
+    const EntryCase cases[] = {
         {"faqlist.HTM", "faqlist.HTM", DialogEntry::Kind::File, dir_ + "/faqlist.htm"},
         {"FAQLIST", "*.HTM", DialogEntry::Kind::File, dir_ + "/faqlist.htm"},  // after .htm
         {"readme", "*.HTM", DialogEntry::Kind::File, dir_ + "/README"},  // before the mask's
@@ -282,11 +283,7 @@ TEST_F(Dialogs, NamesThatDifferOnlyInCaseStandForTheOneFileThere) {
         {"SITE/page.htm", "*.HTM", DialogEntry::Kind::File, dir_ + "/SITE/page.htm"},  // last only
         {"FAQ*.htm", "*.HTM", DialogEntry::Kind::Mask, dir_ + "/FAQ*.htm"},
     };
-    for (const Case& c : cases) {
-        DialogEntry e = ResolveDialogEntry(c.entry, c.mask, dir_);
-        EXPECT_EQ(e.What, c.kind) << c.entry;
-        EXPECT_EQ(e.Path, c.path) << c.entry;
-    }
+    ExpectResolved(cases);
     EXPECT_EQ(ProposedName("faqlist.HTM", dir_), "faqlist.htm");
     EXPECT_EQ(ProposedName("twice.HTM", dir_), "twice.HTM");
     EXPECT_EQ(ProposedName("*.HTM", dir_), "*.HTM");
