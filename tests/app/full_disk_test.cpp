@@ -59,6 +59,7 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
         return [this, id, in, target] {
             User().ChooseFile(in);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             User().Enter("*", "Text for links:");
             Click(id);
         };
@@ -68,6 +69,7 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
         return [this, id, input, target, answer] {
             User().ChooseFile(input);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             answer();
             Click(id);
         };
@@ -75,6 +77,7 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
     auto save = [&](int id, const std::string& target) {
         return [this, id, target] {
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             Click(id);
         };
     };
