@@ -1,5 +1,5 @@
 // tagloomw on the real widgets: the main window from its template, a command through the
-// real file dialog and message box, the keyboard, the About dialog, the screenshot.
+// real file dialog and message box, the keyboard, the About dialog.
 #include <QAbstractProxyModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -238,21 +238,6 @@ TEST_F(MainWindow, HourglassWhileTheProgramSaysSo) {
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     win::SetCursor(arrow);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-// The screenshot in the README: the main window as its widgets draw it, with a few
-// anchors and a chosen file so the labels show.
-TEST_F(MainWindow, Screenshot) {
-    State().Anchors.Append({"index.htm#Intro", "Intro"});
-    State().Anchors.Append({"index.htm#Tools", "Tools"});
-    State().Anchors.Append({"index.htm#Usage", "Usage"});
-    UpdateCountLabel(State());
-    win::SetDlgItemText(State().MainWindow, kStatusLabelId, "/home/me/site/index.htm");
-    QApplication::processEvents();
-    QPixmap shot = MainForm()->grab();
-    std::string path = std::string(TAGLOOM_SOURCE_DIR) + "/doc/tagloomw.png";
-    std::filesystem::create_directories(std::string(TAGLOOM_SOURCE_DIR) + "/doc");
-    EXPECT_TRUE(shot.save(QString::fromStdString(path), "PNG"));
 }
 
 // The whole run as main has it: start-up, the message loop, a close from the window
