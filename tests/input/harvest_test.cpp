@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/byte_source.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
@@ -126,13 +127,10 @@ TEST(HarvestAnchors, FullListRefusesAndSaysSo) {
 }
 
 TEST(HarvestAnchors, ReadsAFileSourceAndAppendsToWhatIsThere) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tagloom-harvest-XXXXXX").string();
-    int fd = ::mkstemp(tmpl.data());
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    test::ScratchDir scratch;
     std::string page(600, ' ');  // across the 512-byte buffer
     page += "<a name=\"Intro\">Intro<br>duction</a>";
-    std::ofstream(tmpl, std::ios::binary) << page;
+    std::string tmpl = scratch.Make("page.html", page);
     AnchorList list;
     list.Append({"old", "old"});
     FileSource source(tmpl);

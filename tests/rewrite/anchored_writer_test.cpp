@@ -12,6 +12,7 @@
 #include "rewrite/anchored_writer.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
@@ -47,9 +48,8 @@ TEST(RunStamp, PacksDateAndTimeAsFatDoesAndPads) {
 }
 
 TEST(RunStamp, ComesFromTheOpenFile) {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("tagloom-stamp-" + std::to_string(::getpid())))
-            .string();
+    test::ScratchDir scratch;
+    std::string path = scratch.PathOf("stamp.htm");
     const char* oldTz = std::getenv("TZ");
     std::string savedTz = oldTz ? oldTz : "";
     ::setenv("TZ", "UTC0", 1);
@@ -70,7 +70,6 @@ TEST(RunStamp, ComesFromTheOpenFile) {
         ::unsetenv("TZ");
     }
     ::tzset();
-    std::filesystem::remove(path);
 }
 
 TEST(Names, OccurrenceNamesAndFragments) {
@@ -211,9 +210,8 @@ TEST(WriteAnchoredDocument, BadHitsNeverCopyTwiceOrReadPastTheEnd) {
 
 // The command writes over the file it read: the engine works from the buffer alone.
 TEST(WriteAnchoredDocument, OutputFileMayBeTheInputFile) {
-    namespace fs = std::filesystem;
-    std::string path =
-        (fs::temp_directory_path() / ("tagloom-same-" + std::to_string(::getpid()))).string();
+    test::ScratchDir scratch;
+    std::string path = scratch.PathOf("same.htm");
     std::ofstream(path, std::ios::binary) << "<P>HTML</P>";
     DocumentBuffer doc;
     ASSERT_EQ(ReadDocumentFile(path, doc), LoadResult::Loaded);
@@ -229,7 +227,6 @@ TEST(WriteAnchoredDocument, OutputFileMayBeTheInputFile) {
     std::ifstream in(path, std::ios::binary);
     std::string back((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(back, "<P>\r\n<A NAME=\"H\">HTML</A>\r\n</P>");
-    fs::remove(path);
 }
 
 }  // namespace
