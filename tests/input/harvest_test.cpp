@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "anchors/exchange.h"
 #include "base/byte_source.h"
+#include "base/sink.h"
+#include "tests/support/examples.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {
@@ -31,15 +34,21 @@ Pairs Harvest(const std::string& html, const std::string& prefix = "index.htm#")
     return pairs;
 }
 
+TEST(HarvestAnchors, WorkedExample) {
+    AnchorList list;
+    MemorySource source(test::Example("anchors.htm"));
+    HarvestAnchors(source, "index.htm#", list);
+    StringSink text;
+    WriteAnchorText(list, text);
+    EXPECT_EQ(text.Bytes, test::Example("anchors.expected.anc"));
+}
+
 TEST(HarvestAnchors, FollowsItsStateTable) {
     struct Case {
         const char* what;
         std::string html;
         Pairs anchors;
     } cases[] = {
-        {"worked example",
-         "<A NAME=\"Intro\">The <B>start</B></A>",
-         {{"index.htm#Intro", "The start"}}},
         {"any letter case",
          "<a nAmE=\"x\">t</A><A Name=\"y\">u</a>",
          {{"index.htm#x", "t"}, {"index.htm#y", "u"}}},

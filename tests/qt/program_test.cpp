@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "tests/qt/fixture.h"
+#include "tests/support/examples.h"
 #include "win/api.h"
 #include "win/dialog.h"
 
@@ -81,9 +82,7 @@ TEST_F(MainWindow, EveryControlOfTheTemplateAtItsPlace) {
 }
 
 TEST_F(MainWindow, AnchorsThroughTheRealFileDialog) {
-    std::string page = WriteFile(Path("index.htm"),
-                                 "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>"
-                                 "\r\n</BODY></HTML>\r\n");
+    std::string page = WriteFile(Path("index.htm"), Example("anchors.htm"));
     Person person;
     person.When<QFileDialog>(
         [&](QFileDialog* dialog) {
