@@ -59,11 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"LastHeadingLeftOpen", "Title", 1, "<h1>Title"},
         // Files written here end their lines in LF alone, which reads as CR LF.
         OutlineCase{"LfAloneEndsTheLine", "A\nB", 0, "<ul>\r\n<li>A\r\n<li>B</ul>\r\n"},
-        OutlineCase{"LfOnlyFruitAsWithCrLf",
-                    "Fruit\n\tApple\n\tPear & \"Quince\"\n\nVegetables\n\tCarrot\n", 1,
-                    "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n"
-                    "<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n</ul>\r\n"
-                    "<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n"},
+        OutlineCase{"LfOnlyFruitAsWithCrLf", test::LfOnly(kFruit), 1,
+                    test::Example("outline.expected.htm")},
         OutlineCase{"LfAfterCrLfIsABlankLine", "A\r\n\nB\r\n", 1,
                     "<h1>A</h1>\r\n<br>\r\n<h1>B</h1>\r\n"},
         OutlineCase{"CrAloneStillEnds", "A\rB\r", 1, "<h1>A</h1>\r<h1>B</h1>\r"},

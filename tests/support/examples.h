@@ -17,6 +17,17 @@ inline std::string Example(const std::string& name) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The example as an editor of this platform writes it: lines ended by LF alone.
+inline std::string LfOnly(const std::string& text) {
+    std::string lf;
+    for (char c : text) {
+        if (c != '\r') {
+            lf.push_back(c);
+        }
+    }
+    return lf;
+}
+
 // An expected page with the run stamp of the examples' day replaced by `stamp`.
 inline std::string Restamped(std::string page, const std::string& stamp) {
     static const std::string kDay = "_549811147";
