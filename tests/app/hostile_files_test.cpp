@@ -135,15 +135,24 @@ TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
     struct Reader {
         const char* Name;
         std::function<void()> Run;
+        Box Last;
     };
+    const Box tooLarge{"File too large to process:", "/dev/zero", kStop, false};
     const std::vector<Reader> readers = {
-        {"&Load >", [this] { Click(kLoadButtonId); }},
-        {"< A&nchors", [this] { Click(kAnchorsButtonId); }},
+        {"&Load >", [this] { Click(kLoadButtonId); }, tooLarge},
+        {"< A&nchors", [this] { Click(kAnchorsButtonId); }, tooLarge},
         {"< &Headings",
          [this] {
              User().Enter("2", "Number of header levels:");
              Click(kHeadingsButtonId);
-         }},
+         },
+         tooLarge},
+        {"&Thesaurus >",
+         [this] {
+             User().ChooseFile(PathOf("out.htm"));
+             Click(kThesaurusButtonId);
+         },
+         {"Error 100 reading input file:", "/dev/zero", kStop, false}},
     };
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.Name);
@@ -151,8 +160,9 @@ TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
         r.Run();
         Boxes boxes = TakeBoxes();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back(), (Box{"File too large to process:", "/dev/zero", kStop, false}));
+        EXPECT_EQ(boxes.back(), r.Last);
     }
+    EXPECT_FALSE(fs::exists(PathOf("out.htm")));
 }
 
 }  // namespace
