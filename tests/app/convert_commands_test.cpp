@@ -113,6 +113,7 @@ TEST_F(ConvertCommands, EmptyUrlTagSplitsNothing) {
     TakeBoxes();
     // Shown empty the next time; further characters after the first are ignored.
     Choose("red.idx", "Red apples red.htm\r\n", "red.htm");
+    User().AnswerQuestion(win::IDYES);  // red.htm is there from the first run
     User().Answer(
         {"Convert Index Options", Expect({{kUrlTagFieldId, ""}}), {{kUrlTagFieldId, "^#"}}});
     Click(kIndexButtonId);
@@ -133,6 +134,7 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
                    Case{"", 0, "0"}}) {
         SCOPED_TRACE(c.entered);
         auto enter = [&](win::HWND dlg, int field) { win::SetDlgItemText(dlg, field, c.entered); };
+        std::filesystem::remove(PathOf("a.htm"));  // no question before it is replaced
         Choose("a.txt", "A\r\n\tB\r\n", "a.htm");
         User().Answer({"Options", [&](win::HWND dlg) { enter(dlg, kHeadLevelsFieldId); }, {}});
         Click(kIndentedButtonId);
@@ -141,6 +143,7 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
                   c.held == 0 ? "<ul>\r\n<li>A\r\n<ul>\r\n<li>B\r\n</ul>\r\n</ul>\r\n"
                               : "<h1>A</h1>\r\n<h2>B</h2>\r\n");
         TakeBoxes();
+        std::filesystem::remove(PathOf("a.htm"));
         Choose("a.txt", "A\r\n", "a.htm");
         User().Answer({"Convert Index Options",
                        [&](win::HWND dlg) {
@@ -153,6 +156,7 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
         TakeBoxes();
     }
     // What a person types: the digits that fit.
+    std::filesystem::remove(PathOf("a.htm"));
     Choose("a.txt", "A\r\n", "a.htm");
     User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "12"}}});
     Click(kIndentedButtonId);
@@ -300,13 +304,27 @@ TEST_F(ConvertCommands, ThesaurusWorkedExample) {
     EXPECT_EQ(State().File.Ext, ".htm");
 }
 
-TEST_F(ConvertCommands, ThesaurusOverItsOwnInput) {
+// The save dialog proposes the input itself: it asks before the thesaurus is replaced, and
+// No goes back to the dialog.
+TEST_F(ConvertCommands, ThesaurusOverItsOwnInputOnlyAfterYes) {
     std::string path = Write("fruit.ths", kThesaurus);
     User().ChooseFile(path);
+    User().AcceptProposal();
+    User().AnswerQuestion(win::IDNO);
     User().ChooseFile(path);
+    User().AnswerQuestion(win::IDYES);
     Click(kThesaurusButtonId);
-    EXPECT_EQ(TakeBoxes(), Boxes{});
+    EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(path), ReplaceQuestion(path)}));
+    EXPECT_EQ(User().FileDialogs().size(), 2u);  // one save dialog, asked twice
     EXPECT_EQ(Read(path), kThesaurusPage);
+
+    User().ChooseFile(Write("other.ths", kThesaurus));
+    User().AcceptProposal();
+    User().AnswerQuestion(win::IDNO);
+    User().CancelFile();
+    Click(kThesaurusButtonId);
+    EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(PathOf("other.ths"))}));
+    EXPECT_EQ(Read(PathOf("other.ths")), kThesaurus);  // nothing written
 }
 
 TEST_F(ConvertCommands, ThesaurusFailuresEndTheCommandOnly) {

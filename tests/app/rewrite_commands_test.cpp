@@ -85,9 +85,10 @@ TEST_F(RewriteCommands, AnchorHeadingsWorkedExampleOverItsOwnInput) {
     std::string page = Write("page.htm", kHeadingsPage);
     User().ChooseFile(page);
     User().ChooseFile(page);
+    User().AnswerQuestion(win::IDYES);
     EnterLinkText("*", "*");
     Click(kAnchorHeadingsButtonId);
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
+    EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(page), {"Anchors added:", "    3", kNotice}}));
     StringSink list;
     WriteAnchorText(State().Anchors, list);
     EXPECT_EQ(list.Bytes, Example("headings.expected.anc"));
@@ -176,6 +177,7 @@ TEST_F(RewriteCommands, LinkTextIsKeptForTheNextRun) {
     EXPECT_NE(out.find("\"></A>\r\n"), std::string::npos);
     User().ChooseFile(in);
     User().ChooseFile("out.htm");
+    User().AnswerQuestion(win::IDYES);
     EnterLinkText("", "next");
     Click(kAutoanchorButtonId);
     TakeBoxes();
