@@ -60,7 +60,7 @@ void PasteAnchors(Program& program) {
     FinishAppending(program, told);
 }
 
-void WriteAnchorListPage(Program& program) {
+void WriteListPageFile(Program& program) {
     program.File.Name = kListPageName;
     program.File.Ext = kListPageExt;
     if (!ChooseFile(program, FileChoice::Save)) {

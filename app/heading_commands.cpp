@@ -13,7 +13,7 @@
 
 namespace tagloom {
 
-void HarvestHeadings(Program& program) {
+void HarvestFileHeadings(Program& program) {
     program.File.Ext = kHeadingsExt;
     if (!ChooseFile(program, FileChoice::Open)) {
         return;

@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
+#include <string_view>
+
 #include "app/icons.h"
 #include "app/idle.h"
 #include "app/main_window.h"
@@ -60,6 +64,12 @@ int RunTagloomW(const std::vector<std::string>& args, int showCommand) {
     win::RunMessageLoop([&program] { return OnIdle(program); });
     ShutdownProgram(program);
     return 0;
+}
+
+int ReportNoMemory() {
+    constexpr std::string_view kText = "tagloomw: Insufficient memory\n";
+    (void)!::write(STDERR_FILENO, kText.data(), kText.size());
+    return 2;
 }
 
 }  // namespace tagloom
