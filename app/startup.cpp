@@ -10,6 +10,7 @@
 #include "app/transfer_window.h"
 #include "app/viewer_settings.h"
 #include "win/api.h"
+#include "win/viewer_bridge/bridge_program.h"
 
 namespace tagloom {
 
@@ -33,6 +34,8 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
+    // The outside programs the viewer commands can start besides those found on PATH.
+    win::RegisterViewerBridge();
     program.Instance = win::GetProgramInstance();
     AddProgramIcons(program.Instance);
     CreateTransferWindow(program);
