@@ -60,6 +60,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
         return [this, id, in, target] {
             User().ChooseFile(in);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             User().Enter("*", "Text for links:");
             Click(id);
         };
@@ -69,6 +70,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
         return [this, id, input, target, answer] {
             User().ChooseFile(input);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             answer();
             Click(id);
         };
@@ -76,6 +78,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
     auto save = [&](int id, const std::string& target) {
         return [this, id, target] {
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             Click(id);
         };
     };
