@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/command_table.h"
+#include "app/panel_texts.h"
 #include "app/viewer_icon.h"
 #include "win/api.h"
 
@@ -20,6 +21,7 @@ void SetUpMainWindow(Program& program, win::HWND hwnd) {
     program.MainWindow = hwnd;
     win::SetWindowText(hwnd, "TagloomW " + VersionText());
     CreateViewerIconWindow(program);
+    DescribeMainWindow(hwnd);
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ const win::DialogTemplate& MainWindowTemplate() {
             GroupBox("HTML file", 188, 25, 63, 191),
             IconItem("IconFile", 191, 38, 16, 16),
             PushButton(117, "Anchor h&eadings", 191, 130, 58, 13),
-            StaticText(kStatusLabelId, "", 188, 219, 117, 10),
+            StaticText(kStatusLabelId, "", 188, 219, 117, 10, win::SS_LEFT | win::SS_PATHELLIPSIS),
             PushButton(109, "Vie&w >", 254, 202, 27, 14),
             IconItem("IconNotepad", 284, 201, 16, 16),
             PushButton(108, "&Help", 3, 186, 24, 14),
