@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/panel_texts.h"
+#include "app/window_place.h"
 #include "app/viewer_icon.h"
 #include "win/api.h"
 
@@ -134,7 +135,8 @@ win::HWND CreateMainWindow(Program& program) {
                 RunCommand(program, win::LOWORD(wParam));
                 return true;
             case win::WM_CLOSE:
-                win::DestroyWindow(hwnd);  // no question: nothing is saved
+                SaveWindowPlace(program);
+                win::DestroyWindow(hwnd);  // no question: the anchor list is not saved
                 return true;
             case win::WM_DESTROY:
                 win::PostQuitMessage(0);

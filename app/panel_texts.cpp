@@ -116,9 +116,10 @@ void DescribeMainWindow(win::HWND mainWindow) {
         std::uint32_t type = win::GetWindowLong(c, win::GWL_STYLE) & win::SS_TYPEMASK;
         if (win::EqualNoCase(cls, "BUTTON") && !IsGroupBox(c)) {
             text = TextFor(win::GetWindowText(c));
-        } else if (win::EqualNoCase(cls, "STATIC") &&
-                   (type == win::SS_ICON || type == win::SS_BLACKFRAME)) {
-            text = StoreOf(mainWindow, c);
+        } else if (win::EqualNoCase(cls, "STATIC") ? type == win::SS_ICON ||
+                                                         type == win::SS_BLACKFRAME
+                                                   : !win::EqualNoCase(cls, "EDIT")) {
+            text = StoreOf(mainWindow, c);  // a picture: an icon, or the viewer's
         }
         if (text != nullptr) {
             win::SetWindowDescription(c, text->Name, text->Description);

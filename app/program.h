@@ -61,6 +61,7 @@ struct Program {
     win::HWND TransferWindow = 0;
     win::HWND ViewerWindow = 0;   // the browser's top-level window, 0 when none
     win::HWND NotepadWindow = 0;  // the Notepad used by the anchor-list view
+    win::RECT StartPlace;         // where the main window started: kept only once moved
 };
 
 // Control ids of the main window that commands write to.

@@ -17,6 +17,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "tests/qt/fixture.h"
+#include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/dialog.h"
 
@@ -257,18 +258,38 @@ TEST_F(MainWindow, Screenshot) {
 
 // The whole run as main has it: start-up, the message loop, a close from the window
 // manager, shutdown.
+// The window comes back where the person left it, kept in the settings file.
 TEST(TagloomW, RunsUntilItsWindowIsClosed) {
+    ScratchDir config;
+    ::setenv("XDG_CONFIG_HOME", config.Dir().c_str(), 1);
     auto desk = OffscreenDesktop();
     std::string caption;
+    QPoint placed;
     QTimer::singleShot(0, [&] {
         QWidget* main = desk->Front().Form(win::FindWindow("TagloomWindow", nullptr));
         ASSERT_NE(main, nullptr);
         caption = main->windowTitle().toStdString();
+        main->move(main->pos() + QPoint(37, 29));  // as the person drags it
+        placed = main->pos();
         main->close();
     });
     EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
     EXPECT_EQ(caption, "TagloomW 1996.6.5");
     EXPECT_EQ(win::FindWindow("TagloomWindow", nullptr), 0u);
+    std::string settings = ScratchDir::Slurp(config.PathOf("tagloomw/TAGLOOMW.INI"));
+    EXPECT_NE(settings.find("[Window]"), std::string::npos) << settings;
+    desk.reset();  // the next run on a desktop of its own
+    desk = OffscreenDesktop();
+    QPoint again;
+    QTimer::singleShot(0, [&] {
+        QWidget* main = desk->Front().Form(win::FindWindow("TagloomWindow", nullptr));
+        ASSERT_NE(main, nullptr);
+        again = main->pos();
+        main->close();
+    });
+    EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
+    EXPECT_EQ(again, placed);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(TagloomW, WithNoDisplaySaysWhatToDo) {

@@ -109,9 +109,12 @@ QString LabelText(const std::string& text, Qt::TextFormat* format) {
 // in this platform's font): a caption too wide for it is shown a point smaller, or two.
 void FitCaption(QPushButton& button) {
     QFont font = button.parentWidget() != nullptr ? button.parentWidget()->font() : button.font();
-    int room = button.width() - 2 * kDialogMargin;
-    for (int step = 0; step < 2 && QFontMetrics(font).horizontalAdvance(button.text()) > room;
-         ++step) {
+    int room = button.width() - kDialogMargin;
+    QString shown = button.text();
+    if (qsizetype amp = shown.indexOf(u'&'); amp >= 0 && amp + 1 < shown.size()) {
+        shown.remove(amp, 1);  // the mnemonic's mark is not drawn
+    }
+    for (int step = 0; step < 2 && QFontMetrics(font).horizontalAdvance(shown) > room; ++step) {
         font.setPointSizeF(font.pointSizeF() - 1);
     }
     button.setFont(font);

@@ -114,16 +114,15 @@ QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
     qsizetype slash = path.lastIndexOf(u'/');
     QString name = slash < 0 ? path : path.mid(slash);
     QString head = slash < 0 ? QString() : path.left(slash);
-    QString tail = QStringLiteral("…") + name;
-    int room = width - metrics.horizontalAdvance(tail);
+    QString tail = QStringLiteral("\u2026") + name;
     qsizetype keep = head.size();
-    while (keep > 0 && metrics.horizontalAdvance(head.left(keep)) > room) {
+    auto shown = [&] {
+        return head.left(keep > 0 && head[keep - 1].isHighSurrogate() ? keep - 1 : keep) + tail;
+    };
+    while (keep > 0 && metrics.horizontalAdvance(shown()) > width) {
         --keep;
     }
-    if (keep > 0 && head[keep - 1].isHighSurrogate()) {
-        --keep;
-    }
-    return head.left(keep) + tail;
+    return shown();
 }
 
 void GroupBoxWidget::paintEvent(QPaintEvent*) {
