@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
+#include <string_view>
+
 #include "app/icons.h"
 #include "app/idle.h"
 #include "app/main_window.h"
@@ -26,8 +30,8 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     program.IniFileName = IniFileNameFromArgs(args);
     program.Anchors.Clear();
     program.File = CurrentFile{};
-    program.Options.LinkText = "";
-    program.Options.AnchorLinkText = "*";
+    program.Options.LinkText = kStartUpLinkText;
+    program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
     program.Instance = win::GetProgramInstance();
@@ -62,6 +66,12 @@ int RunTagloomW(const std::vector<std::string>& args, int showCommand) {
     win::RunMessageLoop([&program] { return OnIdle(program); });
     ShutdownProgram(program);
     return 0;
+}
+
+int ReportNoMemory() {
+    constexpr std::string_view kText = "tagloomw: Insufficient memory\n";
+    (void)!::write(STDERR_FILENO, kText.data(), kText.size());
+    return 2;
 }
 
 }  // namespace tagloom

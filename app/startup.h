@@ -23,4 +23,8 @@ void ShutdownProgram(Program& program);
 // args are the command-line arguments after the program name. Returns the exit code.
 int RunTagloomW(const std::vector<std::string>& args, int showCommand);
 
+// An allocation failed and the run unwound: told on standard error, as no box can be
+// counted on any more. Returns the exit status, 2.
+int ReportNoMemory();
+
 }  // namespace tagloom

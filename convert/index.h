@@ -18,12 +18,7 @@ struct IndexOptions {
 
 // Writes the HTML of the index in `document`. Entry bytes are copied unescaped, straight
 // from the document. An entry also ends at a tab (the rest of the line is an entry one level
-// deeper), at an LF without CR, and at the end of the document.
+// deeper) and at the end of the document; an LF alone reads as CR LF.
 void ConvertIndex(const DocumentBuffer& document, const IndexOptions& options, Sink& out);
-
-// The same into a file created anew at `path`. True when the file was created and every
-// write, the last one and the close included, succeeded.
-bool ConvertIndexToFile(const DocumentBuffer& document, const IndexOptions& options,
-                        const std::string& path);
 
 }  // namespace tagloom

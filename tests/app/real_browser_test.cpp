@@ -19,9 +19,6 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-constexpr int kSwitchTo = 116;
-constexpr int kSource = 127;
-constexpr int kExtract = 126;
 
 std::string TestBrowser() {
     const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
@@ -74,7 +71,7 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
 
     // The browser is started, shown the file through its Open Location dialog, which then
     // goes; the address box and the browser agree on the address.
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     User().Then([this] {
         EXPECT_EQ(win::FindWindow(nullptr, "Open Location"), 0u);
@@ -86,12 +83,12 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
     const std::string changed = "<p>caf\xc3\xa9\r\n<A NAME=\"x y\">X</A> <a name=\"z\">Z</A>\n";
     User().Then([&] {
         Write("my page.htm", changed);
-        Press(kSwitchTo);
+        Press(kSwitchToButtonId);
     });
     WaitUntilShown(url);
 
     // Its source comes to the clipboard byte for byte, and its View Source dialog goes.
-    User().Then([this] { Press(kSource); });
+    User().Then([this] { Press(kSourceButtonId); });
     WaitUntilSourceCopied();
     User().Then([&] { EXPECT_EQ(ClipboardText(), changed); });
 
@@ -101,7 +98,7 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
                    [&](win::HWND dlg) { proposed = win::GetDlgItemText(dlg, win::kInputEditId); },
                    {},
                    win::IDOK});
-    User().Then([this] { Press(kExtract); });
+    User().Then([this] { Press(kExtractButtonId); });
     RunLoop();
 
     EXPECT_EQ(proposed, url);
@@ -114,7 +111,7 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     std::string path = Write("a.htm", "<p>a");
     std::string url = "file://" + path;
     State().File.SetFromPath(path);
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     pid_t first = 0;
     User().Then([&] {
@@ -125,7 +122,7 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     User().WaitFor(
         [this] { return !win::IsWindow(State().ViewerWindow) && State().ViewerIcon.Icon == 0; },
         kPatience, "the killed browser's windows to go");
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     User().Then([&] { EXPECT_NE(Bridge()->Client().Process().Pid(), first); });
     RunLoop();
@@ -135,7 +132,7 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
 
 TEST_F(RealBrowser, ABrowserThatIsNotInstalledIsNotFound) {
     State().Viewer.ViewerPathname = Dir() + "/chromium";
-    Click(kSwitchTo);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer not found:", Dir() + "/chromium", kStop}}));
     EXPECT_FALSE(win::IsWindow(State().ViewerWindow));
 }

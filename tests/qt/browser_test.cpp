@@ -51,7 +51,7 @@ TEST_F(QtRealBrowser, SwitchToAndSourceThroughTheQtLoop) {
                 shownInWidget = box->text();
             }
             step = Step::Sourcing;
-            Click(127);
+            Click(kSourceButtonId);
         } else if (step == Step::Sourcing && win::FindWindow(nullptr, "View Source") == 0) {
             win::ClipboardSession clipboard(0);
             if (clipboard.Text() == page) {
@@ -61,7 +61,7 @@ TEST_F(QtRealBrowser, SwitchToAndSourceThroughTheQtLoop) {
         }
     });
     look.start();
-    QTimer::singleShot(0, [&] { Click(116); });
+    QTimer::singleShot(0, [&] { Click(kSwitchToButtonId); });
     QTimer::singleShot(kPatience, [] { win::PostQuitMessage(1); });
     EXPECT_EQ(win::RunMessageLoop([&] { return OnIdle(State()); }), 0)
         << "the browser did not show the page, or its source did not come";

@@ -41,7 +41,7 @@ TEST(Markdown, HeadingsAreTargetsNamedByTheirText) {
 
 // Every link of the help document's contents list leads to one of its headings.
 TEST(Markdown, TheHelpDocumentsLinksLeadToItsSections) {
-    std::ifstream in(std::string(TAGLOOM_SOURCE_DIR) + "/app/TAGLOOMW.WRI", std::ios::binary);
+    std::ifstream in(std::string(TAGLOOM_BINARY_DIR) + "/app/TAGLOOMW.WRI", std::ios::binary);
     std::string doc(std::istreambuf_iterator<char>(in), {});
     std::string html = MarkdownToHtml(doc);
     std::set<std::string> targets, links;
