@@ -42,7 +42,7 @@ TEST_F(OutsidePrograms, SetupShowsItsTemplateAndStoresWhatIsTyped) {
         win::RECT client = win::DialogUnitsToPixels(tmpl, 0, 0, tmpl.Cx, tmpl.Cy);
         EXPECT_EQ(dialog->height(), client.Height());
         // The Pathname box ends where the template ends; the dialog has room after it.
-        QWidget* pathname = Front().Form(win::GetDlgItem(hwnd, 101));
+        QWidget* pathname = Front().Form(win::GetDlgItem(hwnd, kViewerPathnameFieldId));
         ASSERT_NE(pathname, nullptr);
         EXPECT_EQ(pathname->geometry().right() + 1, client.Width());
         EXPECT_GT(dialog->width(), client.Width());

@@ -15,6 +15,7 @@
 #include <QTreeView>
 #include <filesystem>
 
+#include "app/control_ids.h"
 #include "app/convert_commands.h"
 #include "app/idle.h"
 #include "app/panel_texts.h"
@@ -84,7 +85,7 @@ TEST_F(Session, EveryControlHasANameADescriptionAndATooltip) {
         EXPECT_EQ(Accessible(about)->text(QAccessible::Name), "About TagloomW");
         QTest::keyClick(about, Qt::Key_Escape);
     });
-    Click(120);
+    Click(kAboutButtonId);
     EXPECT_TRUE(person.Done());
 }
 
@@ -99,12 +100,12 @@ TEST_F(Session, ViewAgainCarriesOnWithoutAnotherEvent) {
                 qobject_cast<QPlainTextEdit*>(Front().Form(win::GetWindow(notepad, win::GW_CHILD)));
             return area != nullptr ? area->toPlainText() : QString();
         };
-        Click(107);
+        Click(kViewAnchorsButtonId);
         EXPECT_TRUE(WaitFor([&] {
             return !notepadText().isEmpty() && win::IsWindowVisible(State().TransferWindow);
         }));
         State().Anchors.Append({"a.htm#2", "two"});
-        Click(107);
+        Click(kViewAnchorsButtonId);
         EXPECT_TRUE(WaitFor([&] {
             return notepadText() == "\"a.htm#1\",\"one\"\n\"a.htm#2\",\"two\"\n" &&
                    win::IsWindowVisible(State().TransferWindow);
@@ -141,7 +142,7 @@ TEST_F(Session, FileDialogsNeverReadTheFilesTheyList) {
         icons->icon(info);
         dialog->reject();
     });
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_TRUE(person.Done());
 }
 
@@ -200,7 +201,7 @@ TEST_F(Session, WhatTheWindowsLookLike) {
         }
         dialog->reject();
     });
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_TRUE(person.Done());
     // The viewer's icon is drawn inside the black frame it sits on.
     QWidget* frame = Control(kViewerIconFrameId);
@@ -208,7 +209,7 @@ TEST_F(Session, WhatTheWindowsLookLike) {
     ASSERT_NE(icon, nullptr);
     EXPECT_LE(icon->geometry().right(), frame->geometry().right() + 1);
     // " Extract >" keeps a margin to its button's edges.
-    auto* extract = qobject_cast<QPushButton*>(Control(126));
+    auto* extract = qobject_cast<QPushButton*>(Control(kExtractButtonId));
     ASSERT_NE(extract, nullptr);
     EXPECT_LT(extract->fontMetrics().horizontalAdvance(extract->text()), extract->width() - 2);
 }
@@ -217,7 +218,7 @@ TEST_F(Session, WhatTheWindowsLookLike) {
 TEST_F(Session, QtWritesNoSettingsOfItsOwn) {
     Person person;
     person.When<QFileDialog>([&](QFileDialog* dialog) { dialog->reject(); });
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_TRUE(person.Done());
     QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
     qt.setValue("probe", 1);
