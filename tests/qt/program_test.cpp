@@ -109,7 +109,10 @@ TEST_F(MainWindow, AnchorsThroughTheRealFileDialog) {
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(AnchorPairs(State()), (Pairs{{"index.htm#Intro", "The start"}}));
     EXPECT_EQ(qobject_cast<QLabel*>(Control(kCountLabelId))->text(), "1");
-    EXPECT_EQ(qobject_cast<QLabel*>(Control(kStatusLabelId))->text(), QString::fromStdString(page));
+    // The path in full as the status line's tooltip; on the line, shortened if need be.
+    auto* status = qobject_cast<QLabel*>(Control(kStatusLabelId));
+    EXPECT_EQ(status->toolTip(), QString::fromStdString(page));
+    EXPECT_TRUE(status->text().endsWith("/index.htm"));
 }
 
 TEST_F(MainWindow, FileDialogBrowsesDirectoriesAndFiltersByTheMask) {
