@@ -41,6 +41,7 @@ void LoadAnchorFile(Program& program) {
     {
         FileSource source(program.File.Path);
         told = ops::LoadAnchorRecords(source, program.Anchors);
+        ops::TellTooLarge(source, program.File.Path, told);
     }
     FinishAppending(program, told);
 }

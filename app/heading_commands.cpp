@@ -32,6 +32,7 @@ void HarvestFileHeadings(Program& program) {
     {
         FileSource source(program.File.Path);
         told = ops::CollectHeadings(source, HarvestPrefix(program.File), *levels, program.Anchors);
+        ops::TellTooLarge(source, program.File.Path, told);
     }
     FinishAppending(program, told);
 }

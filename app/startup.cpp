@@ -11,6 +11,7 @@
 #include "app/viewer_settings.h"
 #include "app/window_place.h"
 #include "win/api.h"
+#include "win/viewer_bridge/bridge_program.h"
 
 namespace tagloom {
 
@@ -34,6 +35,8 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
+    // The outside programs the viewer commands can start besides those found on PATH.
+    win::RegisterViewerBridge();
     program.Instance = win::GetProgramInstance();
     AddProgramIcons(program.Instance);
     CreateTransferWindow(program);

@@ -13,10 +13,10 @@
 #include "base/byte_source.h"
 #include "cli/files.h"
 #include "convert/index.h"
-#include "convert/options.h"
 #include "input/headings.h"
 #include "ops/anchor_files.h"
 #include "ops/convert.h"
+#include "ops/options.h"
 #include "ops/rewrite.h"
 #include "ops/texts.h"
 #include "rewrite/anchored_writer.h"
@@ -47,7 +47,7 @@ bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Re
         // Read as the bytes arrive; a full list refuses the rest quickly, and the bound ends
         // an input that never gives a record.
         StreamSource source(name);
-        bool loaded = Told(ops::LoadAnchorRecords(source, list), report);
+        bool loaded = Told(ops::LoadAnchorRecords(source.Bytes(), list), report);
         ok = loaded && TellRead(source.Status(), source.Error(), name, report) && ok;
     }
     return ok;
@@ -60,12 +60,12 @@ bool HarvestEach(const Options& options, Report& report, Harvest&& harvest) {
     bool ok = true;
     for (const std::string& name : options.Inputs) {
         StreamSource source(name);
-        if (!source.Ok()) {
+        if (!source.Bytes().Ok()) {
             ok = TellRead(source.Status(), source.Error(), name, report) && ok;
             continue;
         }
         // A full list is told by the harvest; what the input held beyond it does not matter.
-        bool harvested = harvest(source, OwnNameOf(options, name) + "#");
+        bool harvested = harvest(source.Bytes(), OwnNameOf(options, name) + "#");
         ok = harvested && TellRead(source.Status(), source.Error(), name, report) && ok;
     }
     return ok;

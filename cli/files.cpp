@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -81,32 +80,14 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
     return input;
 }
 
-StreamSource::StreamSource(const std::string& name, std::size_t limit)
-    : file_(name), limit_(limit) {
-    ok_ = file_.Opened();
-}
-
-unsigned char StreamSource::ReadByte() {
-    if (!ok_) {
-        return 0;
+ReadStatus StreamSource::Status() const {
+    if (!file_.Opened()) {
+        return ReadStatus::CannotRead;
     }
-    if (pos_ == len_) {
-        ssize_t n;
-        do {
-            // One byte past the limit tells an input of exactly that size from a longer one.
-            n = ::read(file_.Fd(), buffer_.data(), std::min(buffer_.size(), limit_ + 1 - taken_));
-        } while (n < 0 && errno == EINTR);
-        taken_ += n > 0 ? static_cast<std::size_t>(n) : 0;
-        if (n <= 0 || taken_ > limit_) {
-            ok_ = false;  // the final byte 0 of every source
-            status_ = n == 0 ? ReadStatus::Read : n < 0 ? ReadStatus::ReadFailed : ReadStatus::TooLarge;
-            error_ = n < 0 ? errno : 0;
-            return 0;
-        }
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(n);
+    if (bytes_.TooLarge()) {
+        return ReadStatus::TooLarge;
     }
-    return buffer_[pos_++];
+    return bytes_.Error() != 0 ? ReadStatus::ReadFailed : ReadStatus::Read;
 }
 
 bool TellRead(ReadStatus status, int error, const std::string& name, Report& report,

@@ -2,7 +2,6 @@
 // Inputs read whole or as they arrive, and outputs that tell whether every byte reached its
 // place. A name "-" is standard input or output.
 
-#include <array>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -54,30 +53,19 @@ struct InputText {
 InputText ReadInput(const std::string& name,
                     std::size_t limit = std::numeric_limits<std::size_t>::max());
 
-// The most bytes of an input read as it arrives: twice a list of 16,380 anchors with fields
-// of 255 bytes, so that a device or an endless stream ends soon as TooLarge, whatever it
-// holds.
-inline constexpr std::size_t kMaxStreamedInput = std::size_t{16} << 20;
-
 // An input read as its bytes arrive, never held whole: the file `name`, or standard input
-// for "-". It ends as a file does after at most `limit` bytes; Status() then tells why.
-class StreamSource : public ByteSource {
+// for "-", ending after at most kMaxSourceBytes. Status() then tells why it ended.
+class StreamSource {
   public:
-    explicit StreamSource(const std::string& name, std::size_t limit = kMaxStreamedInput);
-    unsigned char ReadByte() override;
-    // Read once the whole input has been read; TooLarge after `limit` bytes.
-    ReadStatus Status() const { return status_; }
-    int Error() const { return error_ != 0 ? error_ : file_.Error(); }
+    explicit StreamSource(const std::string& name) : file_(name), bytes_(file_.Fd()) {}
+    ByteSource& Bytes() { return bytes_; }
+    // Read once the whole input has been read; TooLarge past the bound.
+    ReadStatus Status() const;
+    int Error() const { return file_.Opened() ? bytes_.Error() : file_.Error(); }
 
   private:
     InputFile file_;
-    std::size_t limit_;
-    std::size_t taken_ = 0;
-    ReadStatus status_ = ReadStatus::CannotRead;
-    int error_ = 0;
-    std::array<unsigned char, 8192> buffer_{};
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
+    FileSource bytes_;
 };
 
 // Captions for an input that cannot be opened or read; empty: "cannot read NAME".

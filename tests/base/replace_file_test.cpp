@@ -69,6 +69,15 @@ TEST_F(ReplaceFileTest, ReplacesWholeKeepingModeAndLinks) {
         EXPECT_EQ(Slurp(c.holder), "new bytes") << c.written;
     }
     EXPECT_EQ(ModeOf(plain), 0640u);
+    if (::geteuid() == 0) {  // only the super-user may give a file away
+        ASSERT_EQ(::chown(plain.c_str(), 1234, 1234), 0);
+        ASSERT_EQ(ReplaceFile(plain, "owned"), 0);
+        struct stat st {};
+        ::stat(plain.c_str(), &st);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 1234u);
+        EXPECT_EQ(ModeOf(plain), 0640u);
+    }
     mode_t mask = ::umask(0);
     ::umask(mask);
     EXPECT_EQ(ModeOf(PathOf("new.txt")), 0666u & ~mask);

@@ -95,6 +95,16 @@ TEST_F(Hostile, AFullDiskLeavesTheEarlierFileWhole) {
     }
 }
 
+TEST_F(Hostile, InPlaceTakesNamesAsLongAsTheFolderDoes) {
+    const std::string name = std::string(250, 'n') + ".htm";  // 254 bytes, near the limit
+    Make("glossary.anc", "\"terms.htm#HTML\",\"HTML\"\r\n");
+    Make(name, "<P>HTML</P>");
+    Result r = test::RunTagloom(Run({"autolink", "--anchors", "glossary.anc", "-i", name}));
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadFile(PathOf(name)), "<P>HTML\r\n<A HREF=\"terms.htm#HTML\"></A>\r\n</P>");
+    ExpectNoScratch();
+}
+
 TEST_F(Hostile, TermIntAndHupRemoveTheScratchFile) {
     Make("page.htm", "the good page");
     ASSERT_EQ(::mkfifo(PathOf("lines").c_str(), 0600), 0);

@@ -1,5 +1,6 @@
 // Every writing button of the window on a disk that fills up: the file it would replace stays
-// as it was, no scratch file is left, and the box says the write failed.
+// as it was, no scratch file is left, and the box says the write failed. Every reading button
+// on an endless device: it ends, and says the file is too large.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class FullDisk : public Scenario {
+class HostileFiles : public Scenario {
 protected:
     bool ScratchLeft() const {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Dir())) {
@@ -34,7 +35,7 @@ struct Writer {
     std::function<void()> Run;
 };
 
-TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
+TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
     std::vector<std::pair<std::string, std::string>> anchors;
     std::string html;
     std::string outline;
@@ -59,6 +60,7 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
         return [this, id, in, target] {
             User().ChooseFile(in);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             User().Enter("*", "Text for links:");
             Click(id);
         };
@@ -68,6 +70,7 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
         return [this, id, input, target, answer] {
             User().ChooseFile(input);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             answer();
             Click(id);
         };
@@ -75,6 +78,7 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
     auto save = [&](int id, const std::string& target) {
         return [this, id, target] {
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             Click(id);
         };
     };
@@ -119,6 +123,40 @@ TEST_F(FullDisk, EveryWriterKeepsTheOldFile) {
         EXPECT_EQ(Read(w.Target), before);
         EXPECT_FALSE(ScratchLeft());
     }
+}
+
+TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
+    struct Reader {
+        const char* Name;
+        std::function<void()> Run;
+        Box Last;
+    };
+    const Box tooLarge{"File too large to process:", "/dev/zero", kStop, false};
+    const std::vector<Reader> readers = {
+        {"&Load >", [this] { Click(103); }, tooLarge},
+        {"< A&nchors", [this] { Click(101); }, tooLarge},
+        {"< &Headings",
+         [this] {
+             User().Enter("2", "Number of header levels:");
+             Click(115);
+         },
+         tooLarge},
+        {"&Thesaurus >",
+         [this] {
+             User().ChooseFile(PathOf("out.htm"));
+             Click(121);
+         },
+         {"Error 100 reading input file:", "/dev/zero", kStop, false}},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.Name);
+        User().ChooseFile("/dev/zero");
+        r.Run();
+        Boxes boxes = TakeBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), r.Last);
+    }
+    EXPECT_FALSE(fs::exists(PathOf("out.htm")));
 }
 
 }  // namespace
