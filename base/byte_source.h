@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tagloom {
 
@@ -30,7 +31,8 @@ private:
 // bytes, so that a device or an endless stream ends soon, whatever it holds.
 inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} << 20;
 
-// A file read through a 512-byte buffer. Not Ok from the start when it cannot be opened;
+// A file read through a 64 KB buffer, so a list or page costs a few reads, not one for
+// every few records. Not Ok from the start when it cannot be opened;
 // a read error, or more than kMaxSourceBytes, ends it like the end of the file.
 class FileSource : public ByteSource {
 public:
@@ -53,7 +55,7 @@ private:
     bool tooLarge_ = false;
     int error_ = 0;
     std::size_t taken_ = 0;
-    std::array<unsigned char, 512> buffer_{};
+    std::vector<unsigned char> buffer_ = std::vector<unsigned char>(std::size_t{64} << 10);
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
 };
