@@ -84,12 +84,12 @@ class BridgeRegistry {
     }
 
     bool Start(const std::string& program, const std::string& tail, int show) {
-        BrowserOptions browser;
+        devtools::BrowserOptions browser;
         browser.Program = program;
         browser.Headless = options_.Headless;
         browser.ShowOutput = options_.ShowOutput;
         std::string error;
-        std::unique_ptr<DevToolsClient> client = DevToolsClient::Start(browser, error);
+        std::unique_ptr<devtools::DevToolsClient> client = devtools::DevToolsClient::Start(browser, error);
         if (!client) {
             return false;  // WinExec says so: the program was not found
         }
@@ -101,7 +101,7 @@ class BridgeRegistry {
         DescriptorSource source;
         source.Descriptors = [raw] {
             std::vector<WatchedDescriptor> watched;
-            for (const DevToolsClient::Watch& w : raw->Client().Descriptors()) {
+            for (const devtools::DevToolsClient::Watch& w : raw->Client().Descriptors()) {
                 watched.push_back({w.Fd, w.ForWriting});
             }
             return watched;
@@ -147,7 +147,7 @@ void RegisterViewerBridge(const ViewerBridgeOptions& options) {
     }
 }
 
-ViewerBridge::ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::string& program,
+ViewerBridge::ViewerBridge(std::unique_ptr<devtools::DevToolsClient> client, const std::string& program,
                            int show)
     : client_(std::move(client)) {
     // The window belongs to the browser's program file, so the program knows it by the name
@@ -234,7 +234,7 @@ void ViewerBridge::Command(int id) {
             return;
         case kBridgeViewSource:
             // The dialog opens once the source is there; the program waits for it.
-            client_->FetchSource([this](const BrowserResult& result) {
+            client_->FetchSource([this](const devtools::BrowserResult& result) {
                 if (result.Ok && IsWindow(frame_)) {
                     ShowSource(result.Text);
                 }

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "win/types.h"
-#include "win/viewer_bridge/devtools_client.h"
+#include "devtools/client.h"
 
 namespace win {
+
+namespace devtools = tagloom::devtools;
 
 // The browser's commands, ids and captions: those the viewer settings expect by default.
 inline constexpr int kBridgeMainChildId = 146;
@@ -39,7 +41,7 @@ void RegisterViewerBridge(const ViewerBridgeOptions& options = {});
 // One browser started by the bridge and the windows that stand for it.
 class ViewerBridge {
   public:
-    ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::string& program, int show);
+    ViewerBridge(std::unique_ptr<devtools::DevToolsClient> client, const std::string& program, int show);
     // Closes the browser if it still runs; its windows go first.
     ~ViewerBridge();
     ViewerBridge(const ViewerBridge&) = delete;
@@ -47,8 +49,8 @@ class ViewerBridge {
 
     HWND Window() const { return frame_; }  // 0 once closed
     HWND AddressBox() const { return addressBox_; }
-    const DevToolsClient& Client() const { return *client_; }
-    DevToolsClient& Client() { return *client_; }
+    const devtools::DevToolsClient& Client() const { return *client_; }
+    devtools::DevToolsClient& Client() { return *client_; }
 
     // Handles what the browser sent; false once the browser has ended and the bridge can go.
     bool Pump();
@@ -61,7 +63,7 @@ class ViewerBridge {
     void Ended();
     void Changed();  // an operation left bytes for the pipe
 
-    std::unique_ptr<DevToolsClient> client_;
+    std::unique_ptr<devtools::DevToolsClient> client_;
     HINSTANCE module_ = 0;
     HWND frame_ = 0;
     HWND addressBox_ = 0;

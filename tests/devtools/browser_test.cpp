@@ -2,6 +2,7 @@
 // bounded; a browser that cannot be started fails these tests with the reason.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "win/viewer_bridge/devtools_client.h"
+#include "devtools/client.h"
 
-namespace win {
+namespace tagloom::devtools {
 namespace {
 
 namespace fs = std::filesystem;
@@ -218,6 +219,45 @@ TEST_F(RealBrowser, AProgramThatIsNoBrowserFailsOrEnds) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+TEST_F(RealBrowser, LeavesNothingInThePersonsFoldersAndClearsProfilesOfKilledOwners) {
+    ASSERT_EQ(::setenv("TMPDIR", dir.c_str(), 1), 0);
+    std::string config = dir + "/config";
+    std::string cache = dir + "/cache";
+    fs::create_directories(config);
+    fs::create_directories(cache);
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", cache.c_str(), 1), 0);
+    // A profile whose owner was killed, and one whose owner still runs.
+    pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    std::string stale = dir + "/tagloom-browser-" + std::to_string(dead) + "-AbC123";
+    std::string live = dir + "/tagloom-browser-" + std::to_string(::getpid()) + "-XyZ789";
+    std::string foreign = dir + "/tagloom-browser-notapid";
+    for (const std::string& d : {stale, live, foreign}) {
+        fs::create_directories(d + "/Default");
+    }
+    StartBrowser();
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(live));
+    EXPECT_TRUE(Exists(foreign));
+    std::string profile = client->Process().ProfileDirectory();
+    EXPECT_EQ(profile.rfind(dir + "/tagloom-browser-" + std::to_string(::getpid()) + "-", 0), 0u)
+        << profile;
+    std::string path = dir + "/page.htm";
+    WriteFile(path, "<p>page");
+    Show(path, "file://" + path);
+    client.reset();
+    EXPECT_TRUE(fs::is_empty(config));
+    EXPECT_TRUE(fs::is_empty(cache));
+    EXPECT_FALSE(Exists(profile));
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
 TEST(BrowserArguments, PipeNeverPortAndNoSandboxOnlyForRoot) {
     BrowserOptions options;
     options.Headless = true;
@@ -242,4 +282,4 @@ TEST(BrowserArguments, PipeNeverPortAndNoSandboxOnlyForRoot) {
 }
 
 }  // namespace
-}  // namespace win
+}  // namespace tagloom::devtools

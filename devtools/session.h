@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "win/viewer_bridge/devtools_message.h"
+#include "devtools/message.h"
 
-namespace win {
+namespace tagloom::devtools {
 
 struct BrowserResult {
     bool Ok = false;
@@ -47,7 +47,7 @@ class DevToolsSession {
     std::size_t MalformedMessages() const { return malformed_; }
 
     // Operations on the page; asked before the page is attached they wait for it.
-    // Navigate takes an address as PageAddressToUrl does (win/viewer_bridge/page_address.h).
+    // Navigate takes an address as PageAddressToUrl does (devtools/page_address.h).
     void Navigate(std::string_view address, BrowserCallback done = {});
     void Reload(BrowserCallback done = {});
     // The main frame's resource as the browser received it: its bytes, not the document.
@@ -102,4 +102,4 @@ class DevToolsSession {
     std::size_t malformed_ = 0;
 };
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,5 +1,5 @@
 #pragma once
-// A real browser driven over its DevTools pipe, for the message loop of a front end: the
+// A real browser driven over its DevTools pipe, for a message loop: the
 // loop watches Descriptors() and calls Pump() when one is ready; Pump reads what the
 // browser wrote, runs the callbacks of the replies and events, writes what is waiting and
 // notices the browser's end. Nothing here waits for the browser, except PumpUntil, which
@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "win/viewer_bridge/browser_process.h"
-#include "win/viewer_bridge/devtools_session.h"
+#include "devtools/browser_process.h"
+#include "devtools/session.h"
 
-namespace win {
+namespace tagloom::devtools {
 
 class DevToolsClient {
   public:
@@ -42,7 +42,7 @@ class DevToolsClient {
     // Called from Pump whenever the page's address changes. It must not destroy the client.
     std::function<void()> OnUrlChanged;
 
-    // The operations of the viewer (win/viewer_bridge/devtools_session.h).
+    // The operations of the viewer (devtools/session.h).
     bool PageAttached() const { return session_.PageAttached(); }
     const std::string& CurrentUrl() const { return session_.CurrentUrl(); }
     bool Loading() const { return session_.Loading(); }
@@ -67,4 +67,4 @@ class DevToolsClient {
     bool ended_ = false;
 };
 
-}  // namespace win
+}  // namespace tagloom::devtools

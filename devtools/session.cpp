@@ -1,12 +1,12 @@
-#include "win/viewer_bridge/devtools_session.h"
+#include "devtools/session.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "win/viewer_bridge/page_address.h"
-#include "win/viewer_bridge/text_encoding.h"
+#include "devtools/page_address.h"
+#include "devtools/text_encoding.h"
 
-namespace win {
+namespace tagloom::devtools {
 
 namespace {
 
@@ -376,4 +376,4 @@ void DevToolsSession::CloseBrowser(BrowserCallback done) {
          [done = std::move(done)](const DevToolsMessage& reply) { Report(done, Outcome(reply)); });
 }
 
-}  // namespace win
+}  // namespace tagloom::devtools

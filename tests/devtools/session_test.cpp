@@ -1,10 +1,10 @@
 // The session against a scripted browser: what it sends, and what it makes of replies
 // and events, including those a real browser sends only now and then.
-#include "win/viewer_bridge/devtools_session.h"
+#include "devtools/session.h"
 
 #include <gtest/gtest.h>
 
-namespace win {
+namespace tagloom::devtools {
 namespace {
 
 class ScriptedBrowser : public ::testing::Test {
@@ -199,4 +199,4 @@ TEST_F(ScriptedBrowser, ReplyToNoCommandAndGarbageAreIgnored) {
 }
 
 }  // namespace
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,11 +1,11 @@
-#include "win/viewer_bridge/devtools_client.h"
+#include "devtools/client.h"
 
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 
-namespace win {
+namespace tagloom::devtools {
 
 namespace {
 
@@ -138,4 +138,4 @@ bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int millisecon
     return true;
 }
 
-}  // namespace win
+}  // namespace tagloom::devtools
