@@ -30,6 +30,16 @@ std::unique_ptr<DevToolsClient> DevToolsClient::Start(const BrowserOptions& opti
             self->OnUrlChanged();
         }
     };
+    client->session_.OnLoaded = [self](TabId tab) {
+        if (self->OnLoaded) {
+            self->OnLoaded(tab);
+        }
+    };
+    client->session_.OnTabClosed = [self](TabId tab) {
+        if (self->OnTabClosed) {
+            self->OnTabClosed(tab);
+        }
+    };
     client->Flush();
     return client;
 }
@@ -93,13 +103,24 @@ void DevToolsClient::NoticeEnd() {
     }
 }
 
-void DevToolsClient::Navigate(std::string_view address, BrowserCallback done) {
-    session_.Navigate(address, std::move(done));
+void DevToolsClient::Navigate(TabId tab, std::string_view address, BrowserCallback done) {
+    session_.Navigate(tab, address, std::move(done));
     Flush();
 }
 
-void DevToolsClient::Reload(BrowserCallback done) {
-    session_.Reload(std::move(done));
+void DevToolsClient::Reload(TabId tab, BrowserCallback done) {
+    session_.Reload(tab, std::move(done));
+    Flush();
+}
+
+TabId DevToolsClient::OpenTab(std::string_view address, BrowserCallback done) {
+    TabId tab = session_.OpenTab(address, std::move(done));
+    Flush();
+    return tab;
+}
+
+void DevToolsClient::Evaluate(TabId tab, std::string_view expression, BrowserCallback done) {
+    session_.Evaluate(tab, expression, std::move(done));
     Flush();
 }
 

@@ -42,12 +42,26 @@ class DevToolsClient {
     // Called from Pump whenever the page's address changes. It must not destroy the client.
     std::function<void()> OnUrlChanged;
 
-    // The operations of the viewer (devtools/session.h).
+    // Called from Pump when a tab's page has loaded, and when the person closed a tab.
+    std::function<void(TabId)> OnLoaded;
+    std::function<void(TabId)> OnTabClosed;
+
+    // The operations of the viewer and on tabs (devtools/session.h).
     bool PageAttached() const { return session_.PageAttached(); }
     const std::string& CurrentUrl() const { return session_.CurrentUrl(); }
     bool Loading() const { return session_.Loading(); }
-    void Navigate(std::string_view address, BrowserCallback done = {});
-    void Reload(BrowserCallback done = {});
+    void Navigate(std::string_view address, BrowserCallback done = {}) {
+        Navigate(kFirstTab, address, std::move(done));
+    }
+    void Navigate(TabId tab, std::string_view address, BrowserCallback done = {});
+    void Reload(BrowserCallback done = {}) { Reload(kFirstTab, std::move(done)); }
+    void Reload(TabId tab, BrowserCallback done = {});
+    TabId OpenTab(std::string_view address, BrowserCallback done = {});
+    bool TabAttached(TabId tab) const { return session_.TabAttached(tab); }
+    bool TabClosed(TabId tab) const { return session_.TabClosed(tab); }
+    const std::string& Url(TabId tab) const { return session_.Url(tab); }
+    bool Loading(TabId tab) const { return session_.Loading(tab); }
+    void Evaluate(TabId tab, std::string_view expression, BrowserCallback done);
     void FetchSource(BrowserCallback done);
     void BringToFront(BrowserCallback done = {});
     void Close(BrowserCallback done = {});

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char kEnded[] = "The browser has ended.";
 constexpr const char kPageLost[] = "The browser's page has gone.";
+constexpr const char kTabClosed[] = "The browser's tab was closed.";
+constexpr const char kNoSuchTab[] = "There is no such tab.";
 
 BrowserResult Outcome(const DevToolsMessage& reply) {
     BrowserResult result;
@@ -37,6 +39,7 @@ DevToolsMessage FailedReply(const char* why) {
 }  // namespace
 
 DevToolsSession::DevToolsSession() {
+    tabs_.emplace_back();  // the first tab
     // Target events tell us of the page the browser opens, of new ones and of their
     // addresses; the list of targets covers a page that is there before discovery starts.
     Call("Target.setDiscoverTargets", {{"discover", true}}, "", {});
@@ -48,6 +51,53 @@ DevToolsSession::DevToolsSession() {
             }
         }
     });
+}
+
+DevToolsSession::Tab* DevToolsSession::Find(TabId tab) {
+    return tab >= 0 && static_cast<std::size_t>(tab) < tabs_.size() ? &tabs_[tab] : nullptr;
+}
+
+const DevToolsSession::Tab* DevToolsSession::Find(TabId tab) const {
+    return tab >= 0 && static_cast<std::size_t>(tab) < tabs_.size() ? &tabs_[tab] : nullptr;
+}
+
+TabId DevToolsSession::TabOfSession(const std::string& sessionId) const {
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        if (!sessionId.empty() && tabs_[i].SessionId == sessionId) {
+            return static_cast<TabId>(i);
+        }
+    }
+    return -1;
+}
+
+TabId DevToolsSession::TabOfTarget(const std::string& targetId) const {
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        if (!targetId.empty() && tabs_[i].TargetId == targetId) {
+            return static_cast<TabId>(i);
+        }
+    }
+    return -1;
+}
+
+bool DevToolsSession::TabAttached(TabId tab) const {
+    const Tab* t = Find(tab);
+    return t != nullptr && !t->SessionId.empty() && t->Enabled;
+}
+
+bool DevToolsSession::TabClosed(TabId tab) const {
+    const Tab* t = Find(tab);
+    return t == nullptr || t->Closed || ended_;
+}
+
+const std::string& DevToolsSession::Url(TabId tab) const {
+    static const std::string none;
+    const Tab* t = Find(tab);
+    return t != nullptr ? t->Url : none;
+}
+
+bool DevToolsSession::Loading(TabId tab) const {
+    const Tab* t = Find(tab);
+    return t != nullptr && t->Loading;
 }
 
 void DevToolsSession::Call(std::string_view method, Json params, std::string_view sessionId,
@@ -63,15 +113,17 @@ void DevToolsSession::Call(std::string_view method, Json params, std::string_vie
     inFlight_[id] = InFlight{std::string(sessionId), std::move(handler)};
 }
 
-void DevToolsSession::CallOnPage(std::string method, Json params, ReplyHandler handler) {
-    if (PageAttached()) {
-        Call(method, std::move(params), sessionId_, std::move(handler));
-    } else if (ended_) {
+void DevToolsSession::CallOnPage(TabId tab, std::string method, Json params,
+                                 ReplyHandler handler) {
+    Tab* t = Find(tab);
+    if (TabAttached(tab)) {
+        Call(method, std::move(params), t->SessionId, std::move(handler));
+    } else if (ended_ || t == nullptr || t->Closed) {
         if (handler) {
-            handler(FailedReply(kEnded));
+            handler(FailedReply(ended_ ? kEnded : t == nullptr ? kNoSuchTab : kTabClosed));
         }
     } else {
-        waitingForPage_.push_back({std::move(method), std::move(params), std::move(handler)});
+        t->Waiting.push_back({std::move(method), std::move(params), std::move(handler)});
     }
 }
 
@@ -120,30 +172,45 @@ void DevToolsSession::NoteTarget(const Json& info) {
     } else {
         known->second = url;
     }
-    if (id == targetId_ && PageAttached()) {
-        SetUrl(url);
+    TabId tab = TabOfTarget(id);
+    if (tab >= 0 && TabAttached(tab)) {
+        SetUrl(tab, url);
     }
-    if (targetId_.empty()) {
+    if (tabs_[kFirstTab].TargetId.empty()) {
         AttachToNextPage();
     }
 }
 
 void DevToolsSession::ForgetTarget(const std::string& targetId) {
     std::erase_if(pageTargets_, [&](const auto& target) { return target.first == targetId; });
-    if (targetId == targetId_) {
-        PageLost();
+    if (TabId tab = TabOfTarget(targetId); tab >= 0) {
+        TabLost(tab);
     }
 }
 
+bool DevToolsSession::Claimed(const std::string& targetId) const {
+    return TabOfTarget(targetId) >= 0;
+}
+
 void DevToolsSession::AttachToNextPage() {
-    if (ended_ || pageTargets_.empty()) {
+    if (ended_) {
         return;
     }
-    targetId_ = pageTargets_.front().first;
-    std::string target = targetId_;
+    // The first tab takes a page no other tab of ours shows.
+    for (const auto& target : pageTargets_) {
+        if (!Claimed(target.first)) {
+            tabs_[kFirstTab].TargetId = target.first;
+            Attach(kFirstTab);
+            return;
+        }
+    }
+}
+
+void DevToolsSession::Attach(TabId tab) {
+    std::string target = tabs_[tab].TargetId;
     Call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}, "",
-         [this, target](const DevToolsMessage& reply) {
-             if (target != targetId_) {
+         [this, tab, target](const DevToolsMessage& reply) {
+             if (target != tabs_[tab].TargetId) {
                  return;  // the target went away meanwhile
              }
              std::string session = StringMember(reply.Body, "sessionId");
@@ -151,41 +218,64 @@ void DevToolsSession::AttachToNextPage() {
                  ForgetTarget(target);
                  return;
              }
-             sessionId_ = session;
-             mainFrameId_ = target;  // a page's main frame bears the target's id
+             tabs_[tab].SessionId = session;
+             tabs_[tab].MainFrameId = target;  // a page's main frame bears the target's id
              // Page events (navigations, loading) flow only once the domain is enabled.
-             Call("Page.enable", Json::object(), sessionId_,
-                  [this, session, target](const DevToolsMessage&) {
-                      if (session != sessionId_) {
+             Call("Page.enable", Json::object(), session,
+                  [this, tab, session, target](const DevToolsMessage&) {
+                      Tab& t = tabs_[tab];
+                      if (session != t.SessionId) {
                           return;
                       }
-                      pageEnabled_ = true;
+                      t.Enabled = true;
                       for (const auto& known : pageTargets_) {
                           if (known.first == target) {
-                              SetUrl(known.second);
+                              SetUrl(tab, known.second);
                           }
                       }
-                      std::deque<PageCall> waiting = std::move(waitingForPage_);
-                      waitingForPage_.clear();
+                      std::deque<PageCall> waiting = std::move(t.Waiting);
+                      t.Waiting.clear();
                       for (PageCall& call : waiting) {
-                          Call(call.Method, std::move(call.Params), sessionId_,
+                          Call(call.Method, std::move(call.Params), session,
                                std::move(call.Handler));
                       }
                   });
          });
 }
 
-void DevToolsSession::PageLost() {
-    std::string lostSession = sessionId_;
-    targetId_.clear();
-    sessionId_.clear();
-    pageEnabled_ = false;
-    mainFrameId_.clear();
-    loading_ = false;
+void DevToolsSession::TabLost(TabId tab) {
+    Tab& t = tabs_[tab];
+    std::string lostSession = t.SessionId;
+    t.TargetId.clear();
+    t.SessionId.clear();
+    t.Enabled = false;
+    t.MainFrameId.clear();
+    t.Loading = false;
     if (!lostSession.empty()) {
         FailInFlight(lostSession, false);
     }
-    AttachToNextPage();
+    if (tab == kFirstTab) {
+        AttachToNextPage();
+    } else {
+        CloseTab(tab, kTabClosed);
+        if (OnTabClosed) {
+            OnTabClosed(tab);
+        }
+    }
+}
+
+void DevToolsSession::CloseTab(TabId tab, const char* why) {
+    Tab& t = tabs_[tab];
+    t.Closed = true;
+    t.Loading = false;
+    std::deque<PageCall> waiting = std::move(t.Waiting);
+    t.Waiting.clear();
+    DevToolsMessage reply = FailedReply(why);
+    for (PageCall& call : waiting) {
+        if (call.Handler) {
+            call.Handler(reply);
+        }
+    }
 }
 
 void DevToolsSession::FailInFlight(const std::string& sessionId, bool all) {
@@ -217,43 +307,50 @@ void DevToolsSession::HandleEvent(const DevToolsMessage& event) {
         } else if (method == "Target.targetDestroyed") {
             ForgetTarget(StringMember(params, "targetId"));
         } else if (method == "Target.detachedFromTarget") {
-            if (!sessionId_.empty() && StringMember(params, "sessionId") == sessionId_) {
-                PageLost();
+            if (TabId tab = TabOfSession(StringMember(params, "sessionId")); tab >= 0) {
+                TabLost(tab);
             }
         }
         return;
     }
-    if (event.SessionId != sessionId_) {
+    TabId tab = TabOfSession(event.SessionId);
+    if (tab < 0) {
         return;
     }
+    Tab& t = tabs_[tab];
     if (method == "Page.frameNavigated") {
         const Json* frame = ObjectMember(params, "frame");
         if (frame != nullptr && !frame->contains("parentId")) {
-            mainFrameId_ = StringMember(*frame, "id");
+            t.MainFrameId = StringMember(*frame, "id");
             // The frame's address leaves out the fragment; the page's address has it.
-            SetUrl(StringMember(*frame, "url") + StringMember(*frame, "urlFragment"));
+            SetUrl(tab, StringMember(*frame, "url") + StringMember(*frame, "urlFragment"));
         }
     } else if (method == "Page.navigatedWithinDocument") {
-        if (StringMember(params, "frameId") == mainFrameId_) {
-            SetUrl(StringMember(params, "url"));
+        if (StringMember(params, "frameId") == t.MainFrameId) {
+            SetUrl(tab, StringMember(params, "url"));
         }
     } else if (method == "Page.frameStartedLoading") {
-        if (StringMember(params, "frameId") == mainFrameId_) {
-            loading_ = true;
+        if (StringMember(params, "frameId") == t.MainFrameId) {
+            t.Loading = true;
         }
     } else if (method == "Page.frameStoppedLoading") {
-        if (StringMember(params, "frameId") == mainFrameId_) {
-            loading_ = false;
+        if (StringMember(params, "frameId") == t.MainFrameId) {
+            t.Loading = false;
+        }
+    } else if (method == "Page.loadEventFired") {
+        if (OnLoaded) {
+            OnLoaded(tab);
         }
     }
 }
 
-void DevToolsSession::SetUrl(std::string url) {
-    if (url == currentUrl_) {
+void DevToolsSession::SetUrl(TabId tab, std::string url) {
+    Tab& t = tabs_[tab];
+    if (url == t.Url) {
         return;
     }
-    currentUrl_ = std::move(url);
-    if (OnUrlChanged) {
+    t.Url = std::move(url);
+    if (tab == kFirstTab && OnUrlChanged) {
         OnUrlChanged();
     }
 }
@@ -263,26 +360,54 @@ void DevToolsSession::BrowserEnded() {
         return;
     }
     ended_ = true;
-    loading_ = false;
-    pageEnabled_ = false;
-    sessionId_.clear();
-    targetId_.clear();
     outgoing_.clear();
-    std::deque<PageCall> waiting = std::move(waitingForPage_);
-    waitingForPage_.clear();
+    for (Tab& t : tabs_) {
+        t.Enabled = false;
+        t.SessionId.clear();
+        t.TargetId.clear();
+    }
     FailInFlight({}, true);
-    DevToolsMessage reply = FailedReply(kEnded);
-    for (PageCall& call : waiting) {
-        if (call.Handler) {
-            call.Handler(reply);
-        }
+    for (std::size_t i = 0; i < tabs_.size(); ++i) {
+        CloseTab(static_cast<TabId>(i), kEnded);
     }
 }
 
-void DevToolsSession::Navigate(std::string_view address, BrowserCallback done) {
-    loading_ = !ended_;
-    CallOnPage("Page.navigate", {{"url", PageAddressToUrl(address)}},
-               [this, done = std::move(done)](const DevToolsMessage& reply) {
+TabId DevToolsSession::OpenTab(std::string_view address, BrowserCallback done) {
+    TabId tab = static_cast<TabId>(tabs_.size());
+    tabs_.emplace_back();
+    tabs_[tab].Loading = !ended_;
+    Call("Target.createTarget", {{"url", PageAddressToUrl(address)}}, "",
+         [this, tab, done = std::move(done)](const DevToolsMessage& reply) {
+             BrowserResult result = Outcome(reply);
+             std::string target = StringMember(reply.Body, "targetId");
+             if (result.Ok && target.empty()) {
+                 result.Ok = false;
+                 result.Error = "The browser made no tab.";
+             }
+             if (!result.Ok) {
+                 CloseTab(tab, ended_ ? kEnded : kTabClosed);
+             } else {
+                 tabs_[tab].TargetId = target;
+                 // Should the first tab have taken the new page meanwhile, it lets go.
+                 if (tabs_[kFirstTab].TargetId == target) {
+                     TabLost(kFirstTab);
+                 }
+                 Attach(tab);
+             }
+             Report(done, result);
+         });
+    if (ended_) {
+        CloseTab(tab, kEnded);
+    }
+    return tab;
+}
+
+void DevToolsSession::Navigate(TabId tab, std::string_view address, BrowserCallback done) {
+    if (Tab* t = Find(tab)) {
+        t->Loading = !ended_ && !t->Closed;
+    }
+    CallOnPage(tab, "Page.navigate", {{"url", PageAddressToUrl(address)}},
+               [this, tab, done = std::move(done)](const DevToolsMessage& reply) {
                    BrowserResult result = Outcome(reply);
                    std::string refused = StringMember(reply.Body, "errorText");
                    if (result.Ok && !refused.empty()) {
@@ -290,27 +415,48 @@ void DevToolsSession::Navigate(std::string_view address, BrowserCallback done) {
                        result.Error = refused;
                    }
                    if (!result.Ok) {
-                       loading_ = false;
+                       tabs_[tab].Loading = false;
                    }
                    Report(done, result);
                });
 }
 
-void DevToolsSession::Reload(BrowserCallback done) {
-    loading_ = !ended_;
+void DevToolsSession::Reload(TabId tab, BrowserCallback done) {
+    if (Tab* t = Find(tab)) {
+        t->Loading = !ended_ && !t->Closed;
+    }
     // From the file or server again, not from the cache: pages here are edited by hand.
-    CallOnPage("Page.reload", {{"ignoreCache", true}},
-               [this, done = std::move(done)](const DevToolsMessage& reply) {
+    CallOnPage(tab, "Page.reload", {{"ignoreCache", true}},
+               [this, tab, done = std::move(done)](const DevToolsMessage& reply) {
                    if (reply.Failed) {
-                       loading_ = false;
+                       tabs_[tab].Loading = false;
                    }
                    Report(done, Outcome(reply));
                });
 }
 
+void DevToolsSession::Evaluate(TabId tab, std::string_view expression, BrowserCallback done) {
+    Json query = {{"expression", std::string(expression)}, {"returnByValue", true}};
+    CallOnPage(tab, "Runtime.evaluate", std::move(query),
+               [done = std::move(done)](const DevToolsMessage& reply) {
+                   BrowserResult result = Outcome(reply);
+                   const Json* value = ObjectMember(reply.Body, "result");
+                   if (result.Ok && ObjectMember(reply.Body, "exceptionDetails") != nullptr) {
+                       result.Ok = false;
+                       result.Error = "The page's script failed.";
+                   } else if (value != nullptr && value->contains("value")) {
+                       const Json& v = (*value)["value"];
+                       result.Text = v.is_string() ? v.get<std::string>()
+                                                   : v.dump(-1, ' ', false,
+                                                            Json::error_handler_t::replace);
+                   }
+                   Report(done, result);
+               });
+}
+
 void DevToolsSession::FetchSource(BrowserCallback done) {
     // The main frame's id and address, as the resource is filed under both.
-    CallOnPage("Page.getResourceTree", Json::object(), [this, done](const DevToolsMessage& tree) {
+    CallOnPage(kFirstTab, "Page.getResourceTree", Json::object(), [this, done](const DevToolsMessage& tree) {
         const Json* frameTree = ObjectMember(tree.Body, "frameTree");
         const Json* frame = frameTree != nullptr ? ObjectMember(*frameTree, "frame") : nullptr;
         if (tree.Failed || frame == nullptr) {
@@ -324,7 +470,7 @@ void DevToolsSession::FetchSource(BrowserCallback done) {
         }
         Json params = {{"frameId", StringMember(*frame, "id")},
                        {"url", StringMember(*frame, "url")}};
-        CallOnPage("Page.getResourceContent", std::move(params),
+        CallOnPage(kFirstTab, "Page.getResourceContent", std::move(params),
                    [this, done](const DevToolsMessage& content) { SourceArrived(content, done); });
     });
 }
@@ -349,7 +495,7 @@ void DevToolsSession::SourceArrived(const DevToolsMessage& content, const Browse
     }
     // Text the browser decoded goes back into the page's own character set.
     Json query = {{"expression", "document.characterSet"}, {"returnByValue", true}};
-    CallOnPage("Runtime.evaluate", std::move(query),
+    CallOnPage(kFirstTab, "Runtime.evaluate", std::move(query),
                [done, text = std::move(text)](const DevToolsMessage& reply) {
                    BrowserResult result;
                    result.Ok = true;
@@ -367,7 +513,7 @@ void DevToolsSession::SourceArrived(const DevToolsMessage& content, const Browse
 
 void DevToolsSession::BringToFront(BrowserCallback done) {
     CallOnPage(
-        "Page.bringToFront", Json::object(),
+        kFirstTab, "Page.bringToFront", Json::object(),
         [done = std::move(done)](const DevToolsMessage& reply) { Report(done, Outcome(reply)); });
 }
 

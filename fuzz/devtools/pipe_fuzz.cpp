@@ -26,6 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ask();
     session.Reload();
     session.BringToFront();
+    tagloom::devtools::TabId tab = session.OpenTab("/tmp/b.htm");
+    session.Reload(tab);
+    session.Evaluate(tab, "1", {});
+    session.OnLoaded = [&](tagloom::devtools::TabId t) { session.Reload(t); };
+    session.OnTabClosed = [&](tagloom::devtools::TabId t) { (void)session.Url(t).size(); };
     session.OnUrlChanged = [&] { (void)session.CurrentUrl().size(); };
     while (!bytes.empty()) {
         std::size_t n = std::min(piece, bytes.size());

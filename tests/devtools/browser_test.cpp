@@ -154,6 +154,32 @@ TEST_F(RealBrowser, ReloadReadsThePageAgain) {
     EXPECT_EQ(Source(), "<p>second");
 }
 
+TEST_F(RealBrowser, TabsLoadAndReloadKeepingTheirScrollPosition) {
+    StartBrowser();
+    std::string tall = "<body style=\"height:20000px\"><p>top</p></body>";
+    WriteFile(dir + "/a.htm", tall);
+    WriteFile(dir + "/b.htm", tall);
+    std::vector<TabId> loads;
+    client->OnLoaded = [&](TabId tab) { loads.push_back(tab); };
+    Show(dir + "/a.htm", "file://" + dir + "/a.htm");
+    TabId second = client->OpenTab(dir + "/b.htm");
+    ASSERT_TRUE(client->PumpUntil(
+        [&] { return std::count(loads.begin(), loads.end(), second) == 1; }, kPatience));
+    EXPECT_EQ(client->Url(second), "file://" + dir + "/b.htm");
+    auto evaluate = [&](const std::string& expression) {
+        std::optional<BrowserResult> result;
+        client->Evaluate(second, expression, [&](const BrowserResult& r) { result = r; });
+        EXPECT_TRUE(client->PumpUntil([&] { return result.has_value(); }, kPatience));
+        return result ? result->Text : "(no reply)";
+    };
+    EXPECT_EQ(evaluate("window.scrollTo(0, 5000); String(window.scrollY)"), "5000");
+    loads.clear();
+    client->Reload(second);
+    ASSERT_TRUE(client->PumpUntil([&] { return !loads.empty(); }, kPatience));
+    EXPECT_EQ(loads, std::vector<TabId>{second});
+    EXPECT_EQ(evaluate("String(window.scrollY)"), "5000");
+}
+
 TEST_F(RealBrowser, CloseEndsTheBrowserAndRemovesItsProfile) {
     StartBrowser();
     pid_t pid = client->Process().Pid();
