@@ -22,6 +22,8 @@ enum OptionFlag : unsigned {
     kSaveAnchorsOption = 1u << 5,
     kHeadLevelsOption = 1u << 6,
     kUrlTagOption = 1u << 7,
+    kBrowserOption = 1u << 8,
+    kNoOutputOption = 1u << 9,  // writes no result: no -o, --verbose told in its own help
 };
 
 struct Options {
@@ -36,6 +38,7 @@ struct Options {
     std::optional<std::string> SaveAnchors;
     std::optional<std::string> HeadLevels;
     std::optional<std::string> UrlTag;
+    std::optional<std::string> Browser;
     std::vector<std::string> Inputs;
 };
 

@@ -34,6 +34,7 @@ struct Command {
     int (*Handler)(const Options&, Report&);
 };
 
+constexpr std::string_view kHelpHelp = "  -h, --help          show this help and exit\n";
 constexpr std::string_view kCommonHelp =
     "  -o, --output=FILE   write the result to FILE instead of standard output\n"
     "      --verbose       tell on standard error what the window shows in a message box\n"
@@ -133,6 +134,21 @@ constexpr std::array kCommands = {
             "\"&Thesaurus >\" does: a heading with an anchor for every term, a subheading\n"
             "for every relation, and links between the terms of USE, UF, BT, NT and RT.\n",
             kInPlaceOption, Operands::OneToOne, RunThesaurus},
+    Command{"preview", "[--browser=PROGRAM] FILE...",
+            "HTML files in a browser that reloads them whenever they change",
+            "Opens each FILE in a tab of a Chromium-family browser and reloads the tab\n"
+            "whenever the file, or a stylesheet, script or image it links in its own\n"
+            "folder tree, has changed on disk, keeping the scroll position. Every way an\n"
+            "editor saves is seen. No server runs and nothing is added to the page: the\n"
+            "browser shows the file's own bytes, driven over a pipe with a private profile\n"
+            "that goes with it. Ends, with status 0, when the browser is closed or on\n"
+            "Ctrl+C.\n"
+            "\n"
+            "      --browser=PROGRAM  the browser's program file or name on PATH (default:\n"
+            "                         the first of chromium, chromium-browser,\n"
+            "                         google-chrome, brave-browser, microsoft-edge, vivaldi)\n"
+            "      --verbose          tell each reload and what changed on standard error\n",
+            kBrowserOption | kNoOutputOption, Operands::Files, RunPreview},
 };
 
 const Command* FindCommand(std::string_view name) {
@@ -189,7 +205,7 @@ int CommandHelp(const Command& command) {
     if ((command.Flags & kInPlaceOption) != 0) {
         text += kInPlaceHelp;
     }
-    text += kCommonHelp;
+    text += (command.Flags & kNoOutputOption) != 0 ? kHelpHelp : kCommonHelp;
     return WriteStdout(text);
 }
 
@@ -208,6 +224,7 @@ enum LongOnly : int {
     kSaveAnchorsKey,
     kHeadLevelsKey,
     kUrlTagKey,
+    kBrowserKey,
 };
 
 // The text of the option getopt refused, for the message.
@@ -267,7 +284,9 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
     };
     offer(0, "help", no_argument, 'h');
     offer(0, "verbose", no_argument, kVerboseKey);
-    offer(0, "output", required_argument, 'o');
+    if ((command.Flags & kNoOutputOption) == 0) {
+        offer(0, "output", required_argument, 'o');
+    }
     offer(kInPlaceOption, "in-place", no_argument, 'i');
     offer(kAsOption, "as", required_argument, kAsKey);
     offer(kLevelsOption, "levels", required_argument, kLevelsKey);
@@ -276,8 +295,9 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
     offer(kSaveAnchorsOption, "save-anchors", required_argument, kSaveAnchorsKey);
     offer(kHeadLevelsOption, "head-levels", required_argument, kHeadLevelsKey);
     offer(kUrlTagOption, "url-tag", required_argument, kUrlTagKey);
+    offer(kBrowserOption, "browser", required_argument, kBrowserKey);
     table.push_back({nullptr, 0, nullptr, 0});
-    std::string shortOptions = ":ho:";
+    std::string shortOptions = (command.Flags & kNoOutputOption) != 0 ? ":h" : ":ho:";
     if ((command.Flags & kInPlaceOption) != 0) {
         shortOptions += 'i';
     }
@@ -321,6 +341,9 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
                 break;
             case kUrlTagKey:
                 options.UrlTag = optarg;
+                break;
+            case kBrowserKey:
+                options.Browser = optarg;
                 break;
             default:
                 return OptionError(command.Name, code, argv);

@@ -1,15 +1,16 @@
 #include "devtools/browser_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -82,17 +83,24 @@ bool ProcessIsGone(pid_t pid) {
 }
 
 // The browser's environment: ours, except that what it would keep in the person's
-// configuration and cache folders goes into its private profile, and goes with it.
+// configuration and cache folders, and its temporary files, go into its private profile,
+// and go with it.
 std::vector<std::string> BrowserEnvironment(const std::string& profile) {
+    constexpr std::string_view kOwnFolders[] = {"XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "TMPDIR="};
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         std::string_view text(*entry);
-        if (text.rfind("XDG_CONFIG_HOME=", 0) != 0 && text.rfind("XDG_CACHE_HOME=", 0) != 0) {
+        if (std::none_of(std::begin(kOwnFolders), std::end(kOwnFolders),
+                         [&](std::string_view name) { return text.rfind(name, 0) == 0; })) {
             env.emplace_back(text);
         }
     }
     env.push_back("XDG_CONFIG_HOME=" + profile + "/config");
     env.push_back("XDG_CACHE_HOME=" + profile + "/cache");
+    // Its temporary files must have a folder that is there.
+    std::string tmp = profile + "/tmp";
+    ::mkdir(tmp.c_str(), 0700);
+    env.push_back("TMPDIR=" + tmp);
     return env;
 }
 
