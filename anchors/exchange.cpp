@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 

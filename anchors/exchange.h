@@ -8,8 +8,8 @@
 
 #include "anchors/anchor_list.h"
 #include "anchors/append_tally.h"
-#include "input/byte_source.h"
-#include "input/sink.h"
+#include "base/byte_source.h"
+#include "base/sink.h"
 
 namespace tagloom {
 

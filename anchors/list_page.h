@@ -2,7 +2,7 @@
 // The anchor list as an HTML fragment: one unordered list with a link per anchor.
 
 #include "anchors/anchor_list.h"
-#include "input/sink.h"
+#include "base/sink.h"
 
 namespace tagloom {
 

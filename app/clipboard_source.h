@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 #include "win/types.h"
 
 namespace tagloom {

@@ -5,12 +5,12 @@
 #include "app/command_handlers.h"
 #include "app/file_choice.h"
 #include "app/messages.h"
+#include "base/bytes.h"
 #include "convert/index.h"
 #include "convert/messages.h"
 #include "convert/options.h"
 #include "convert/outline.h"
 #include "convert/thesaurus_page.h"
-#include "input/bytes.h"
 #include "rewrite/messages.h"
 
 namespace tagloom {

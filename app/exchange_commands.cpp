@@ -8,8 +8,8 @@
 #include "app/command_handlers.h"
 #include "app/file_choice.h"
 #include "app/messages.h"
-#include "input/byte_source.h"
-#include "input/sink.h"
+#include "base/byte_source.h"
+#include "base/sink.h"
 #include "win/clipboard.h"
 
 namespace tagloom {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "app/program.h"
-#include "input/document_buffer.h"
+#include "base/document_buffer.h"
 
 namespace tagloom {
 

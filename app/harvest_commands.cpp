@@ -4,7 +4,7 @@
 #include "app/command_handlers.h"
 #include "app/file_choice.h"
 #include "app/messages.h"
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 #include "input/current_file.h"
 
 namespace tagloom {

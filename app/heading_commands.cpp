@@ -5,7 +5,7 @@
 #include "app/exchange_commands.h"
 #include "app/file_choice.h"
 #include "app/messages.h"
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 #include "input/current_file.h"
 #include "input/headings.h"
 #include "win/dialog.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/document_buffer.h"
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/report.h"
-#include "input/document_buffer.h"
 
 namespace tagloom::cli {
 

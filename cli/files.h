@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "base/document_buffer.h"
+#include "base/sink.h"
 #include "cli/report.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
 
 namespace tagloom::cli {
 

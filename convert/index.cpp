@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "base/bytes.h"
 #include "convert/nesting.h"
-#include "input/bytes.h"
 
 namespace tagloom {
 

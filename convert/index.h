@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 
 namespace tagloom {
 

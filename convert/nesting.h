@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 
 namespace tagloom {
 

@@ -1,7 +1,7 @@
 #include "convert/outline.h"
 
+#include "base/bytes.h"
 #include "convert/nesting.h"
-#include "input/bytes.h"
 
 namespace tagloom {
 

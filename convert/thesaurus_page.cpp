@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "base/same_file.h"
 #include "convert/messages.h"
 
 namespace tagloom {
@@ -18,14 +19,6 @@ constexpr std::array<std::string_view, 5> kListRelations{"USE", "UF", "BT", "NT"
 
 ThesaurusResult Failure(ThesaurusOutcome outcome, int number, int error, std::string path) {
     return ThesaurusResult{outcome, number, error, std::move(path)};
-}
-
-// The file the path names, following links, when it exists.
-bool SameFile(int fd, const std::string& path) {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 // Writes the page of `input` to `path`, reporting failures under the name `shownPath`.
@@ -163,7 +156,7 @@ ThesaurusInput::~ThesaurusInput() {
 }
 
 ThesaurusResult ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath) {
-    if (SameFile(input.Fd(), outputPath)) {
+    if (IsSameFile(input.Fd(), outputPath)) {
         return ReplaceInput(input, outputPath);
     }
     return WritePage(input, outputPath, outputPath);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "thesaurus/line.h"
 
 namespace tagloom {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 
@@ -11,7 +11,7 @@ namespace {
 // The states of the scan, numbered as in the state table of the design.
 enum class HarvestState {
     OutsideTag = 0,
-    AfterOpen = 1,  // "<" seen: waiting for A, wherever it comes
+    AfterOpen = 1,  // "<" seen: A must come at once
     AfterA = 2,     // a blank must follow
     BeforeName = 3,
     NameN = 4,
@@ -49,7 +49,9 @@ HarvestResult HarvestAnchors(ByteSource& source, std::string_view prefix, Anchor
                 state = c == '<' ? S::AfterOpen : S::OutsideTag;
                 break;
             case S::AfterOpen:
-                state = up == 'A' ? S::AfterA : S::AfterOpen;
+                // Only "<A" opens an anchor: waiting further would take <META NAME=...> for
+                // one, with the page up to the next "</a>" as its text.
+                state = up == 'A' ? S::AfterA : c == '<' ? S::AfterOpen : S::OutsideTag;
                 break;
             case S::AfterA:
                 state = IsBlank(c) ? S::BeforeName : S::OutsideTag;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "anchors/anchor_list.h"
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 
 namespace tagloom {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 

@@ -7,7 +7,7 @@
 
 #include "anchors/anchor_list.h"
 #include "anchors/append_tally.h"
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 
 namespace tagloom {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 #include "preview/page_links.h"
 
 namespace tagloom::preview {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 
@@ -79,7 +79,8 @@ HitChains ChainHits(const HitList& hits) {
     return chains;
 }
 
-std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out) {
+std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, std::string_view wrapped,
+                              Sink& out) {
     const Anchor& x = *run.Hits[k].AnchorRef;
     bool repeat = run.Chains.Repeat[k];
     std::uint32_t successor = run.Chains.Successor[k];
@@ -90,11 +91,11 @@ std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out) 
         out.Write(OccurrenceName(run.RunStamp, k));
         out.Write("\">");
         out.Write("</A>\r\n");
-        out.Write(x.Text);
+        out.Write(wrapped);
     } else {
         out.Write(fragment);
         out.Write("\">");
-        out.Write(x.Text);
+        out.Write(wrapped);
         out.Write("</A>\r\n");
     }
     if (repeat || successor != HitChains::kNoSuccessor) {
@@ -108,7 +109,7 @@ std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out) 
         out.Write(run.LinkText);
         out.Write("</A>\r\n");
     }
-    return x.Text.size();
+    return wrapped.size();
 }
 
 std::size_t WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits,
@@ -119,7 +120,8 @@ std::size_t WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits
     for (std::size_t k = 0; k < hits.size(); ++k) {
         std::size_t at = std::clamp<std::size_t>(hits[k].Position, copied, bytes.size());
         out.Write(bytes.substr(copied, at - copied));
-        std::size_t replaced = WriteHitConstruct(run, k, out);
+        std::string_view wrapped = bytes.substr(at, hits[k].Length);
+        std::size_t replaced = WriteHitConstruct(run, k, wrapped, out);
         copied = std::min(bytes.size(), at + replaced);
     }
     out.Write(bytes.substr(copied));

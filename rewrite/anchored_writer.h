@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "anchors/anchor_list.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 #include "rewrite/hit_list.h"
 
 namespace tagloom {
@@ -55,9 +55,11 @@ struct AnchoredRun {
           LinkText(std::move(linkText)) {}
 };
 
-// Writes what stands in place of hit k's text and returns how many document bytes it
-// replaces: the length of the anchor's Text.
-std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, Sink& out);
+// Writes what stands in place of hit k's text, `wrapped` being the document bytes the hit
+// covers (its anchor's Text, or a heading's content as written), and returns how many
+// document bytes it replaces: all of `wrapped`.
+std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, std::string_view wrapped,
+                              Sink& out);
 
 // Copies the whole document (all its bytes, also past a byte 0) to `out` with the construct
 // of every hit in place of its text. Returns the number of hits written, for the

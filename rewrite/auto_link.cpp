@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
+#include "rewrite/raw_elements.h"
 #include "rewrite/text_trie.h"
 
 namespace tagloom {
@@ -198,13 +199,24 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
         pending.clear();
     };
 
+    // A title, script, style or text area is copied as one tag: nothing in it is read,
+    // so no link is written into it. Leaves `pos` on its last byte.
+    auto skipRawElement = [&](std::size_t& pos) {
+        std::size_t end = RawElementEnd(bytes, pos);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        pos = end - 1;
+        return true;
+    };
+
     for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
         unsigned char c = static_cast<unsigned char>(bytes[pos]);
         unsigned char upper = FoldUpper(c);
         switch (state) {
             case LinkState::RunningText:
                 if (c == '<') {
-                    state = LinkState::AfterOpen;
+                    state = skipRawElement(pos) ? state : LinkState::AfterOpen;
                 } else {
                     read(c);
                     flush(pos);
@@ -248,7 +260,7 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
                 break;
             case LinkState::AnchorContent:
                 if (c == '<') {
-                    state = LinkState::AfterContentOpen;
+                    state = skipRawElement(pos) ? state : LinkState::AfterContentOpen;
                 } else {
                     read(c);
                 }

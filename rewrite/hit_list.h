@@ -14,6 +14,10 @@ struct AnchorHit {
     const Anchor* AnchorRef = nullptr;
     // Where the anchor's text begins in the document.
     std::uint32_t Position = 0;
+    // How many document bytes from Position the anchor wraps: its Text for a hit of the
+    // anchor-text scan, the heading's content as written for a heading, whose Text leaves
+    // out the content's line breaks.
+    std::uint32_t Length = 0;
 
     bool operator==(const AnchorHit&) const = default;
 };

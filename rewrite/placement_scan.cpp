@@ -5,7 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
+#include "rewrite/raw_elements.h"
 #include "rewrite/text_trie.h"
 
 namespace tagloom {
@@ -84,12 +85,21 @@ enum class TextScanState {
     Text,             // running text: anchors are tried here
     InTag,            // any tag but an anchor start tag
     InAnchorTag,      // "<A" and a blank, up to ">"
-    InAnchorContent,  // up to "</A>"
+    InAnchorContent,  // up to "</A" and ">", blanks between
 };
 
-bool IsAnchorClose(std::string_view text, std::size_t pos) {
-    return text.size() - pos >= 4 && text[pos] == '<' && text[pos + 1] == '/' &&
-           FoldUpper(ByteAt(text, pos + 2)) == 'A' && text[pos + 3] == '>';
+// The length of the anchor end tag at `pos` ("</A", blanks, ">"), or 0 when there is none:
+// pages written by tools often put a line break or a space before the ">".
+std::size_t AnchorCloseLength(std::string_view text, std::size_t pos) {
+    if (text.size() - pos < 4 || text[pos] != '<' || text[pos + 1] != '/' ||
+        FoldUpper(ByteAt(text, pos + 2)) != 'A') {
+        return 0;
+    }
+    std::size_t end = pos + 3;
+    while (end < text.size() && IsBlank(ByteAt(text, end))) {
+        ++end;
+    }
+    return end < text.size() && text[end] == '>' ? end + 1 - pos : 0;
 }
 
 }  // namespace
@@ -108,14 +118,20 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                     bool anchorTag = pos + 1 < text.size() &&
                                      FoldUpper(ByteAt(text, pos + 1)) == 'A' &&
                                      (pos + 2 >= text.size() || IsBlank(ByteAt(text, pos + 2)));
-                    pos += anchorTag ? 3 : 1;
-                    state = anchorTag ? TextScanState::InAnchorTag : TextScanState::InTag;
+                    std::size_t raw = anchorTag ? std::string_view::npos : RawElementEnd(text, pos);
+                    if (raw != std::string_view::npos) {
+                        pos = raw;  // a title or script is one tag: nothing is found in it
+                    } else {
+                        pos += anchorTag ? 3 : 1;
+                        state = anchorTag ? TextScanState::InAnchorTag : TextScanState::InTag;
+                    }
                 } else {
                     std::size_t length = 0;
                     std::int32_t found = index.Empty() ? -1 : index.Match(text, pos, length);
                     if (found >= 0) {
                         hits.push_back({&anchors.At(static_cast<std::size_t>(found)),
-                                        static_cast<std::uint32_t>(pos)});
+                                        static_cast<std::uint32_t>(pos),
+                                        static_cast<std::uint32_t>(length)});
                         pos += length;
                     } else {
                         ++pos;
@@ -131,8 +147,8 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                 ++pos;
                 break;
             case TextScanState::InAnchorContent:
-                if (IsAnchorClose(text, pos)) {
-                    pos += 4;
+                if (std::size_t close = AnchorCloseLength(text, pos); close > 0) {
+                    pos += close;
                     state = TextScanState::Text;
                 } else {
                     ++pos;
@@ -261,7 +277,8 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
     // has to know the texts that a heading of this page may name.
     struct Heading {
         std::size_t Start;
-        std::string_view Content;
+        std::size_t Length;  // the content as written, which the anchor wraps
+        std::string Text;    // the same without control bytes
         std::string Target;
     };
     std::vector<Heading> found;
@@ -272,8 +289,16 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
 
     auto record = [&] {
         std::string_view content = text.substr(headingStart, headingEnd - headingStart);
-        found.push_back({headingStart, content.substr(0, std::min(content.size(), kMaxField)),
-                         Cut(target)});
+        content = content.substr(0, std::min(content.size(), kMaxField));
+        // A heading that spans lines keeps its line breaks on the page, but not in the
+        // anchor's Text: a control byte would end the record in the exchange text.
+        std::string headingText;
+        for (char c : content) {
+            if (!IsControl(static_cast<unsigned char>(c))) {
+                headingText.push_back(c);
+            }
+        }
+        found.push_back({headingStart, content.size(), std::move(headingText), Cut(target)});
     };
 
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
@@ -329,14 +354,14 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
     }
     Fingerprints wanted;
     for (const Heading& heading : found) {
-        wanted.Add(heading.Content);
+        wanted.Add(heading.Text);
     }
     TextLookup lookup(anchors, wanted, found.size());
     for (Heading& heading : found) {
         std::uint32_t index =
-            heading.Content.empty() ? TextLookup::kEmpty : lookup.Last(heading.Content);
+            heading.Text.empty() ? TextLookup::kEmpty : lookup.Last(heading.Text);
         if (index == TextLookup::kEmpty) {
-            if (!anchors.Append(Anchor{std::move(heading.Target), std::string(heading.Content)})) {
+            if (!anchors.Append(Anchor{std::move(heading.Target), std::move(heading.Text)})) {
                 ++result.Refused;
                 continue;
             }
@@ -344,7 +369,8 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
             lookup.Add(index);
             ++result.Added;
         }
-        hits.push_back({&anchors.At(index), static_cast<std::uint32_t>(heading.Start)});
+        hits.push_back({&anchors.At(index), static_cast<std::uint32_t>(heading.Start),
+                        static_cast<std::uint32_t>(heading.Length)});
     }
     return result;
 }

@@ -109,18 +109,6 @@ int CreateOutputFile(const std::string& name) {
     return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-bool IsSameFile(int inputFd, const std::string& outputName) {
-    if (outputName.empty()) {
-        return false;  // standard output is not created anew, so nothing is lost
-    }
-    struct stat input;
-    struct stat output;
-    if (fstat(inputFd, &input) != 0 || stat(outputName.c_str(), &output) != 0) {
-        return false;
-    }
-    return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
-}
-
 RunError CloseInputFile(int fd) {
     if (close(fd) != 0) {
         return {RunErrorCode::DiskRead, CodeLocation::CloseInput};
@@ -128,7 +116,7 @@ RunError CloseInputFile(int fd) {
     return {};
 }
 
-RunError CloseOutputFile(FdByteSink& sink, int fd) {
+RunError CloseOutputFile(FdSink& sink, int fd) {
     if (!sink.Flush()) {
         return {RunErrorCode::DiskWrite, CodeLocation::FlushOutput};
     }
@@ -148,8 +136,8 @@ RunError ReadInputFile(int fd, ThesaurusModel& model,
 }
 
 int WriteOutputFile(int fd, const ThesaurusModel& model,
-                    RunError (*writingPass)(const ThesaurusModel&, ByteSink&)) {
-    FdByteSink sink(fd);
+                    RunError (*writingPass)(const ThesaurusModel&, Sink&)) {
+    FdSink sink(fd);
     if (RunError error = writingPass(model, sink)) {
         return ReportRunError(error);
     }

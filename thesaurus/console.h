@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/same_file.h"
+#include "base/sink.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
 #include "thesaurus/run_error.h"
-#include "thesaurus/sink.h"
 
 namespace tagloom {
 
@@ -30,21 +31,18 @@ RunError SettleName(int argc, char** argv, int position, std::string_view prompt
 int OpenInputFile(const std::string& name);
 // A new or emptied file, standard output for "", or -1 when it cannot be created.
 int CreateOutputFile(const std::string& name);
-// True when outputName names an existing file that is the very file open as inputFd, under
-// whatever name or link.
-bool IsSameFile(int inputFd, const std::string& outputName);
 
 // Closes the input; a failure is a read error.
 RunError CloseInputFile(int fd);
 // Writes out what is buffered and closes the output; a failure is a write error.
-RunError CloseOutputFile(FdByteSink& sink, int fd);
+RunError CloseOutputFile(FdSink& sink, int fd);
 // Runs a reading pass over the whole input and closes it; the first failure is returned.
 RunError ReadInputFile(int fd, ThesaurusModel& model,
                        RunError (*readingPass)(LineReader&, ThesaurusModel&));
 // Runs a writing pass into the output and closes it; returns the exit status, after reporting
 // the first failure.
 int WriteOutputFile(int fd, const ThesaurusModel& model,
-                    RunError (*writingPass)(const ThesaurusModel&, ByteSink&));
+                    RunError (*writingPass)(const ThesaurusModel&, Sink&));
 // Closes without looking at the result, on a path that ends with a message anyway.
 void DiscardFile(int fd);
 

@@ -98,7 +98,7 @@ RunError ReadDump(LineReader& reader, ThesaurusModel& model) {
     }
 }
 
-RunError WriteImportLines(const ThesaurusModel& model, ByteSink& sink) {
+RunError WriteImportLines(const ThesaurusModel& model, Sink& sink) {
     auto term = model.Terms.begin();
     const auto termsEnd = model.Terms.end();
     // A stored string that is a term, not a note, and is no triple's first term.

@@ -2,10 +2,10 @@
 // thesaurus lines.
 #pragma once
 
+#include "base/sink.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
 #include "thesaurus/run_error.h"
-#include "thesaurus/sink.h"
 
 namespace tagloom {
 
@@ -18,6 +18,6 @@ RunError ReadDump(LineReader& reader, ThesaurusModel& model);
 
 // Writes every triple in order, with a leading "~" removed from its second term, and gives
 // each stored term that is no triple's first term a line term!SN! at its place.
-RunError WriteImportLines(const ThesaurusModel& model, ByteSink& sink);
+RunError WriteImportLines(const ThesaurusModel& model, Sink& sink);
 
 }  // namespace tagloom

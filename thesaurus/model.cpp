@@ -404,7 +404,7 @@ RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view 
     return Triples.Add(triple);
 }
 
-RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code,
+RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
                    std::string_view second, CodeLocation location) {
     try {
         // Lines of the usual length are put together on the stack.
@@ -438,7 +438,7 @@ RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code
     }
 }
 
-RunError WriteTriple(ByteSink& sink, const ThesaurusModel& model, const Triple& triple,
+RunError WriteTriple(Sink& sink, const ThesaurusModel& model, const Triple& triple,
                      CodeLocation location) {
     return WriteLine(sink, model.Terms.TextOf(triple.First),
                      model.Relations.CodeOf(triple.RelationIndex),

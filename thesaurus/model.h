@@ -12,8 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/sink.h"
 #include "thesaurus/run_error.h"
-#include "thesaurus/sink.h"
 
 namespace tagloom {
 
@@ -257,11 +257,11 @@ class ThesaurusModel {
 };
 
 // Writes first "!" code "!" second CR LF.
-RunError WriteLine(ByteSink& sink, std::string_view first, std::string_view code,
+RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
                    std::string_view second, CodeLocation location);
 
 // Writes the triple as First "!" the code of its relation "!" Second CR LF.
-RunError WriteTriple(ByteSink& sink, const ThesaurusModel& model, const Triple& triple,
+RunError WriteTriple(Sink& sink, const ThesaurusModel& model, const Triple& triple,
                      CodeLocation location);
 
 }  // namespace tagloom

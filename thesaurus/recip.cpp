@@ -57,7 +57,7 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
     }
 }
 
-RunError WriteTriples(const ThesaurusModel& model, ByteSink& sink) {
+RunError WriteTriples(const ThesaurusModel& model, Sink& sink) {
     for (const Triple& triple : model.Triples) {
         if (RunError error = WriteTriple(sink, model, triple, CodeLocation::WriteCompletedLine)) {
             return error;

@@ -2,10 +2,10 @@
 // relation, and the model back out as sorted lines.
 #pragma once
 
+#include "base/sink.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
 #include "thesaurus/run_error.h"
-#include "thesaurus/sink.h"
 
 namespace tagloom {
 
@@ -14,6 +14,6 @@ namespace tagloom {
 RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model);
 
 // Writes every triple in order, unchanged.
-RunError WriteTriples(const ThesaurusModel& model, ByteSink& sink);
+RunError WriteTriples(const ThesaurusModel& model, Sink& sink);
 
 }  // namespace tagloom

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/auto_link.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/reference.h"
@@ -18,7 +18,10 @@ namespace {
 // (hits or links) under one name, as the CSV output of compare wants.
 class NullSink : public Sink {
   public:
-    void Write(std::string_view bytes) override { size += bytes.size(); }
+    bool Write(std::string_view bytes) override {
+        size += bytes.size();
+        return true;
+    }
     std::size_t size = 0;
 };
 

@@ -59,7 +59,7 @@ std::string FullLines(bool shuffled) {
 }
 
 using ReadingPass = RunError (*)(LineReader&, ThesaurusModel&);
-using WritingPass = RunError (*)(const ThesaurusModel&, ByteSink&);
+using WritingPass = RunError (*)(const ThesaurusModel&, Sink&);
 
 void Reading(benchmark::State& state, RelationTable (*relations)(), ReadingPass read,
              const std::string& input) {
@@ -77,7 +77,7 @@ void Writing(benchmark::State& state, RelationTable (*relations)(), ReadingPass 
     LineReader reader(input);
     read(reader, model);
     for (auto _ : state) {
-        MemoryByteSink sink;
+        StringSink sink;
         benchmark::DoNotOptimize(write(model, sink));
     }
 }
@@ -90,7 +90,7 @@ void Whole(benchmark::State& state, RelationTable (*relations)(), ReadingPass re
         ThesaurusModel model(relations());
         LineReader reader(input);
         benchmark::DoNotOptimize(read(reader, model));
-        MemoryByteSink sink;
+        StringSink sink;
         benchmark::DoNotOptimize(write(model, sink));
     }
 }

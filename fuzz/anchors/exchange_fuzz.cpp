@@ -7,9 +7,9 @@
 #include <string>
 
 #include "anchors/exchange.h"
-#include "input/byte_source.h"
-#include "input/bytes.h"
-#include "input/sink.h"
+#include "base/byte_source.h"
+#include "base/bytes.h"
+#include "base/sink.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "input/byte_source.h"
-#include "input/bytes.h"
+#include "base/byte_source.h"
+#include "base/bytes.h"
 #include "input/headings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sink.h"
 #include "convert/index.h"
-#include "input/sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/sink.h"
 #include "convert/outline.h"
-#include "input/sink.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {

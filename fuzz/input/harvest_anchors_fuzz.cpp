@@ -10,8 +10,8 @@
 #include <string>
 
 #include "anchors/anchor_list.h"
-#include "input/byte_source.h"
-#include "input/bytes.h"
+#include "base/byte_source.h"
+#include "base/bytes.h"
 #include "input/harvest.h"
 
 namespace {

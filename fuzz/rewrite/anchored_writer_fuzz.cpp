@@ -2,8 +2,8 @@
 // scan would give, only that it stays inside the document.
 #include <cstdlib>
 
+#include "base/sink.h"
 #include "fuzz/rewrite/fuzz_input.h"
-#include "input/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/reference.h"
@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         HitList wild;
         for (std::size_t i = 0; i + 1 < size && i < 64; i += 2) {
             wild.push_back({&c.anchors.At(data[i] % c.anchors.Count()),
-                            static_cast<std::uint32_t>(data[i + 1] * 37u)});
+                            static_cast<std::uint32_t>(data[i + 1] * 37u),
+                            static_cast<std::uint32_t>(data[i] * 11u)});
         }
         StringSink ignored;
         WriteAnchoredDocument(c.doc, wild, c.linkText, stamp, ignored);

@@ -1,8 +1,8 @@
 // Auto-link: the same bytes and the same count as the plain loop.
 #include <cstdlib>
 
+#include "base/sink.h"
 #include "fuzz/rewrite/fuzz_input.h"
-#include "input/sink.h"
 #include "rewrite/auto_link.h"
 #include "tests/rewrite/reference.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "anchors/anchor_list.h"
-#include "input/document_buffer.h"
+#include "base/document_buffer.h"
 
 namespace tagloom::fuzz {
 

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++i;
         }
         if (i == c.anchors.Count() || &plainList.At(i) != plain[k].AnchorRef ||
-            hits[k].Position != plain[k].Position) {
+            hits[k].Position != plain[k].Position || hits[k].Length != plain[k].Length) {
             std::abort();
         }
     }

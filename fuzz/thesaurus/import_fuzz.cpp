@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (error && error.Code != tagloom::RunErrorCode::CollectionOverflow) {
         std::abort();
     }
-    tagloom::MemoryByteSink sink;
+    tagloom::StringSink sink;
     if (tagloom::WriteImportLines(model, sink)) {
         std::abort();
     }

@@ -14,7 +14,7 @@ std::string Complete(std::string_view bytes) {
     if (error && error.Code != tagloom::RunErrorCode::CollectionOverflow) {
         std::abort();
     }
-    tagloom::MemoryByteSink sink;
+    tagloom::StringSink sink;
     if (tagloom::WriteTriples(model, sink)) {
         std::abort();
     }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "anchors/list_page.h"
-#include "input/byte_source.h"
-#include "input/sink.h"
+#include "base/byte_source.h"
+#include "base/sink.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {

@@ -27,6 +27,19 @@ TEST_F(HarvestCommand, WorkedExample) {
     EXPECT_EQ(State().File.Ext, ".htm");
 }
 
+// A page of today: its head's META tags carry NAME attributes and are no anchors.
+TEST_F(HarvestCommand, MetaTagsOfAPageHeadAreNoAnchors) {
+    User().ChooseFile(Write("faq.html",
+                            "<!DOCTYPE html>\n<html><head>\n<meta charset=\"utf-8\">\n"
+                            "<meta name=\"viewport\" content=\"width=device-width\">\n"
+                            "<META NAME=\"generator\" CONTENT=\"x\">\n<title>FAQ</title>\n"
+                            "</head><body>\n<p>A <a name=\"q1\">First question</a></p>\n"
+                            "<p><a href=\"#q1\">back</a></p>\n</body></html>\n"));
+    Click(101);
+    EXPECT_EQ(AnchorPairs(), (Pairs{{"faq.html#q1", "First question"}}));
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice, false}}));
+}
+
 TEST_F(HarvestCommand, CountsTheWholeListAndKeepsLongNames) {
     AddAnchors({{"x#1", "one"}, {"x#2", "two"}});
     Write("a-long-page-name.html", "<a name=\"n\">N</a><a name=\"m\">M</a>");

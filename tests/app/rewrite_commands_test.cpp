@@ -98,6 +98,61 @@ TEST_F(RewriteCommands, AnchorHeadingsWorkedExampleOverItsOwnInput) {
     EXPECT_EQ(out, HeadingsAnchored(StampOf(page, out)));
 }
 
+// Headings that span lines give anchors whose texts survive an anchor file: saved and
+// loaded into an empty list, the list is the same.
+TEST_F(RewriteCommands, AnchorHeadingsOverLinesGiveAListThatSavesAndLoadsWhole) {
+    std::string in = Write("guide.html",
+                           "<h1>Getting\r\nstarted</h1>\r\n<p>x</p>\r\n<h2 id=\"a\">A\n"
+                           "  <em>second</em>\n  heading</h2>\r\n<h2>One line</h2>\r\n");
+    User().ChooseFile(in);
+    User().ChooseFile("out.html");
+    EnterLinkText("*", "*");
+    Click(117);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
+    Pairs harvested = AnchorPairs();
+    EXPECT_EQ(harvested, (Pairs{{"out.html#Getting__started", "Gettingstarted"},
+                                {"out.html#A___second___heading", "A  <em>second</em>  heading"},
+                                {"out.html#One_line", "One line"}}));
+    // The page keeps its headings as written.
+    EXPECT_NE(Read(PathOf("out.html")).find("\">Getting\r\nstarted</A>"), std::string::npos);
+
+    User().ChooseFile("list.anc");
+    Click(102);
+    Click(129);
+    EXPECT_EQ(State().Anchors.Count(), 0u);
+    User().ChooseFile("list.anc");
+    Click(103);
+    EXPECT_EQ(AnchorPairs(), harvested);
+    TakeBoxes();
+}
+
+// A page of today: a title, a script, and anchor end tags written with a line break.
+TEST_F(RewriteCommands, AutoAnchorAndAutoLinkLeaveTitlesAndScriptsAlone) {
+    const std::string page =
+        "<html><head><title>FAQ</title>\n<script>var s = \"FAQ\";</script></head>\n"
+        "<body><a href=\"#top\"\n>up</a\n>\n<p>The FAQ.</p></body></html>\n";
+    std::string in = Write("faq.html", page);
+    AddAnchors({{"terms.htm#FAQ", "FAQ"}});
+    User().ChooseFile(in);
+    User().ChooseFile("anchored.html");
+    EnterLinkText("*", "*");
+    Click(105);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    1", kNotice}}));
+    std::string anchored = Read(PathOf("anchored.html"));
+    EXPECT_EQ(anchored.substr(0, page.find("<p>")), page.substr(0, page.find("<p>")));
+    EXPECT_NE(anchored.find("<p>The \r\n<A NAME=\"FAQ\">FAQ</A>\r\n.</p>"), std::string::npos);
+
+    User().ChooseFile(in);
+    User().ChooseFile("linked.html");
+    User().Enter("(see)");
+    Click(104);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Links added:", "    1", kNotice}}));
+    std::string linked = Read(PathOf("linked.html"));
+    EXPECT_EQ(linked.substr(0, page.find("<p>")), page.substr(0, page.find("<p>")));
+    EXPECT_NE(linked.find("The FAQ\r\n<A HREF=\"terms.htm#FAQ\">(see)</A>\r\n."),
+              std::string::npos);
+}
+
 TEST_F(RewriteCommands, CancelledLinkTextWritesNothingButKeepsHeadingAnchors) {
     std::string in = Write("in.htm", kHeadingsPage);
     User().ChooseFile(in);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "anchors/exchange.h"
-#include "input/sink.h"
+#include "base/sink.h"
 #include "tests/app/scenario.h"
 #include "tests/cli/run_tagloom.h"
 

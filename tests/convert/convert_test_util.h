@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "input/document_buffer.h"
+#include "base/document_buffer.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {

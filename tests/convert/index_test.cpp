@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/sink.h"
 #include "convert/index.h"
 #include "convert_test_util.h"
-#include "input/sink.h"
 
 namespace tagloom {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 
 namespace tagloom {
 namespace {
@@ -52,7 +52,6 @@ TEST(HarvestAnchors, FollowsItsStateTable) {
          "<A NAME=\"Two Words&amp;\">t</A>",
          {{"index.htm#Two Words&amp;", "t"}}},
         {"control bytes vanish", "<A NAME=\"a\tb\">x\r\ny\tz</A>", {{"index.htm#ab", "xyz"}}},
-        {"after < the scan waits for A: the word A", "<P>A <A NAME=\"x\">t</A>", {}},
         {"the word Data does not disturb", "<P>Data <A NAME=\"x\">t</A>", {{"index.htm#x", "t"}}},
         {"an inner /a ends the element",
          "<A NAME=\"x\">pic <IMG SRC=\"/a/b.gif\"> more</A>",
@@ -66,6 +65,32 @@ TEST(HarvestAnchors, FollowsItsStateTable) {
         {"a zero byte inside is a control byte",
          std::string("<A NAME=\"x\">t\0</A>", 18),
          {{"index.htm#x", "t"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Harvest(c.html), c.anchors) << c.what;
+    }
+}
+
+// Only "<" directly followed by A opens an anchor, so the META and LINK tags of a page's
+// head are no anchors and do not swallow the page.
+TEST(HarvestAnchors, OnlyALessThanFollowedByAOpensAnAnchor) {
+    struct Case {
+        const char* what;
+        std::string html;
+        Pairs anchors;
+    } cases[] = {
+        {"a META with a NAME attribute",
+         "<META NAME=\"generator\" CONTENT=\"x\"><P>text <A HREF=\"y\">link</A> more",
+         {}},
+        {"a viewport META before a real anchor",
+         "<meta name=\"viewport\" content=\"w\">\n<p>x</p><a name=\"top\">Top</a>",
+         {{"index.htm#top", "Top"}}},
+        {"a paragraph that opens with the word A",
+         "<P>A <A NAME=\"x\">t</A>",
+         {{"index.htm#x", "t"}}},
+        {"a second < starts over", "<<A NAME=\"x\">t</A>", {{"index.htm#x", "t"}}},
+        {"a blank after <", "< A NAME=\"x\">t</A>", {}},
+        {"an end tag before it", "</P><A NAME=\"x\">t</A>", {{"index.htm#x", "t"}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Harvest(c.html), c.anchors) << c.what;

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "input/byte_source.h"
-#include "input/bytes.h"
+#include "base/byte_source.h"
+#include "base/bytes.h"
 
 namespace tagloom {
 namespace {

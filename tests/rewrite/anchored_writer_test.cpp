@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
@@ -184,11 +184,26 @@ TEST(WriteAnchoredDocument, EmptyHeadingAndReusedForeignAnchor) {
               "<H1>\r\n<A NAME=\"\"></A>\r\n</H1><H2>\r\n<A NAME=\"sec2\">Overview</A>\r\n</H2>");
 }
 
+// The anchor of a heading that spans lines wraps its bytes as written, line break and all,
+// though its Text has none; a second such heading reuses the anchor.
+TEST(WriteAnchoredDocument, HeadingsThatSpanLinesKeepTheirBytes) {
+    AnchorList anchors;
+    DocumentBuffer doc = Doc("<H2>Getting\r\nstarted</H2><H2>Getting\nstarted</H2>");
+    HitList hits;
+    ScanHeadings(doc, "page.htm#", anchors, hits);
+    ASSERT_EQ(anchors.Count(), 1u);
+    EXPECT_EQ(Written(doc, hits, "*"),
+              "<H2>\r\n<A NAME=\"Getting__started\">Getting\r\nstarted</A>\r\n"
+              "\r\n<A HREF=\"#_549811147____1\">*</A>\r\n</H2>"
+              "<H2>\r\n<A NAME=\"_549811147____1\"></A>\r\nGetting\nstarted"
+              "\r\n<A HREF=\"#Getting__started\">*</A>\r\n</H2>");
+}
+
 TEST(WriteAnchoredDocument, BadHitsNeverCopyTwiceOrReadPastTheEnd) {
     AnchorList anchors;
     Add(anchors, {{"#x", "xyz"}});
     DocumentBuffer doc = Doc("abxy");
-    HitList hits = {{&anchors.At(0), 2}, {&anchors.At(0), 1}, {&anchors.At(0), 99}};
+    HitList hits = {{&anchors.At(0), 2, 3}, {&anchors.At(0), 1, 3}, {&anchors.At(0), 99, 3}};
     std::string out = Written(doc, hits, "*");
     EXPECT_EQ(out.substr(0, 2), "ab");
     EXPECT_EQ(out.find("abxy"), std::string::npos);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/auto_link.h"
 #include "tests/rewrite/helpers.h"
 
@@ -25,6 +25,17 @@ struct Case {
     std::string expected;
     std::uint64_t links;
 };
+
+void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        AnchorList anchors;
+        Add(anchors, c.anchors);
+        DocumentBuffer doc = Doc(c.doc);
+        StringSink out;
+        EXPECT_EQ(AutoLink(doc, anchors, "page.htm#", c.linkText, out), c.links) << c.name;
+        EXPECT_EQ(out.Bytes, c.expected) << c.name;
+    }
+}
 
 TEST(AutoLink, Cases) {
     const std::string intro =
@@ -128,14 +139,48 @@ TEST(AutoLink, Cases) {
          1},
         {"tag bytes are not read", {{"t", "P"}}, "<P>", "L", "<P>", 0},
     };
-    for (const Case& c : cases) {
-        AnchorList anchors;
-        Add(anchors, c.anchors);
-        DocumentBuffer doc = Doc(c.doc);
-        StringSink out;
-        EXPECT_EQ(AutoLink(doc, anchors, "page.htm#", c.linkText, out), c.links) << c.name;
-        EXPECT_EQ(out.Bytes, c.expected) << c.name;
-    }
+    Check(cases);
+}
+
+// Titles, scripts, styles and text areas are copied unread: a link there would show as
+// raw tags in the browser's tab or break the script.
+TEST(AutoLink, NothingIsReadOrWrittenInElementsThatHoldNoMarkup) {
+    const std::vector<Case> cases = {
+        {"a title", {{"t", "FAQ"}}, "<title>FAQ</title>FAQ", "L", "<title>FAQ</title>FAQ" + Link("t", "L"), 1},
+        {"a script in any case, its end tag with more bytes",
+         {{"t", "x"}},
+         "<SCRIPT type=\"a\">var x='<b>';</scriptx >x",
+         "L",
+         "<SCRIPT type=\"a\">var x='<b>';</scriptx >x" + Link("t", "L"),
+         1},
+        {"a style runs to its own end tag",
+         {{"t", "p"}},
+         "<Style>p</title>p</STYLE\n>",
+         "L",
+         "<Style>p</title>p</STYLE\n>",
+         0},
+        {"a text area closed by a slash still runs to its end tag",
+         {{"t", "a"}},
+         "<textarea/>a</textarea>",
+         "L",
+         "<textarea/>a</textarea>",
+         0},
+        {"no end tag: to the end", {{"t", "a"}}, "a<title>a", "L", "a" + Link("t", "L") + "<title>a", 1},
+        {"its bytes are not read into RecentText either",
+         {{"t", "ab"}},
+         "a<title>x</title>b",
+         "L",
+         "a<title>x</title>b" + Link("t", "L"),
+         1},
+        {"inside anchor content too",
+         {{"t", "a"}},
+         "<A HREF=\"y\"><title>a</A>a</title>a</A>",
+         "L",
+         "<A HREF=\"y\"><title>a</A>a</title>a</A>" + Link("t", "L"),
+         1},
+        {"names that only begin like them", {{"t", "a"}}, "<titles>a", "L", "<titles>a" + Link("t", "L"), 1},
+    };
+    Check(cases);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The shipped scans against the plain loops on many generated documents and lists.
 #include <gtest/gtest.h>
 
-#include "input/sink.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/auto_link.h"
 #include "rewrite/placement_scan.h"
@@ -56,6 +56,11 @@ TEST(Differential, ShippedScansMatchThePlainLoops) {
         }
         ASSERT_EQ(testing::Spots(mine, headings), testing::Spots(theirs, headingsPlain))
             << "headings, seed " << seed;
+        StringSink headingsWritten;
+        std::string headingsExpected;
+        WriteAnchoredDocument(doc, headings, "*", "_549811147", headingsWritten);
+        reference::WriteAnchoredDocument(doc, headingsPlain, "*", "_549811147", headingsExpected);
+        ASSERT_EQ(headingsWritten.Bytes, headingsExpected) << "headings writer, seed " << seed;
     }
 }
 

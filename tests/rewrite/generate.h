@@ -1,7 +1,8 @@
 #pragma once
 // Random documents and anchor lists that make the scans' paths meet: tags, anchor
 // elements named and not, headings, overlapping and repeated texts, texts of 1 and 255
-// bytes, stray "<" and ">" and bytes 0.
+// bytes, stray "<" and ">" and bytes 0, end tags with blanks before ">", elements whose
+// content is no markup, and line breaks inside headings.
 
 #include <cstdint>
 #include <random>
@@ -62,7 +63,17 @@ class Maker {
                                             "</ABBR>",
                                             "<A\tNAME=\"page\">",
                                             "\r\n",
-                                            " "};
+                                            " ",
+                                            "<TITLE>",
+                                            "</title>",
+                                            "<script type=\"x\">",
+                                            "</SCRIPT >",
+                                            "<Style/>",
+                                            "</styles",
+                                            "<textarea\n",
+                                            "</A\r\n>",
+                                            "</a >",
+                                            "\t"};
         std::string doc;
         for (std::size_t i = 0; i < pieces; ++i) {
             std::size_t kind = Below(20);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "anchors/anchor_list.h"
-#include "input/document_buffer.h"
+#include "base/document_buffer.h"
 #include "rewrite/hit_list.h"
 
 namespace tagloom::testing {

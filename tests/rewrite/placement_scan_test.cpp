@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/bytes.h"
+#include "base/bytes.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
 
@@ -63,6 +63,47 @@ TEST(ScanAnchorTexts, FindsTextsOnlyInRunningText) {
     }
 }
 
+// Tools write anchor end tags with blanks before the ">", and pages hold titles and
+// scripts, where no anchor may go.
+TEST(ScanAnchorTexts, EndTagsWithBlanksAndElementsThatHoldNoMarkup) {
+    const std::vector<TextCase> cases = {
+        {"</a > ends the anchor", "<a name=\"x\">HTML</a >HTML", {"HTML"}, {{0, 21}}},
+        {"</A, a line break, >", "<A HREF=\"y\">HTML</A\r\n>HTML", {"HTML"}, {{0, 22}}},
+        {"</A and a tab at the end stays inside", "<A HREF=\"y\">x</A\tHTML", {"HTML"}, {}},
+        {"</AB> is no anchor end", "<A HREF=\"y\">x</AB>HTML</A>HTML", {"HTML"}, {{0, 26}}},
+        {"nothing in a title", "<title>HTML</title>HTML", {"HTML"}, {{0, 19}}},
+        {"any case, attributes, end tag with more bytes",
+         "<SCRIPT type=\"x\">a='<b>HTML'</scriptx y>HTML",
+         {"HTML"},
+         {{0, 40}}},
+        {"a style ends at its own end tag only",
+         "<style>HTML</title>HTML</STYLE\n>HTML",
+         {"HTML"},
+         {{0, 32}}},
+        {"a text area closed by a slash still runs to its end tag",
+         "<textarea/>HTML</textarea>HTML",
+         {"HTML"},
+         {{0, 26}}},
+        {"no end tag: to the end of the document", "<TITLE>HTML", {"HTML"}, {}},
+        {"end tag without >: to the end", "<title>x</title HTML", {"HTML"}, {}},
+        {"names that only begin like them", "<titles>HTML<scripts>HTML", {"HTML"}, {{0, 8}, {0, 21}}},
+        {"a title inside anchor content changes nothing",
+         "<A HREF=\"y\"><title></A>HTML</title>",
+         {"HTML"},
+         {{0, 23}}},
+    };
+    for (const TextCase& c : cases) {
+        AnchorList anchors;
+        for (const std::string& text : c.texts) {
+            anchors.Append(Anchor{"t", text});
+        }
+        HitList hits;
+        DocumentBuffer doc = Doc(c.doc);
+        ScanAnchorTexts(doc, anchors, hits);
+        EXPECT_EQ(Spots(anchors, hits), c.hits) << c.name;
+    }
+}
+
 TEST(ScanAnchorTexts, EqualTextsGoToTheLastOfThem) {
     AnchorList anchors;
     Add(anchors, {{"a.htm#x", "x"}, {"b.htm#x", "x"}});
@@ -103,11 +144,6 @@ struct HeadingCase {
 TEST(ScanHeadings, Cases) {
     const std::string longText(300, 'w');
     const std::vector<HeadingCase> cases = {
-        {"line break in a heading",
-         "<H2>Getting\r\nstarted</H2>",
-         {},
-         {{"page.htm#Getting__started", "Getting\r\nstarted"}},
-         {{0, 4}}},
         {"reuse by equal Text",
          "<H3>Overview</H3>",
          {{"other.htm#sec2", "Overview"}},
@@ -163,6 +199,62 @@ TEST(ScanHeadings, Cases) {
         }
         EXPECT_EQ(after, c.after) << c.name;
         EXPECT_EQ(Spots(anchors, hits), c.hits) << c.name;
+    }
+}
+
+// A heading's line breaks and tabs stay on the page and in its Target, but never reach
+// its Text, where they would break the exchange text.
+TEST(ScanHeadings, ControlBytesLeaveTheTextButNotThePage) {
+    struct Case {
+        const char* name;
+        std::string doc;
+        std::vector<std::pair<std::string, std::string>> before;
+        std::vector<std::pair<std::string, std::string>> after;
+        std::uint32_t length;  // of the one hit: the content as written
+    };
+    const std::string longText = std::string(100, 'w') + "\r\n" + std::string(200, 'w');
+    const std::vector<Case> cases = {
+        {"a line break",
+         "<H2>Getting\r\nstarted</H2>",
+         {},
+         {{"page.htm#Getting__started", "Gettingstarted"}},
+         16},
+        {"reuses the anchor harvested from the same heading",
+         "<H2>Getting\r\n\tstarted</H2>",
+         {{"page.htm#Gettingstarted", "Gettingstarted"}},
+         {{"page.htm#Gettingstarted", "Gettingstarted"}},
+         17},
+        {"a heading of line breaks only has no Text",
+         "<H1>\r\n</H1>",
+         {{"x#", "\r\n"}},
+         {{"x#", "\r\n"}, {"page.htm#__", ""}},
+         2},
+        {"inner tags stay, line breaks around them go",
+         "<h1>Part\n<I>one</I>\n</h1>",
+         {},
+         {{"page.htm#Part_one_", "Part<I>one</I>"}},
+         16},
+        {"cut at 255 bytes as written, then the breaks dropped",
+         "<H1>" + longText + "</H1>",
+         {},
+         {{"page.htm#" + std::string(100, 'w') + "__" + std::string(144, 'w'),
+           std::string(253, 'w')}},
+         255},
+    };
+    for (const Case& c : cases) {
+        AnchorList anchors;
+        Add(anchors, c.before);
+        HitList hits;
+        DocumentBuffer doc = Doc(c.doc);
+        ScanHeadings(doc, "page.htm#", anchors, hits);
+        std::vector<std::pair<std::string, std::string>> after;
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            after.emplace_back(anchors.At(i).Target, anchors.At(i).Text);
+        }
+        EXPECT_EQ(after, c.after) << c.name;
+        ASSERT_EQ(hits.size(), 1u) << c.name;
+        EXPECT_EQ(hits[0].AnchorRef, &anchors.At(anchors.Count() - 1)) << c.name;
+        EXPECT_EQ(hits[0].Length, c.length) << c.name;
     }
 }
 

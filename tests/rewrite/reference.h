@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "anchors/anchor_list.h"
-#include "input/bytes.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/bytes.h"
+#include "base/document_buffer.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/hit_list.h"
 #include "rewrite/placement_scan.h"
@@ -20,6 +20,41 @@ namespace tagloom::reference {
 inline std::string_view UpToZero(const DocumentBuffer& doc) {
     std::string_view all = doc.View();
     return all.substr(0, std::min(all.size(), all.find('\0')));
+}
+
+// The end of a TITLE, SCRIPT, STYLE or TEXTAREA element whose start tag's "<" is at `lt`:
+// just past the ">" after the next "</" + its name, or the end of the text; npos for any
+// other tag.
+inline std::size_t RawEnd(std::string_view text, std::size_t lt) {
+    std::string name;
+    std::size_t i = lt + 1;
+    for (; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (IsBlank(c) || c == '>' || c == '/') {
+            break;
+        }
+        name.push_back(static_cast<char>(FoldUpper(c)));
+    }
+    if (name != "TITLE" && name != "SCRIPT" && name != "STYLE" && name != "TEXTAREA") {
+        return std::string_view::npos;
+    }
+    std::string end = "</" + name;
+    for (; i + end.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t j = 0; j < end.size(); ++j) {
+            same = same && FoldUpper(static_cast<unsigned char>(text[i + j])) ==
+                               static_cast<unsigned char>(end[j]);
+        }
+        if (same) {
+            for (std::size_t k = i + end.size(); k < text.size(); ++k) {
+                if (text[k] == '>') {
+                    return k + 1;
+                }
+            }
+            break;
+        }
+    }
+    return text.size();
 }
 
 inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
@@ -35,6 +70,8 @@ inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors
             if (c == '<' && FoldUpper(at(pos + 1)) == 'A' && IsBlank(at(pos + 2))) {
                 pos += 3;
                 state = InAnchorTag;
+            } else if (c == '<' && RawEnd(text, pos) != std::string_view::npos) {
+                pos = RawEnd(text, pos);
             } else if (c == '<') {
                 pos += 1;
                 state = InTag;
@@ -43,7 +80,8 @@ inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors
                 for (std::size_t i = anchors.Count(); i-- > 0;) {
                     const Anchor& anchor = anchors.At(i);
                     if (!anchor.Text.empty() && text.substr(pos).starts_with(anchor.Text)) {
-                        hits.push_back({&anchor, static_cast<std::uint32_t>(pos)});
+                        hits.push_back({&anchor, static_cast<std::uint32_t>(pos),
+                                        static_cast<std::uint32_t>(anchor.Text.size())});
                         pos += anchor.Text.size();
                         matched = true;
                         break;
@@ -58,10 +96,17 @@ inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors
                 state = state == InTag ? Text : InAnchorContent;
             }
             pos += 1;
-        } else if (c == '<' && at(pos + 1) == '/' && FoldUpper(at(pos + 2)) == 'A' &&
-                   at(pos + 3) == '>') {
-            pos += 4;
-            state = Text;
+        } else if (c == '<' && at(pos + 1) == '/' && FoldUpper(at(pos + 2)) == 'A') {
+            std::size_t end = pos + 3;
+            while (end < text.size() && IsBlank(at(end))) {
+                ++end;
+            }
+            if (at(end) == '>' && end < text.size()) {
+                pos = end + 1;
+                state = Text;
+            } else {
+                pos += 1;
+            }
         } else {
             pos += 1;
         }
@@ -117,7 +162,13 @@ inline AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view pref
                 break;
             case 9:
                 if (c == '>') {
-                    std::string t = Cut(text.substr(start, end - start));
+                    std::string written = Cut(text.substr(start, end - start));
+                    std::string t;
+                    for (char b : written) {
+                        if (!IsControl(static_cast<unsigned char>(b))) {
+                            t.push_back(b);
+                        }
+                    }
                     const Anchor* found = nullptr;
                     for (std::size_t i = 0; i < anchors.Count(); ++i) {
                         if (!anchors.At(i).Text.empty() && anchors.At(i).Text == t) {
@@ -133,7 +184,8 @@ inline AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view pref
                         }
                     }
                     if (found != nullptr) {
-                        hits.push_back({found, static_cast<std::uint32_t>(start)});
+                        hits.push_back({found, static_cast<std::uint32_t>(start),
+                                        static_cast<std::uint32_t>(written.size())});
                     }
                     target.assign(prefix);
                     state = 0;
@@ -163,19 +215,20 @@ inline void WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits
             }
         }
         std::string fragment(AnchorFragment(x));
+        std::string wrapped(bytes.substr(hits[k].Position, hits[k].Length));
         out.append(bytes.substr(cursor, hits[k].Position - cursor));
         out += "\r\n<A NAME=\"";
         if (repeat) {
-            out += OccurrenceName(stamp, k) + "\"></A>\r\n" + x.Text;
+            out += OccurrenceName(stamp, k) + "\"></A>\r\n" + wrapped;
         } else {
-            out += fragment + "\">" + x.Text + "</A>\r\n";
+            out += fragment + "\">" + wrapped + "</A>\r\n";
         }
         if (repeat || successor < hits.size()) {
             out += "\r\n<A HREF=\"#";
             out += successor < hits.size() ? OccurrenceName(stamp, successor) : fragment;
             out += "\">" + std::string(linkText) + "</A>\r\n";
         }
-        cursor = hits[k].Position + x.Text.size();
+        cursor = hits[k].Position + wrapped.size();
     }
     out.append(bytes.substr(cursor));
 }
@@ -209,7 +262,15 @@ inline std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& ancho
         pendingLinks.clear();
     };
     const std::string_view name = "NAME=\"";
-    for (char c : doc.View()) {
+    std::string_view bytes = doc.View();
+    for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
+        char c = bytes[pos];
+        if (c == '<' && (state == 0 || state == 15) && RawEnd(bytes, pos) != std::string_view::npos) {
+            std::size_t end = RawEnd(bytes, pos);
+            out.append(bytes.substr(pos, end - pos));
+            pos = end - 1;
+            continue;
+        }
         out.push_back(c);
         unsigned char u = FoldUpper(static_cast<unsigned char>(c));
         bool blank = IsBlank(static_cast<unsigned char>(c));

@@ -217,7 +217,7 @@ TEST(TermStore, SettledOrderIsByteOrderForStringsOfEveryShape) {
 }
 
 std::vector<std::string> Lines(const ThesaurusModel& model) {
-    MemoryByteSink sink;
+    StringSink sink;
     for (const Triple& triple : model.Triples) {
         EXPECT_FALSE(WriteTriple(sink, model, triple, CodeLocation::WriteTripleLine));
     }

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/sink.h"
 #include "thesaurus/import.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
 #include "thesaurus/recip.h"
-#include "thesaurus/sink.h"
 
 namespace tagloom {
 namespace {
@@ -24,14 +24,14 @@ std::string Crlf(const std::vector<std::string>& lines) {
 }
 
 using ReadingPass = RunError (*)(LineReader&, ThesaurusModel&);
-using WritingPass = RunError (*)(const ThesaurusModel&, ByteSink&);
+using WritingPass = RunError (*)(const ThesaurusModel&, Sink&);
 
 std::string Run(RelationTable relations, ReadingPass read, WritingPass write,
                 std::string_view input) {
     ThesaurusModel model(std::move(relations));
     LineReader reader(input);
     EXPECT_FALSE(read(reader, model));
-    MemoryByteSink sink;
+    StringSink sink;
     EXPECT_FALSE(write(model, sink));
     return sink.Bytes;
 }
@@ -154,7 +154,7 @@ TEST(Recip, EdgeCases) {
 }
 
 // A sink that takes a few writes and then fails, as a full disk does.
-class FailingSink : public ByteSink {
+class FailingSink : public Sink {
   public:
     explicit FailingSink(int writes) : writes_(writes) {}
     bool Write(std::string_view) override { return writes_-- > 0; }

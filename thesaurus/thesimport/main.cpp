@@ -1,11 +1,11 @@
 // thesimport [input [output]]: turns a dump of ADD and LINK blocks into sorted thesaurus lines.
 #include <string>
 
+#include "base/sink.h"
 #include "thesaurus/console.h"
 #include "thesaurus/import.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
-#include "thesaurus/sink.h"
 
 using namespace tagloom;
 

@@ -2,11 +2,11 @@
 // relation, sorted and each line once.
 #include <string>
 
+#include "base/sink.h"
 #include "thesaurus/console.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
 #include "thesaurus/recip.h"
-#include "thesaurus/sink.h"
 
 using namespace tagloom;
 

@@ -1,4 +1,4 @@
-#include "input/byte_source.h"
+#include "base/byte_source.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "input/byte_source.h"
-#include "input/document_buffer.h"
-#include "input/sink.h"
+#include "base/byte_source.h"
+#include "base/document_buffer.h"
+#include "base/same_file.h"
+#include "base/sink.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {
@@ -79,6 +82,36 @@ TEST_F(Scratch, FileSinkWritesThroughItsBufferAndRecordsFailure) {
     EXPECT_FALSE(full.Failed());
     EXPECT_FALSE(full.Close());
     EXPECT_EQ(full.Error(), ENOSPC);
+}
+
+// The descriptor sink writes out only when its buffer is full or on Flush, and reports
+// every write after the first failure as failed.
+TEST_F(Scratch, FdSinkKeepsItsFirstFailure) {
+    int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    {
+        FdSink sink(fd, 4);
+        EXPECT_TRUE(sink.Write("abc"));
+        EXPECT_FALSE(sink.Write("de"));  // fills the buffer: written out, and refused
+        EXPECT_EQ(sink.Error(), ENOSPC);
+        EXPECT_FALSE(sink.Write("f"));
+        EXPECT_FALSE(sink.Flush());
+    }
+    ::close(fd);
+}
+
+TEST_F(Scratch, SameFileFollowsNamesAndLinks) {
+    std::string path = Make("page.txt", "x");
+    fs::create_symlink(path, PathOf("link.txt"));
+    Make("other.txt", "x");
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(IsSameFile(fd, path));
+    EXPECT_TRUE(IsSameFile(fd, PathOf("link.txt")));
+    EXPECT_FALSE(IsSameFile(fd, PathOf("other.txt")));
+    EXPECT_FALSE(IsSameFile(fd, PathOf("none.txt")));
+    EXPECT_FALSE(IsSameFile(fd, ""));
+    ::close(fd);
 }
 
 }  // namespace

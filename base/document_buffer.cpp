@@ -1,4 +1,4 @@
-#include "input/document_buffer.h"
+#include "base/document_buffer.h"
 
 #include <cerrno>
 #include <fcntl.h>

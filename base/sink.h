@@ -1,0 +1,77 @@
+#pragma once
+// Where writers put their bytes: memory, a descriptor the caller owns, or a file made anew.
+// One hierarchy serves the engines, the thesaurus programs and both front ends.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tagloom {
+
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // False once a write has failed; nothing is written after that.
+    virtual bool Write(std::string_view bytes) = 0;
+    bool Put(char c) { return Write(std::string_view(&c, 1)); }
+};
+
+// Collects the bytes in memory.
+class StringSink : public Sink {
+public:
+    bool Write(std::string_view bytes) override {
+        Bytes.append(bytes);
+        return true;
+    }
+    std::string Bytes;
+};
+
+// Writes to a descriptor through a buffer. The buffer goes out only when full or by Flush:
+// after the first failure (its errno is kept) nothing more reaches the descriptor, and the
+// destructor does not flush, so an output cut short by an error stays as it was.
+class FdSink : public Sink {
+public:
+    explicit FdSink(int fd, std::size_t bufferSize = 64 * 1024);
+    FdSink(const FdSink&) = delete;
+    FdSink& operator=(const FdSink&) = delete;
+
+    bool Write(std::string_view bytes) override;
+    // Writes out the buffer; false when this or any earlier write failed.
+    bool Flush();
+
+    bool Failed() const { return error_ != 0; }
+    int Error() const { return error_; }  // errno of the first failure, 0 when none
+
+protected:
+    void Fail(int error);
+
+    int fd_;
+
+private:
+    int error_ = 0;
+    std::size_t size_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// A file created anew (replacing one of the same name), written through a 512-byte
+// buffer. The first failure (creating, writing or closing) is recorded and later writes
+// are dropped, so a command can report it once at the end.
+class FileSink : public FdSink {
+public:
+    explicit FileSink(const std::string& path);
+    ~FileSink() override;
+
+    // Writes out the buffer and closes the file; true when nothing failed, ever.
+    bool Close();
+
+    bool Created() const { return created_; }
+    // The open file, for asking its date and time; -1 once closed or when not created.
+    int Fd() const { return fd_; }
+
+private:
+    bool created_ = false;
+};
+
+}  // namespace tagloom
