@@ -139,7 +139,8 @@ void DevToolsClient::Close(BrowserCallback done) {
     Flush();
 }
 
-bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int milliseconds) {
+bool PumpUntil(const std::function<bool()>& done, int milliseconds,
+               const std::function<void(int slice)>& step) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {
@@ -147,16 +148,21 @@ bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int millisecon
         if (left.count() <= 0) {
             return false;
         }
+        // Short slices: without an end descriptor the end is seen only by looking.
+        step(static_cast<int>(std::min<long long>(left.count(), 50)));
+    }
+    return true;
+}
+
+bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int milliseconds) {
+    return devtools::PumpUntil(done, milliseconds, [this](int slice) {
         std::vector<pollfd> fds;
         for (const Watch& watch : Descriptors()) {
             fds.push_back({watch.Fd, static_cast<short>(watch.ForWriting ? POLLOUT : POLLIN), 0});
         }
-        // Short slices: without an end descriptor the end is seen only by looking.
-        int slice = static_cast<int>(std::min<long long>(left.count(), 50));
         ::poll(fds.data(), fds.size(), slice);
         Pump();
-    }
-    return true;
+    });
 }
 
 }  // namespace tagloom::devtools

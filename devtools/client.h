@@ -16,6 +16,11 @@
 
 namespace tagloom::devtools {
 
+// Calls `step` with how long it may wait (a short slice) until `done` holds or the time is
+// up; says whether it holds. The loops of tests and benchmarks.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds,
+               const std::function<void(int slice)>& step);
+
 class DevToolsClient {
   public:
     static std::unique_ptr<DevToolsClient> Start(const BrowserOptions& options, std::string& error);

@@ -4,32 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
+
+#include "base/program_file.h"
 
 namespace tagloom::preview {
 
 std::optional<std::string> FindProgram(const std::string& program) {
-    if (program.empty()) {
-        return std::nullopt;
-    }
-    if (program.find('/') != std::string::npos) {
-        return ::access(program.c_str(), X_OK) == 0 ? std::optional(program) : std::nullopt;
-    }
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        std::size_t colon = folders.find(':');
-        std::string folder(folders.substr(0, colon));
-        std::string candidate = (folder.empty() ? "." : folder) + "/" + program;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-        if (colon == std::string_view::npos) {
-            return std::nullopt;
-        }
-        folders.remove_prefix(colon + 1);
-    }
+    std::string file = FindProgramFile(program);
+    return file.empty() ? std::nullopt : std::optional(file);
 }
 
 std::optional<std::string> FindDefaultBrowser() {
@@ -140,16 +122,7 @@ bool Preview::PollOnce(int milliseconds, int extra) {
 }
 
 bool Preview::PumpUntil(const std::function<bool()>& done, int milliseconds) {
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        PollOnce(static_cast<int>(std::min<long long>(left.count(), 50)));
-    }
-    return true;
+    return devtools::PumpUntil(done, milliseconds, [this](int slice) { PollOnce(slice); });
 }
 
 }  // namespace tagloom::preview

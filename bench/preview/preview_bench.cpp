@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,18 +68,28 @@ void Save(const std::string& path, int number) {
     ::rename(temporary.c_str(), path.c_str());
 }
 
-void Report(benchmark::State& state, std::vector<double> ms) {
-    if (ms.empty()) {
-        return;
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Runs one measured save per iteration (`save` gives its milliseconds, or nothing when it
+// was not seen) and reports the median, the 90th percentile and the longest.
+void Measure(benchmark::State& state, const std::function<std::optional<double>(int)>& save) {
+    std::vector<double> ms;
+    int number = 0;
+    for (auto _ : state) {
+        std::optional<double> elapsed = save(++number);
+        if (!elapsed) {
+            state.SkipWithError("a save was not shown");
+            return;
+        }
+        ms.push_back(*elapsed);
+        state.SetIterationTime(*elapsed / 1000);
     }
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
     state.counters["max_ms"] = ms.back();
-}
-
-double Since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 void BM_SaveToLoad(benchmark::State& state) {
@@ -101,21 +113,15 @@ void BM_SaveToLoad(benchmark::State& state) {
         state.SkipWithError(("cannot show the page in the browser: " + error).c_str());
         return;
     }
-    std::vector<double> ms;
-    int number = 0;
-    for (auto _ : state) {
+    Measure(state, [&](int number) -> std::optional<double> {
         int before = reloads;
-        Save(page, ++number);
+        Save(page, number);
         Clock::time_point written = Clock::now();
         if (!shown->PumpUntil([&] { return reloads > before; }, kPatience)) {
-            state.SkipWithError("a save was not reloaded");
-            return;
+            return std::nullopt;
         }
-        double elapsed = Since(written);
-        ms.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1000);
-    }
-    Report(state, ms);
+        return Since(written);
+    });
 }
 BENCHMARK(BM_SaveToLoad)->Iterations(kSaves)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -135,22 +141,16 @@ void BM_ReloadOverThePipe(benchmark::State& state) {
         state.SkipWithError(("cannot show the page in the browser: " + error).c_str());
         return;
     }
-    std::vector<double> ms;
-    int number = 0;
-    for (auto _ : state) {
+    Measure(state, [&](int number) -> std::optional<double> {
         int before = loads;
-        Save(page, ++number);
+        Save(page, number);
         Clock::time_point asked = Clock::now();
         client->Reload();
         if (!client->PumpUntil([&] { return loads > before; }, kPatience)) {
-            state.SkipWithError("a reload did not load");
-            return;
+            return std::nullopt;
         }
-        double elapsed = Since(asked);
-        ms.push_back(elapsed);
-        state.SetIterationTime(elapsed / 1000);
-    }
-    Report(state, ms);
+        return Since(asked);
+    });
 }
 BENCHMARK(BM_ReloadOverThePipe)->Iterations(kSaves)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "tests/support/real_browser.h"
 #include "app/program.h"
 #include "app/viewer_commands.h"
 #include "tests/app/scenario.h"
@@ -23,11 +24,6 @@ constexpr int kSwitchTo = 116;
 constexpr int kSource = 127;
 constexpr int kExtract = 126;
 
-std::string TestBrowser() {
-    const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
-    return chosen != nullptr ? chosen : "/usr/bin/chromium";
-}
-
 class RealBrowser : public Scenario {
   protected:
     void SetUp() override {
@@ -37,7 +33,7 @@ class RealBrowser : public Scenario {
         options.Headless = true;
         options.ShowOutput = std::getenv("TAGLOOM_BROWSER_OUTPUT") != nullptr;
         win::RegisterViewerBridge(options);
-        State().Viewer.ViewerPathname = TestBrowser();
+        State().Viewer.ViewerPathname = tagloom::test::RealBrowserProgram();
     }
 
     void Press(int id) { win::SendMessage(win::GetDlgItem(Main(), id), win::BM_CLICK, 0, 0); }
@@ -106,7 +102,7 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
 
     EXPECT_EQ(proposed, url);
     EXPECT_EQ(AnchorPairs(), (Pairs{{url + "#x y", "X"}, {url + "#z", "Z"}}));
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", TestBrowser(), kNotice},
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
                                   {"Anchors extracted", "    2", kNotice}}));
 }
 
@@ -129,8 +125,8 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     WaitUntilShown(url);
     User().Then([&] { EXPECT_NE(Bridge()->Client().Process().Pid(), first); });
     RunLoop();
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", TestBrowser(), kNotice},
-                                  {"Viewer loaded:", TestBrowser(), kNotice}}));
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
+                                  {"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice}}));
 }
 
 TEST_F(RealBrowser, ABrowserThatIsNotInstalledIsNotFound) {

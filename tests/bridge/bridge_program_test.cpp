@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/real_browser.h"
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/exec.h"
@@ -23,11 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-
-std::string TestBrowser() {
-    const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
-    return chosen != nullptr ? chosen : "/usr/bin/chromium";
-}
 
 std::string ScratchDir() {
     std::string pattern = (fs::temp_directory_path() / "bridge-program-XXXXXX").string();
@@ -66,8 +62,8 @@ class BridgeProgram : public ::testing::Test {
         return true;
     }
     HWND StartBrowser() {
-        EXPECT_EQ(WinExec(TestBrowser(), SW_SHOWNOACTIVATE), 33u)
-            << "cannot start " << TestBrowser()
+        EXPECT_EQ(WinExec(tagloom::test::RealBrowserProgram(), SW_SHOWNOACTIVATE), 33u)
+            << "cannot start " << tagloom::test::RealBrowserProgram()
             << " (scripts/deps test installs chromium; TAGLOOM_TEST_BROWSER names another)";
         HWND frame = GetTopWindow(GetDesktopWindow());
         EXPECT_NE(FindViewerBridge(frame), nullptr);
@@ -84,7 +80,7 @@ class BridgeProgram : public ::testing::Test {
 
 TEST_F(BridgeProgram, WindowsOfTheBrowsersModuleWithItsIconAndAddress) {
     HWND frame = StartBrowser();
-    EXPECT_EQ(GetModuleFileName(GetWindowWord(frame, GWW_HINSTANCE)), TestBrowser());
+    EXPECT_EQ(GetModuleFileName(GetWindowWord(frame, GWW_HINSTANCE)), tagloom::test::RealBrowserProgram());
     EXPECT_NE(GetClassWord(frame, GCW_HICON), 0u);
     ASSERT_TRUE(IsWindow(AddressBox(frame)));
 
@@ -116,7 +112,7 @@ TEST_F(BridgeProgram, ViewSourceHoldsTheBytesAndAnyCommandClosesIt) {
     std::string source = "<HTML>\r\n" + std::string(40000, 'x') + "\r\n<A NAME=end>E</A>";
     std::string page = dir_ + "/big.htm";
     WriteFile(page, source);
-    EXPECT_EQ(WinExec(TestBrowser() + " " + page, SW_SHOW), 33u);  // the tail is an address
+    EXPECT_EQ(WinExec(tagloom::test::RealBrowserProgram() + " " + page, SW_SHOW), 33u);  // the tail is an address
     HWND frame = GetTopWindow(GetDesktopWindow());
     ASSERT_TRUE(PumpUntil([&] { return GetWindowText(AddressBox(frame)) == "file://" + page; }));
     for (int closer : {IDCANCEL, IDOK}) {

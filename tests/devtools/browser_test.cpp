@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/real_browser.h"
 #include "devtools/client.h"
 
 namespace tagloom::devtools {
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-
-std::string TestBrowser() {
-    if (const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER")) {
-        return chosen;
-    }
-    return "chromium";
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -60,7 +54,7 @@ class RealBrowser : public ::testing::Test {
     // Starts the headless browser and waits for its page.
     void StartBrowser() {
         BrowserOptions options;
-        options.Program = TestBrowser();
+        options.Program = tagloom::test::RealBrowserProgram();
         options.Headless = true;
         options.ShowOutput = std::getenv("TAGLOOM_BROWSER_OUTPUT") != nullptr;
         std::string error;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/real_browser.h"
 #include "tests/cli/run_tagloom.h"
 #include "tests/support/scratch.h"
 
@@ -24,11 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-
-std::string TestBrowser() {
-    const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
-    return chosen != nullptr ? chosen : "/usr/bin/chromium";
-}
 
 bool ProcessGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
@@ -121,7 +117,7 @@ class PreviewCommand : public ScratchTest {
     void SetUp() override {
         std::string pidFile = PathOf("browser.pid");
         wrapper = Make("headless-browser", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec '" +
-                                               TestBrowser() + "' --headless \"$@\"\n");
+                                               tagloom::test::RealBrowserProgram() + "' --headless \"$@\"\n");
         ::chmod(wrapper.c_str(), 0755);
         page = Make("page.htm", "<link rel=stylesheet href=style.css><p>first");
         Make("style.css", "p {}");
@@ -195,10 +191,10 @@ TEST_F(PreviewCommand, ErrorsAreToldAndNoBrowserIsLeft) {
          2,
          "tagloom: cannot open missing.htm (No such file or directory)\n"},
         {{"preview", "--browser", wrapper, "."}, {}, 2, "tagloom: not a file: .\n"},
-        {{"preview", "--browser", "true", "page.htm"},
+        {{"preview", "--browser", "/bin/true", "page.htm"},
          {},
          2,
-         "tagloom: /usr/bin/true ended before it showed a page: is it a Chromium-family "
+         "tagloom: /bin/true ended before it showed a page: is it a Chromium-family "
          "browser?\n"},
         {{"preview"}, {}, 1, "tagloom: no input file\n"},
         {{"preview", "-o", "x", "page.htm"}, {}, 1, "tagloom: unknown option '-o'\n"},

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/real_browser.h"
 #include "preview/preview.h"
 #include "tests/support/scratch.h"
 
@@ -19,11 +20,6 @@ namespace fs = std::filesystem;
 using tagloom::test::ScratchTest;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-
-std::string TestBrowser() {
-    const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
-    return chosen != nullptr ? chosen : "chromium";
-}
 
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -71,7 +67,7 @@ class Following : public ScratchTest {
         page = Make("page.htm", Page("first"));
         other = Make("other.htm", "<p>other");
         devtools::BrowserOptions options;
-        options.Program = TestBrowser();
+        options.Program = tagloom::test::RealBrowserProgram();
         options.Headless = true;
         options.ShowOutput = std::getenv("TAGLOOM_BROWSER_OUTPUT") != nullptr;
         std::string error;
