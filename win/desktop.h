@@ -59,6 +59,8 @@ struct WindowRecord {
     std::size_t Limit = 30000;
     // Static icon controls.
     HICON Icon = 0;
+    // Check boxes: BST_CHECKED or BST_UNCHECKED.
+    WPARAM Check = BST_UNCHECKED;
     // Painting: what was drawn in the last paint, and whether a paint is due.
     std::vector<PaintOp> Painted;
     bool Invalid = false;
