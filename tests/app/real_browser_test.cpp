@@ -11,6 +11,7 @@
 #include "app/viewer_commands.h"
 #include "tests/app/scenario.h"
 #include "win/api.h"
+#include "win/desktop.h"
 #include "win/dialog.h"
 #include "win/viewer_bridge/bridge_program.h"
 
@@ -23,6 +24,7 @@ constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is
 constexpr int kSwitchTo = 116;
 constexpr int kSource = 127;
 constexpr int kExtract = 126;
+constexpr int kAutoLink = 104;
 
 class RealBrowser : public Scenario {
   protected:
@@ -104,6 +106,40 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
     EXPECT_EQ(AnchorPairs(), (Pairs{{url + "#x y", "X"}, {url + "#z", "Z"}}));
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
                                   {"Anchors extracted", "    2", kNotice}}));
+}
+
+TEST_F(RealBrowser, AutoLinkOverTheShownFileShowsTheResultAtOnce) {
+    std::string path = Write("page.htm", "<P>See HTML.</P>\r\n");
+    std::string url = "file://" + path;
+    State().File.SetFromPath(path);
+    User().Then([this] { Press(kSwitchTo); });
+    WaitUntilShown(url);
+    AddAnchors({{"terms.htm#HTML", "HTML"}});
+    User().ChooseFile(path);
+    User().ChooseFile(path);
+    User().Enter("(see)");
+    User().Then([this] { Press(kAutoLink); });
+    // Nobody asks the browser to reload: the page follows its file.
+    std::string links;
+    bool asked = false;
+    User().WaitFor(
+        [&] {
+            if (!asked && Bridge() != nullptr) {
+                asked = true;
+                Bridge()->Client().Evaluate(tagloom::devtools::kFirstTab,
+                                            "String(document.links.length)",
+                                            [&](const tagloom::devtools::BrowserResult& r) {
+                                                links = r.Text;
+                                                asked = false;
+                                            });
+                win::Desktop::Current().DescriptorsChanged();
+            }
+            return links == "1";
+        },
+        kPatience, "the page with its new link");
+    RunLoop();
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
+                                  {"Links added:", "    1", kNotice}}));
 }
 
 TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {

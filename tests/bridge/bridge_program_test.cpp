@@ -14,6 +14,7 @@
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/exec.h"
+#include "win/profile.h"
 #include "win/headless/headless.h"
 #include "win/viewer_bridge/bridge_program.h"
 #include "win/viewer_bridge/browser_icon.h"
@@ -148,6 +149,69 @@ TEST_F(BridgeProgram, ClosingTheWindowEndsTheBrowserAndTheBrowsersEndTheWindows)
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }));
     EXPECT_EQ(FindWindow(nullptr, kBridgeOpenLocationCaption), 0u);  // its dialogs went too
     EXPECT_FALSE(desk_.Desk().HasDescriptorSources());
+}
+
+TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
+    ViewerBridgeOptions options;
+    options.Headless = true;
+    options.SettingsFile = dir_ + "/settings.ini";
+    RegisterViewerBridge(options);
+    std::string page = dir_ + "/p.htm";
+    // The page counts its own loads in its tab's session storage, which a reload keeps.
+    auto save = [&](const std::string& text) {
+        WriteFile(page + ".new",
+                  "<script>sessionStorage.n = Number(sessionStorage.n || 0) + 1</script><p>" + text);
+        ASSERT_EQ(::rename((page + ".new").c_str(), page.c_str()), 0);
+    };
+    save("first");
+    HWND frame = StartBrowser();
+    ViewerBridge* bridge = FindViewerBridge(frame);
+    HWND box = GetDlgItem(frame, kBridgeReloadOnChangeId);
+    ASSERT_EQ(box, bridge->ReloadOnChangeBox());
+    EXPECT_EQ(GetWindowText(box), kBridgeReloadOnChangeCaption);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+    auto shows = [&](const std::string& loads, const std::string& text) {
+        std::string now;
+        return PumpUntil([&] {
+                   std::optional<tagloom::devtools::BrowserResult> result;
+                   bridge->Client().Evaluate(
+                       tagloom::devtools::kFirstTab, "sessionStorage.n + ' ' + document.body.textContent",
+                       [&](const tagloom::devtools::BrowserResult& r) { result = r; });
+                   desk_.Desk().DescriptorsChanged();
+                   PumpUntil([&] { return result.has_value(); });
+                   now = result ? result->Text : "";
+                   return now == loads + " " + text;
+               }) ||
+               (ADD_FAILURE() << "shows " << now << ", not " << loads << " " << text, false);
+    };
+    bridge->Client().Navigate(page);
+    ASSERT_TRUE(shows("1", "first"));
+    save("second");
+    EXPECT_TRUE(shows("2", "second"));
+
+    SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+    EXPECT_EQ(GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "", 8,
+                                      options.SettingsFile),
+              "0");
+    // Unchecked, a save waits for the program's own reload.
+    save("third");
+    Command(frame, kBridgeReload);
+    EXPECT_TRUE(shows("3", "third"));
+    SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "", 8,
+                                      options.SettingsFile),
+              "1");
+    save("fourth");
+    EXPECT_TRUE(shows("4", "fourth"));
+
+    // The next browser's box starts as it was left.
+    SendMessage(box, BM_CLICK, 0, 0);
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !desk_.Desk().HasDescriptorSources(); }));
+    frame = StartBrowser();
+    EXPECT_EQ(SendMessage(GetDlgItem(frame, kBridgeReloadOnChangeId), BM_GETCHECK, 0, 0),
+              static_cast<LRESULT>(BST_UNCHECKED));
 }
 
 TEST_F(BridgeProgram, OnlyItsOwnWindowsAreBridges) {
