@@ -1,5 +1,6 @@
 #include "app/command_handlers.h"
 #include "app/main_window.h"
+#include "tagloom_version.h"
 #include "win/api.h"
 
 namespace tagloom {
@@ -8,7 +9,7 @@ void ShowAbout(Program& program) {
     win::DialogBox(program.Instance, AboutDialogTemplate(), program.MainWindow,
                    [](win::HWND dlg, win::UINT msg, win::WPARAM wParam, win::LPARAM) -> bool {
                        if (msg == win::WM_INITDIALOG) {
-                           win::SetDlgItemInt(dlg, kAboutYearId, 1996, false);
+                           win::SetDlgItemInt(dlg, kAboutYearId, kVersionMajor, false);
                            return true;
                        }
                        if (msg == win::WM_COMMAND && (win::LOWORD(wParam) == win::IDOK ||

@@ -11,9 +11,9 @@ void UpdateCountLabel(const Program& program) {
                        static_cast<win::UINT>(program.Anchors.Count()), false);
 }
 
-void ReportListFull(const Program& program) {
-    ShowError(program,
-              kAnchorListFullCaption, CountText(program.Anchors.Count()));
+void FinishAppending(const Program& program, const Outcome& told) {
+    Show(program, told);
+    UpdateCountLabel(program);
 }
 
 void DeleteAnchors(Program& program) {
@@ -23,7 +23,7 @@ void DeleteAnchors(Program& program) {
 
 void SortAnchorList(Program& program) {
     program.Anchors.SortUnique();
-    ShowNotice(program, kAnchorListSortedCaption);
+    Show(program, kAnchorListSortedCaption);
     UpdateCountLabel(program);
 }
 

@@ -2,11 +2,12 @@
 // Helpers of the commands that fill the anchor list.
 
 #include "app/program.h"
+#include "ops/outcome.h"
 
 namespace tagloom {
 
-// Says once, with a stop icon, that the list is full and further anchors were not added.
-// Commands call it when an append (or an engine) met the limit.
-void ReportListFull(const Program& program);
+// The end of every command that appended to the list: what the operation told (the
+// list-full message when the list refused some), then the Count label.
+void FinishAppending(const Program& program, const Outcome& told);
 
 }  // namespace tagloom

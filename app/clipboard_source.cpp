@@ -1,6 +1,5 @@
 #include "app/clipboard_source.h"
 
-#include "anchors/messages.h"
 #include "app/messages.h"
 #include "win/clipboard.h"
 
@@ -22,10 +21,10 @@ bool PutTextOnClipboard(const Program& program, std::string_view text) {
         case win::PutResult::Done:
             return true;
         case win::PutResult::NoMemory:
-            ShowError(program, kInsufficientMemoryCaption, "", Owner::Main);
+            Show(program, kInsufficientMemoryCaption);
             return false;
         case win::PutResult::NotOpened:
-            ShowError(program, kCouldNotOpenClipboardCaption);
+            Show(program, kCouldNotOpenClipboardCaption);
             return false;
     }
     return false;

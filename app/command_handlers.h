@@ -8,40 +8,40 @@
 namespace tagloom {
 
 // app/harvest_commands.cpp
-void HarvestFileAnchors(Program& program);  // 101 "< A&nchors"
+void HarvestFileAnchors(Program& program);  // "< A&nchors"
 // app/anchor_list_commands.cpp
-void SortAnchorList(Program& program);  // 124 "S&ort"
-void DeleteAnchors(Program& program);   // 129 "&Delete"
+void SortAnchorList(Program& program);  // "S&ort"
+void DeleteAnchors(Program& program);   // "&Delete"
 // app/about.cpp
-void ShowAbout(Program& program);  // 120 "About"
+void ShowAbout(Program& program);  // "About"
 
 // app/exchange_commands.cpp
-void SaveAnchorFile(Program& program);       // 102 "< &Save"
-void LoadAnchorFile(Program& program);       // 103 "&Load >"
-void CopyAnchors(Program& program);          // 106 "< &Copy"
-void PasteAnchors(Program& program);         // 113 "&Paste >"
-void WriteAnchorListPage(Program& program);  // 123 "To HT&ML >"
+void SaveAnchorFile(Program& program);       // "< &Save"
+void LoadAnchorFile(Program& program);       // "&Load >"
+void CopyAnchors(Program& program);          // "< &Copy"
+void PasteAnchors(Program& program);         // "&Paste >"
+void WriteAnchorListPage(Program& program);  // "To HT&ML >"
 // app/heading_commands.cpp
-void HarvestHeadings(Program& program);  // 115 "< &Headings"
+void HarvestHeadings(Program& program);  // "< &Headings"
 
 // app/rewrite_commands.cpp
-void AutoLink(Program& program);        // 104 "Auto&link }"
-void AutoAnchor(Program& program);      // 105 "Auto&anchor }"
-void AnchorHeadings(Program& program);  // 117 "Anchor h&eadings"
+void AutoLink(Program& program);        // "Auto&link }"
+void AutoAnchor(Program& program);      // "Auto&anchor }"
+void AnchorHeadings(Program& program);  // "Anchor h&eadings"
 
 // app/convert_commands.cpp
-void ConvertIndentedOutline(Program& program);  // 110 "&Indented >"
-void ConvertIndex(Program& program);            // 118 "I&ndex >"
-void ConvertThesaurus(Program& program);        // 121 "&Thesaurus >"
+void ConvertIndentedOutline(Program& program);  // "&Indented >"
+void ConvertIndex(Program& program);            // "I&ndex >"
+void ConvertThesaurus(Program& program);        // "&Thesaurus >"
 
 // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
-void SwitchToViewer(Program& program);           // 116 "< Switch To&/"
-void ViewSourceInViewer(Program& program);       // 127 "< Sou&rce"
-void ViewerSetupDialog(Program& program);        // 128 "Set&up"
-void ExtractClipboardAnchors(Program& program);  // 126 " Extract >"
+void SwitchToViewer(Program& program);           // "< Switch To&/"
+void ViewSourceInViewer(Program& program);       // "< Sou&rce"
+void ViewerSetupDialog(Program& program);        // "Set&up"
+void ExtractClipboardAnchors(Program& program);  // " Extract >"
 // app/notepad_commands.cpp
-void ViewAnchorsInNotepad(Program& program);  // 107 " &View >"
-void ShowHelp(Program& program);              // 108 "&Help"
-void ViewFileInNotepad(Program& program);     // 109 "Vie&w >"
+void ViewAnchorsInNotepad(Program& program);  // " &View >"
+void ShowHelp(Program& program);              // "&Help"
+void ViewFileInNotepad(Program& program);     // "Vie&w >"
 
 }  // namespace tagloom

@@ -8,48 +8,48 @@ namespace tagloom {
 
 namespace {
 
-// Every button of the main window, by control id. To add a command: write its handler,
-// void Name(Program&), in the handler file given in app/command_handlers.h, and put its
-// name in place of nullptr in its row here. Rows are grouped by handler file, one row a
-// line, so each file's rows change without touching the others'.
-constexpr std::array<Command, 23> kCommands{{
+// Every button of the main window, by control id. To add a command: give its button an
+// id in app/control_ids.h, write its handler, void Name(Program&), in the handler file
+// given in app/command_handlers.h, and add its row here. Rows are grouped by handler
+// file, one row a line, so each file's rows change without touching the others'.
+constexpr auto kCommands = std::to_array<Command>({
     // app/harvest_commands.cpp, app/anchor_list_commands.cpp, app/about.cpp
-    {101, HarvestFileAnchors},
-    {124, SortAnchorList},
-    {129, DeleteAnchors},
-    {120, ShowAbout},
+    {kAnchorsButtonId, HarvestFileAnchors},
+    {kSortButtonId, SortAnchorList},
+    {kDeleteButtonId, DeleteAnchors},
+    {kAboutButtonId, ShowAbout},
 
     // app/exchange_commands.cpp
-    {102, SaveAnchorFile},
-    {103, LoadAnchorFile},
-    {106, CopyAnchors},
-    {113, PasteAnchors},
-    {123, WriteAnchorListPage},
+    {kSaveButtonId, SaveAnchorFile},
+    {kLoadButtonId, LoadAnchorFile},
+    {kCopyButtonId, CopyAnchors},
+    {kPasteButtonId, PasteAnchors},
+    {kToHtmlButtonId, WriteAnchorListPage},
 
     // app/heading_commands.cpp
-    {115, HarvestHeadings},
+    {kHeadingsButtonId, HarvestHeadings},
 
     // app/rewrite_commands.cpp
-    {104, AutoLink},
-    {105, AutoAnchor},
-    {117, AnchorHeadings},
+    {kAutolinkButtonId, AutoLink},
+    {kAutoanchorButtonId, AutoAnchor},
+    {kAnchorHeadingsButtonId, AnchorHeadings},
 
     // app/convert_commands.cpp
-    {110, ConvertIndentedOutline},
-    {118, ConvertIndex},
-    {121, ConvertThesaurus},
+    {kIndentedButtonId, ConvertIndentedOutline},
+    {kIndexButtonId, ConvertIndex},
+    {kThesaurusButtonId, ConvertThesaurus},
 
     // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
-    {116, SwitchToViewer},
-    {127, ViewSourceInViewer},
-    {128, ViewerSetupDialog},
-    {126, ExtractClipboardAnchors},
+    {kSwitchToButtonId, SwitchToViewer},
+    {kSourceButtonId, ViewSourceInViewer},
+    {kSetupButtonId, ViewerSetupDialog},
+    {kExtractButtonId, ExtractClipboardAnchors},
 
     // app/notepad_commands.cpp
-    {107, ViewAnchorsInNotepad},
-    {108, ShowHelp},
-    {109, ViewFileInNotepad},
-}};
+    {kViewAnchorsButtonId, ViewAnchorsInNotepad},
+    {kHelpButtonId, ShowHelp},
+    {kViewFileButtonId, ViewFileInNotepad},
+});
 
 }  // namespace
 
@@ -60,9 +60,7 @@ std::span<const Command> CommandTable() {
 void RunCommand(Program& program, std::uint16_t id) {
     for (const Command& command : kCommands) {
         if (command.Id == id) {
-            if (command.Handler != nullptr) {
-                command.Handler(program);
-            }
+            command.Handler(program);
             return;
         }
     }

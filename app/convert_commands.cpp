@@ -6,12 +6,8 @@
 #include "app/file_choice.h"
 #include "app/messages.h"
 #include "base/bytes.h"
-#include "convert/index.h"
-#include "convert/messages.h"
 #include "convert/options.h"
-#include "convert/outline.h"
-#include "convert/thesaurus_page.h"
-#include "rewrite/messages.h"
+#include "ops/convert.h"
 
 namespace tagloom {
 
@@ -86,7 +82,7 @@ bool RunIndexOptions(Program& program) {
 // What the outline and index commands share: the source loaded whole, the output file
 // chosen, the options confirmed, the file written and the outcome said.
 void ConvertDocument(Program& program, bool (*confirm)(Program&),
-                     const std::function<bool(const DocumentBuffer&, const std::string&)>& write) {
+                     const std::function<Outcome(const DocumentBuffer&, Destination&)>& convert) {
     program.File.Name = "*";
     std::optional<DocumentBuffer> document = LoadDocument(program);
     if (!document) {
@@ -96,13 +92,8 @@ void ConvertDocument(Program& program, bool (*confirm)(Program&),
     if (!ChooseFile(program, FileChoice::Save) || !confirm(program)) {
         return;
     }
-    // The outcome is known only once the last of the buffer is written out and the file
-    // closed, so the message comes after that.
-    if (write(*document, program.File.Path)) {
-        ShowNotice(program, kFileConverted, program.File.Path);
-    } else {
-        ShowError(program, kCouldNotCreateFile, program.File.Path);
-    }
+    FileDestination to(program.File.Path);
+    Show(program, convert(*document, to));
 }
 
 }  // namespace
@@ -157,18 +148,16 @@ const win::DialogTemplate& IndexDialogTemplate() {
 }
 
 void ConvertIndentedOutline(Program& program) {
-    ConvertDocument(
-        program, RunOutlineOptions, [&](const DocumentBuffer& document, const std::string& path) {
-            return ConvertIndentedOutlineToFile(document, program.Options.HeadLevels, path);
-        });
+    ConvertDocument(program, RunOutlineOptions, [&](const DocumentBuffer& outline, Destination& to) {
+        return ops::ConvertOutlineTo(outline, program.Options.HeadLevels, to);
+    });
 }
 
 void ConvertIndex(Program& program) {
-    ConvertDocument(program, RunIndexOptions,
-                    [&](const DocumentBuffer& document, const std::string& path) {
-                        IndexOptions options{program.Options.UrlTag, program.Options.HeadLevels};
-                        return ConvertIndexToFile(document, options, path);
-                    });
+    ConvertDocument(program, RunIndexOptions, [&](const DocumentBuffer& index, Destination& to) {
+        IndexOptions options{program.Options.UrlTag, program.Options.HeadLevels};
+        return ops::ConvertIndexTo(index, options, to);
+    });
 }
 
 void ConvertThesaurus(Program& program) {
@@ -176,9 +165,9 @@ void ConvertThesaurus(Program& program) {
     if (!ChooseFile(program, FileChoice::Open)) {
         return;
     }
-    ThesaurusInput input(program.File.Path);
+    ops::ThesaurusInput input(program.File.Path);
     if (!input.Opened()) {
-        ShowError(program, kCouldNotOpenInputFile, program.File.Path);
+        Show(program, kCouldNotOpenInputFile, program.File.Path);
         return;
     }
     if (!ChooseFile(program, FileChoice::Save)) {
@@ -186,10 +175,7 @@ void ConvertThesaurus(Program& program) {
     }
     // A failure once both files are open ends this command only, naming the file and the
     // error number; the program and its anchor list go on.
-    ThesaurusResult result = ConvertThesaurusFile(input, program.File.Path);
-    if (result.Outcome != ThesaurusOutcome::Converted) {
-        ShowError(program, ThesaurusFailureCaption(result.Outcome), result.Path);
-    }
+    Show(program, ops::ConvertThesaurusFile(input, program.File.Path));
 }
 
 }  // namespace tagloom

@@ -1,8 +1,6 @@
 #include "app/exchange_commands.h"
 
 #include "anchors/exchange.h"
-#include "anchors/list_page.h"
-#include "anchors/messages.h"
 #include "app/anchor_list_commands.h"
 #include "app/clipboard_source.h"
 #include "app/command_handlers.h"
@@ -10,30 +8,14 @@
 #include "app/messages.h"
 #include "base/byte_source.h"
 #include "base/sink.h"
+#include "ops/anchor_files.h"
 #include "win/clipboard.h"
 
 namespace tagloom {
 
-namespace {
-
-// Writes the list to the chosen file, created anew. The file is closed before the
-// message so that a failure of the last buffer's write is reported too.
-void WriteListFile(const Program& program, std::string_view doneCaption,
-                   void (*writer)(const AnchorList&, Sink&)) {
-    FileSink file(program.File.Path);
-    writer(program.Anchors, file);
-    if (file.Close()) {
-        ShowNotice(program, doneCaption, program.File.Path);
-    } else {
-        ShowError(program, kErrorCreatingFileCaption, program.File.Path);
-    }
-}
-
-}  // namespace
-
 bool PutAnchorsOnClipboard(const Program& program) {
     if (!FitsOnClipboard(program.Anchors)) {
-        ShowError(program, kClipboardTooLongCaption, {}, Owner::Main);
+        Show(program, kClipboardTooLongCaption);
         return false;
     }
     StringSink records;
@@ -41,19 +23,13 @@ bool PutAnchorsOnClipboard(const Program& program) {
     return PutTextOnClipboard(program, records.Bytes);
 }
 
-void FinishAppending(const Program& program, const AppendTally& tally) {
-    if (tally.ListFull()) {
-        ReportListFull(program);
-    }
-    UpdateCountLabel(program);
-}
-
 void SaveAnchorFile(Program& program) {
     program.File.Ext = kAnchorFileExt;
     if (!ChooseFile(program, FileChoice::Save)) {
         return;
     }
-    WriteListFile(program, kAnchorsSavedCaption, WriteAnchorText);
+    FileDestination to(program.File.Path);
+    Show(program, ops::SaveAnchorList(program.Anchors, to));
 }
 
 void LoadAnchorFile(Program& program) {
@@ -61,27 +37,27 @@ void LoadAnchorFile(Program& program) {
     if (!ChooseFile(program, FileChoice::Open)) {
         return;
     }
-    AppendTally tally;
+    Outcome told;
     {
         FileSource source(program.File.Path);
-        tally = ParseAnchorText(source, program.Anchors);
+        told = ops::LoadAnchorRecords(source, program.Anchors);
     }
-    FinishAppending(program, tally);
+    FinishAppending(program, told);
 }
 
 void CopyAnchors(Program& program) {
     if (PutAnchorsOnClipboard(program)) {
-        ShowNotice(program, kAnchorsCopiedCaption, {}, Owner::Main);
+        Show(program, kAnchorsCopiedCaption);
     }
 }
 
 void PasteAnchors(Program& program) {
-    AppendTally tally;
+    Outcome told;
     {
         ClipboardSource source(program.MainWindow);
-        tally = ParseAnchorText(source, program.Anchors);
+        told = ops::LoadAnchorRecords(source, program.Anchors);
     }
-    FinishAppending(program, tally);
+    FinishAppending(program, told);
 }
 
 void WriteAnchorListPage(Program& program) {
@@ -90,7 +66,8 @@ void WriteAnchorListPage(Program& program) {
     if (!ChooseFile(program, FileChoice::Save)) {
         return;
     }
-    WriteListFile(program, kHtmlFileCreatedCaption, WriteAnchorListPage);
+    FileDestination to(program.File.Path);
+    Show(program, ops::WriteListPage(program.Anchors, to));
 }
 
 }  // namespace tagloom

@@ -1,7 +1,6 @@
 #pragma once
 // What the commands that move the anchor list in and out share with the rest of the shell.
 
-#include "anchors/append_tally.h"
 #include "app/program.h"
 
 namespace tagloom {
@@ -11,9 +10,5 @@ namespace tagloom {
 // held by another program is reported here, the clipboard keeps what it held, and the
 // result is false.
 bool PutAnchorsOnClipboard(const Program& program);
-
-// The end of every command that appended records: the list-full message when the list
-// refused some, then the Count label.
-void FinishAppending(const Program& program, const AppendTally& tally);
 
 }  // namespace tagloom

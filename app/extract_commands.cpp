@@ -4,9 +4,9 @@
 #include "app/anchor_list_commands.h"
 #include "app/clipboard_source.h"
 #include "app/command_handlers.h"
-#include "app/harvest_commands.h"
 #include "app/messages.h"
 #include "app/viewer_commands.h"
+#include "ops/anchor_files.h"
 #include "win/clipboard.h"
 #include "win/dialog.h"
 
@@ -40,12 +40,12 @@ void ExtractClipboardAnchors(Program& program) {
     if (!PutTextOnClipboard(program, page)) {
         return;
     }
-    HarvestResult result;
+    Outcome told;
     {
         ClipboardSource source(program.MainWindow);
-        result = HarvestAnchors(source, prefix, program.Anchors);
+        told = ops::CollectAnchors(source, prefix, program.Anchors);
     }
-    ReportHarvest(program, result);
+    Show(program, told);
     UpdateCountLabel(program);
 }
 

@@ -37,13 +37,13 @@ std::optional<DocumentBuffer> LoadDocument(Program& program) {
         case LoadResult::Loaded:
             return buffer;
         case LoadResult::CannotOpen:
-            ShowError(program, "Could not open file:", program.File.Path);
+            Show(program, kCouldNotOpenFileCaption, program.File.Path);
             return std::nullopt;
         case LoadResult::TooLarge:
-            ShowError(program, kFileTooLargeCaption, program.File.Path);
+            Show(program, kFileTooLargeCaption, program.File.Path);
             return std::nullopt;
         case LoadResult::NoMemory:
-            ShowError(program, kNoMemoryForFileCaption, program.File.Path);
+            Show(program, kNoMemoryForFileCaption, program.File.Path);
             return std::nullopt;
     }
     return std::nullopt;

@@ -1,13 +1,14 @@
 #include <optional>
 #include <string>
 
+#include "app/anchor_list_commands.h"
 #include "app/command_handlers.h"
-#include "app/exchange_commands.h"
 #include "app/file_choice.h"
 #include "app/messages.h"
 #include "base/byte_source.h"
 #include "input/current_file.h"
 #include "input/headings.h"
+#include "ops/anchor_files.h"
 #include "win/dialog.h"
 
 namespace tagloom {
@@ -24,16 +25,15 @@ void HarvestHeadings(Program& program) {
     }
     std::optional<int> levels = ParseHeadingLevels(*entry);
     if (!levels) {
-        ShowError(program, kBadHeadingLevelsCaption, *entry, Owner::Main);
+        Show(program, kBadHeadingLevelsCaption, *entry);
         return;
     }
-    std::string prefix = HarvestPrefix(program.File);
-    AppendTally tally;
+    Outcome told;
     {
         FileSource source(program.File.Path);
-        tally = HarvestHeadings(source, prefix, *levels, program.Anchors);
+        told = ops::CollectHeadings(source, HarvestPrefix(program.File), *levels, program.Anchors);
     }
-    FinishAppending(program, tally);
+    FinishAppending(program, told);
 }
 
 }  // namespace tagloom

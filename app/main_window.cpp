@@ -2,6 +2,7 @@
 
 #include "app/command_table.h"
 #include "app/viewer_icon.h"
+#include "tagloom_version.h"
 #include "win/api.h"
 
 namespace tagloom {
@@ -13,8 +14,6 @@ using win::IconItem;
 using win::PushButton;
 using win::StaticText;
 
-constexpr int kVersion[3] = {1996, 6, 5};
-
 // Runs once while the main window is made, after its controls exist.
 void SetUpMainWindow(Program& program, win::HWND hwnd) {
     program.MainWindow = hwnd;
@@ -25,8 +24,8 @@ void SetUpMainWindow(Program& program, win::HWND hwnd) {
 }  // namespace
 
 std::string VersionText() {
-    return std::to_string(kVersion[0]) + "." + std::to_string(kVersion[1]) + "." +
-           std::to_string(kVersion[2]);
+    return std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) + "." +
+           std::to_string(kVersionPatch);
 }
 
 const win::DialogTemplate& MainWindowTemplate() {
@@ -47,42 +46,42 @@ const win::DialogTemplate& MainWindowTemplate() {
             IconItem("IconFile", 6, 17, 16, 16),
             GroupBox("Clipboard", 3, 55, 43, 105),
             GroupBox("Anchor List", 83, 3, 50, 117),
-            PushButton(103, "&Load >", 47, 11, 33, 14),
-            PushButton(102, "< &Save", 47, 28, 34, 14),
-            PushButton(113, "&Paste >", 48, 60, 32, 14),
-            PushButton(126, " Extract >", 48, 76, 32, 14),
-            PushButton(106, "< &Copy", 48, 92, 32, 14),
-            PushButton(127, "< Sou&rce", 48, 137, 32, 14),
+            PushButton(kLoadButtonId, "&Load >", 47, 11, 33, 14),
+            PushButton(kSaveButtonId, "< &Save", 47, 28, 34, 14),
+            PushButton(kPasteButtonId, "&Paste >", 48, 60, 32, 14),
+            PushButton(kExtractButtonId, " Extract >", 48, 76, 32, 14),
+            PushButton(kCopyButtonId, "< &Copy", 48, 92, 32, 14),
+            PushButton(kSourceButtonId, "< Sou&rce", 48, 137, 32, 14),
             IconItem("IconAnchor", 86, 16, 16, 16),
             StaticText(-1, "Count:", 87, 38, 35, 8),
             StaticText(kCountLabelId, "", 87, 50, 43, 10, win::SS_RIGHT),
-            PushButton(124, "S&ort", 94, 65, 29, 14),
-            PushButton(129, "&Delete", 94, 82, 29, 14),
+            PushButton(kSortButtonId, "S&ort", 94, 65, 29, 14),
+            PushButton(kDeleteButtonId, "&Delete", 94, 82, 29, 14),
             GroupBox("Viewer", 83, 125, 51, 35),
             win::BlackFrame(kViewerIconFrameId, "ViewerIcon", 86, 139, 16, 16),
-            PushButton(128, "Set&up", 107, 144, 24, 14),
+            PushButton(kSetupButtonId, "Set&up", 107, 144, 24, 14),
             GroupBox("Text file", 83, 163, 51, 53),
             IconItem("IconFile", 87, 176, 16, 16),
-            PushButton(107, " &View >", 136, 8, 30, 14),
-            PushButton(123, "To HT&ML >", 135, 29, 51, 14),
-            PushButton(105, "Auto&anchor }", 135, 46, 50, 14),
-            PushButton(104, "Auto&link }", 135, 63, 50, 14),
-            PushButton(115, "< &Headings", 135, 80, 50, 14),
-            PushButton(101, "< A&nchors", 135, 97, 50, 14),
-            PushButton(116, "< Switch To&/", 137, 136, 48, 14),
-            PushButton(110, "&Indented >", 137, 170, 49, 14),
-            PushButton(121, "&Thesaurus >", 137, 186, 49, 14),
-            PushButton(118, "I&ndex >", 137, 202, 49, 14),
+            PushButton(kViewAnchorsButtonId, " &View >", 136, 8, 30, 14),
+            PushButton(kToHtmlButtonId, "To HT&ML >", 135, 29, 51, 14),
+            PushButton(kAutoanchorButtonId, "Auto&anchor }", 135, 46, 50, 14),
+            PushButton(kAutolinkButtonId, "Auto&link }", 135, 63, 50, 14),
+            PushButton(kHeadingsButtonId, "< &Headings", 135, 80, 50, 14),
+            PushButton(kAnchorsButtonId, "< A&nchors", 135, 97, 50, 14),
+            PushButton(kSwitchToButtonId, "< Switch To&/", 137, 136, 48, 14),
+            PushButton(kIndentedButtonId, "&Indented >", 137, 170, 49, 14),
+            PushButton(kThesaurusButtonId, "&Thesaurus >", 137, 186, 49, 14),
+            PushButton(kIndexButtonId, "I&ndex >", 137, 202, 49, 14),
             IconItem("IconNotepad", 169, 7, 16, 16),
             GroupBox("HTML file", 188, 25, 63, 191),
             IconItem("IconFile", 191, 38, 16, 16),
-            PushButton(117, "Anchor h&eadings", 191, 130, 58, 13),
+            PushButton(kAnchorHeadingsButtonId, "Anchor h&eadings", 191, 130, 58, 13),
             StaticText(kStatusLabelId, "", 188, 219, 117, 10),
-            PushButton(109, "Vie&w >", 254, 202, 27, 14),
+            PushButton(kViewFileButtonId, "Vie&w >", 254, 202, 27, 14),
             IconItem("IconNotepad", 284, 201, 16, 16),
-            PushButton(108, "&Help", 3, 186, 24, 14),
+            PushButton(kHelpButtonId, "&Help", 3, 186, 24, 14),
             IconItem("IconHelp", 30, 186, 16, 16),
-            PushButton(120, "About", 3, 202, 24, 14),
+            PushButton(kAboutButtonId, "About", 3, 202, 24, 14),
             IconItem("IconClipboard", 6, 68, 16, 16),
         },
     };

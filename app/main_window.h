@@ -9,9 +9,8 @@
 namespace tagloom {
 
 inline constexpr const char* kMainWindowClass = "TagloomWindow";
-inline constexpr int kAboutYearId = 122;
 
-// "1996.6.5": the three numbers in decimal, joined by dots.
+// The program's version, "1996.6.5": the three numbers in decimal, joined by dots.
 std::string VersionText();
 
 const win::DialogTemplate& MainWindowTemplate();   // "TAGLOOMWINDOW"

@@ -1,6 +1,5 @@
 #include "app/messages.h"
 
-
 #include "win/api.h"
 
 namespace tagloom {
@@ -14,6 +13,21 @@ int Show(const Program& program, std::string_view caption, std::string_view body
 }
 
 }  // namespace
+
+void Show(const Program& program, const MessageText& text, std::string_view body) {
+    Show(program, text.Caption, body, text.OwnedBy,
+         win::MB_OK | (text.Kind == Icon::Stop ? win::MB_ICONSTOP : win::MB_ICONINFORMATION));
+}
+
+void Show(const Program& program, const Message& message) {
+    Show(program, message.Text, message.Body);
+}
+
+void Show(const Program& program, const Outcome& outcome) {
+    for (const Message& message : outcome.Messages) {
+        Show(program, message);
+    }
+}
 
 void ShowNotice(const Program& program, std::string_view caption, std::string_view body,
                 Owner owner) {

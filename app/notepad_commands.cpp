@@ -3,11 +3,11 @@
 #include <string>
 
 #include "anchors/exchange.h"
-#include "anchors/messages.h"
 #include "app/command_handlers.h"
 #include "app/exchange_commands.h"
 #include "app/messages.h"
 #include "app/viewer_commands.h"
+#include "win/accessories.h"
 #include "win/api.h"
 #include "win/clipboard.h"
 #include "win/exec.h"
@@ -50,7 +50,7 @@ bool PasteAnchorsIntoNotepad(Program& program) {
 void ViewAnchorsInNotepad(Program& program) {
     if (win::IsWindow(program.NotepadWindow)) {
         // Its text goes; the clipboard gets the anchor list in its place when it is pasted.
-        win::SendMessage(program.NotepadWindow, win::WM_COMMAND, 7, 0);
+        win::SendMessage(program.NotepadWindow, win::WM_COMMAND, win::kNotepadSelectAll, 0);
         win::SendMessage(win::GetWindow(program.NotepadWindow, win::GW_CHILD), win::WM_CUT, 0, 0);
     } else if (win::WinExec(kNotepad, win::SW_SHOW) < 32) {
         ShowError(program, "***Could not launch application***", kNotepad);

@@ -6,15 +6,17 @@
 #include <string>
 
 #include "anchors/anchor_list.h"
+#include "app/control_ids.h"
 #include "input/current_file.h"
+#include "ops/texts.h"
 #include "win/types.h"
 
 namespace tagloom {
 
 // Converter settings, kept in memory from one command to the next (never saved).
 struct ConversionOptions {
-    std::string LinkText = "";         // at most 254 characters
-    std::string AnchorLinkText = "*";  // at most 254 characters
+    std::string LinkText{kStartUpLinkText};              // at most kMaxLinkText characters
+    std::string AnchorLinkText{kStartUpAnchorLinkText};  // at most kMaxLinkText characters
     std::int16_t HeadLevels = 0;
     char UrlTag = ' ';
 };
@@ -53,7 +55,7 @@ struct Program {
 
     win::HINSTANCE Instance = 0;
     win::HWND MainWindow = 0;
-    win::HWND ViewerIconWindow = 0;  // child of MainWindow over control 119
+    win::HWND ViewerIconWindow = 0;  // child of MainWindow over kViewerIconFrameId
     struct {
         win::HICON Icon = 0;    // what the viewer icon window shows, 0 for nothing
         win::HWND Watched = 0;  // the window whose class icon it shows
@@ -62,11 +64,6 @@ struct Program {
     win::HWND ViewerWindow = 0;   // the browser's top-level window, 0 when none
     win::HWND NotepadWindow = 0;  // the Notepad used by the anchor-list view
 };
-
-// Control ids of the main window that commands write to.
-inline constexpr int kCountLabelId = 111;
-inline constexpr int kStatusLabelId = 112;
-inline constexpr int kViewerIconFrameId = 119;
 
 // Sets the Count label to the number of anchors. Every command that changes the list
 // ends with it.

@@ -4,18 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "anchors/messages.h"
 #include "app/anchor_list_commands.h"
 #include "app/command_handlers.h"
 #include "app/file_choice.h"
 #include "app/messages.h"
-#include "base/sink.h"
 #include "input/current_file.h"
-#include "rewrite/anchored_writer.h"
-#include "rewrite/auto_link.h"
-#include "rewrite/hit_list.h"
-#include "rewrite/messages.h"
-#include "rewrite/placement_scan.h"
+#include "ops/rewrite.h"
 #include "win/dialog.h"
 
 namespace tagloom {
@@ -46,27 +40,19 @@ void AnchorDocument(Program& program, AnchorMode mode) {
     if (!doc || !ChooseOutputFile(program)) {
         return;
     }
-    HitList hits;
+    ops::Placement placement;
     if (mode == AnchorMode::AnchorTexts) {
-        ScanAnchorTexts(*doc, program.Anchors, hits);
+        placement = ops::PlaceAnchorTexts(*doc, program.Anchors);
     } else {
-        AppendTally tally = ScanHeadings(*doc, HarvestPrefix(program.File), program.Anchors, hits);
-        if (tally.ListFull()) {
-            ReportListFull(program);
-        }
-        UpdateCountLabel(program);
+        placement = ops::PlaceHeadingAnchors(*doc, HarvestPrefix(program.File), program.Anchors);
+        FinishAppending(program, placement.Told);
     }
     if (!AskLinkText(program, program.Options.AnchorLinkText)) {
         return;
     }
-    ShowNotice(program, kAnchorsAddedCaption, CountText(hits.size()));
-    FileSink out(program.File.Path);
-    std::string stamp = RunStamp(FileDateTime(out.Fd()));
-    WriteAnchoredDocument(*doc, hits, program.Options.AnchorLinkText, stamp, out);
-    // A file that could not be made or written whole is said so, after the count.
-    if (!out.Close()) {
-        ShowError(program, kErrorCreatingFileCaption, program.File.Path);
-    }
+    FileDestination to(program.File.Path);
+    Show(program,
+         ops::WriteAnchoredCopy(*doc, placement.Hits, program.Options.AnchorLinkText, to));
 }
 
 }  // namespace
@@ -85,15 +71,9 @@ void AutoLink(Program& program) {
         !AskLinkText(program, program.Options.LinkText)) {
         return;
     }
-    FileSink out(program.File.Path);
-    std::uint64_t links =
-        AutoLink(*doc, program.Anchors, HarvestPrefix(program.File), program.Options.LinkText, out);
-    // In place of the count: a count of links in a file that is not there would mislead.
-    if (!out.Close()) {
-        ShowError(program, kErrorCreatingFileCaption, program.File.Path);
-        return;
-    }
-    ShowNotice(program, kLinksAddedCaption, CountText(links));
+    FileDestination to(program.File.Path);
+    Show(program, ops::LinkDocument(*doc, program.Anchors, HarvestPrefix(program.File),
+                                    program.Options.LinkText, to));
 }
 
 }  // namespace tagloom

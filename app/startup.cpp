@@ -6,6 +6,7 @@
 #include "app/transfer_window.h"
 #include "app/viewer_settings.h"
 #include "win/api.h"
+#include "win/viewer_bridge/bridge_program.h"
 
 namespace tagloom {
 
@@ -23,10 +24,14 @@ std::string IniFileNameFromArgs(const std::vector<std::string>& args) {
 
 bool StartProgram(Program& program, const std::vector<std::string>& args, int showCommand) {
     program.IniFileName = IniFileNameFromArgs(args);
+    // The browser's address window keeps "Reload when the file changes" in our settings file.
+    win::ViewerBridgeOptions bridge;
+    bridge.SettingsFile = program.IniFileName;
+    win::RegisterViewerBridge(bridge);
     program.Anchors.Clear();
     program.File = CurrentFile{};
-    program.Options.LinkText = "";
-    program.Options.AnchorLinkText = "*";
+    program.Options.LinkText = kStartUpLinkText;
+    program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
     program.Instance = win::GetProgramInstance();

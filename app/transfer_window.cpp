@@ -1,5 +1,6 @@
 #include "app/transfer_window.h"
 
+#include "win/accessories.h"
 #include "win/api.h"
 
 namespace tagloom {
@@ -47,10 +48,10 @@ void TransferBack(Program& program) {
         return;
     }
     // Each sent and handled before the next: select all, copy, "&Delete", "&Paste >".
-    win::SendMessage(notepad, win::WM_COMMAND, 7, 0);
+    win::SendMessage(notepad, win::WM_COMMAND, win::kNotepadSelectAll, 0);
     win::SendMessage(win::GetWindow(notepad, win::GW_CHILD), win::WM_COPY, 0, 0);
-    win::SendMessage(program.MainWindow, win::WM_COMMAND, 129, 0);
-    win::SendMessage(program.MainWindow, win::WM_COMMAND, 113, 0);
+    win::SendMessage(program.MainWindow, win::WM_COMMAND, kDeleteButtonId, 0);
+    win::SendMessage(program.MainWindow, win::WM_COMMAND, kPasteButtonId, 0);
     win::ShowWindow(program.TransferWindow, win::SW_HIDE);
     win::SetFocus(program.MainWindow);
 }

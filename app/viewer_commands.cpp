@@ -1,6 +1,5 @@
 #include "app/viewer_commands.h"
 
-#include "anchors/messages.h"
 #include "app/clipboard_source.h"
 #include "app/command_handlers.h"
 #include "app/messages.h"

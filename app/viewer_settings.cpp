@@ -15,8 +15,6 @@ namespace tagloom {
 
 namespace {
 
-constexpr int kPathnameControl = 101;
-
 // Buffer sizes of the reads, terminating zero included. The pathname keeps its full
 // length: a cut path names another program.
 constexpr int kPathnameBuffer = PATH_MAX + 1;
@@ -26,29 +24,40 @@ constexpr int kNumberBuffer = 6;
 constexpr int kCaptionBox = 80;
 constexpr int kNumberBox = 79;
 
-// Every setting but the pathname, in the order they are read and written.
+// Every setting but the pathname, in the order they are read and written. A missing
+// key reads as the setting's default in ViewerSettings.
 struct Setting {
     const char* Key;
     int Control;
-    const char* Default;
     std::uint16_t ViewerSettings::*Id = nullptr;
     std::string ViewerSettings::*Caption = nullptr;  // neither: the time-out
+
+    std::string Default() const {
+        const ViewerSettings defaults;
+        if (Id != nullptr) {
+            return std::to_string(defaults.*Id);
+        }
+        return Caption != nullptr ? defaults.*Caption : std::to_string(defaults.ViewerTimeout);
+    }
 };
 const Setting kSettings[] = {
-    {"ViewerId_Dialog", 102, "146", &ViewerSettings::ViewerId_Dialog},
-    {"ViewerId_OpenLocation", 103, "32769", &ViewerSettings::ViewerId_OpenLocation},
-    {"ViewerCaption_OpenLocationDialog", 104, "Open Location", nullptr,
+    {"ViewerId_Dialog", kViewerDialogIdFieldId, &ViewerSettings::ViewerId_Dialog},
+    {"ViewerId_OpenLocation", kOpenLocationIdFieldId, &ViewerSettings::ViewerId_OpenLocation},
+    {"ViewerCaption_OpenLocationDialog", kOpenLocationCaptionFieldId, nullptr,
      &ViewerSettings::ViewerCaption_OpenLocationDialog},
-    {"ViewerId_OpenLocationDialogEdit", 105, "112",
+    {"ViewerId_OpenLocationDialogEdit", kOpenLocationEditIdFieldId,
      &ViewerSettings::ViewerId_OpenLocationDialogEdit},
-    {"ViewerId_OpenLocationDialogOK", 106, "1", &ViewerSettings::ViewerId_OpenLocationDialogOK},
-    {"ViewerId_ViewSource", 107, "32789", &ViewerSettings::ViewerId_ViewSource},
-    {"ViewerCaption_ViewSourceDialog", 108, "View Source", nullptr,
+    {"ViewerId_OpenLocationDialogOK", kOpenLocationOkIdFieldId,
+     &ViewerSettings::ViewerId_OpenLocationDialogOK},
+    {"ViewerId_ViewSource", kViewSourceIdFieldId, &ViewerSettings::ViewerId_ViewSource},
+    {"ViewerCaption_ViewSourceDialog", kViewSourceCaptionFieldId, nullptr,
      &ViewerSettings::ViewerCaption_ViewSourceDialog},
-    {"ViewerId_ViewSourceDialogEdit", 109, "128", &ViewerSettings::ViewerId_ViewSourceDialogEdit},
-    {"ViewerId_ViewSourceDialogCancel", 110, "2", &ViewerSettings::ViewerId_ViewSourceDialogCancel},
-    {"ViewerTimeout", 111, "5000"},
-    {"ViewerId_Reload", 112, "32782", &ViewerSettings::ViewerId_Reload},
+    {"ViewerId_ViewSourceDialogEdit", kViewSourceEditIdFieldId,
+     &ViewerSettings::ViewerId_ViewSourceDialogEdit},
+    {"ViewerId_ViewSourceDialogCancel", kViewSourceCancelIdFieldId,
+     &ViewerSettings::ViewerId_ViewSourceDialogCancel},
+    {"ViewerTimeout", kViewerTimeoutFieldId},
+    {"ViewerId_Reload", kReloadIdFieldId, &ViewerSettings::ViewerId_Reload},
 };
 constexpr const char* kPathnameKey = "ViewerPathname";
 
@@ -95,7 +104,7 @@ class SetupDialog {
   private:
     void Fill(win::HWND dlg) {
         const ViewerSettings& v = program_.Viewer;
-        win::SetDlgItemText(dlg, kPathnameControl, v.ViewerPathname);
+        win::SetDlgItemText(dlg, kViewerPathnameFieldId, v.ViewerPathname);
         for (const Setting& s : kSettings) {
             if (s.Id != nullptr) {
                 win::SetDlgItemInt(dlg, s.Control, v.*s.Id, false);
@@ -115,7 +124,7 @@ class SetupDialog {
 
     void Confirm(win::HWND dlg) {
         ViewerSettings& v = program_.Viewer;
-        std::string path = win::GetDlgItemText(dlg, kPathnameControl, kPathnameBuffer);
+        std::string path = win::GetDlgItemText(dlg, kViewerPathnameFieldId, kPathnameBuffer);
         if (path != v.ViewerPathname) {
             v.ViewerPathname = path;
             if (win::IsWindow(program_.ViewerWindow)) {
@@ -187,12 +196,12 @@ void LoadViewerSettings(Program& program) {
         kSettingsSection, kPathnameKey, ViewerSettings{}.ViewerPathname, kPathnameBuffer, file);
     for (const Setting& s : kSettings) {
         if (s.Caption != nullptr) {
-            v.*s.Caption = win::GetPrivateProfileString(kSettingsSection, s.Key, s.Default,
+            v.*s.Caption = win::GetPrivateProfileString(kSettingsSection, s.Key, s.Default(),
                                                         kCaptionBuffer, file);
             continue;
         }
-        std::int32_t n = SettingNumber(
-            win::GetPrivateProfileString(kSettingsSection, s.Key, s.Default, kNumberBuffer, file));
+        std::int32_t n = SettingNumber(win::GetPrivateProfileString(
+            kSettingsSection, s.Key, s.Default(), kNumberBuffer, file));
         if (s.Id != nullptr) {
             v.*s.Id = static_cast<std::uint16_t>(static_cast<std::uint32_t>(n));
         } else {
@@ -224,29 +233,29 @@ const win::DialogTemplate& ViewerDialogTemplate() {
             PushButton(win::IDOK, "OK", 127, 189, 24, 14, win::BS_DEFPUSHBUTTON | win::WS_TABSTOP),
             PushButton(win::IDCANCEL, "Cancel", 154, 189, 33, 14),
             StaticText(-1, "Pathname:", 38, 9, 87, 8, kLabel),
-            EditBox(101, 127, 7, 115, 12, kScrolls),
+            EditBox(kViewerPathnameFieldId, 127, 7, 115, 12, kScrolls),
             StaticText(-1, "Main dialog id:", 38, 24, 87, 8, kLabel),
-            EditBox(102, 127, 22, 32, 12, kFits),
+            EditBox(kViewerDialogIdFieldId, 127, 22, 32, 12, kFits),
             StaticText(-1, "Open Location id:", 38, 39, 87, 8, kLabel),
-            EditBox(103, 127, 37, 32, 12, kFits),
+            EditBox(kOpenLocationIdFieldId, 127, 37, 32, 12, kFits),
             StaticText(-1, "Open Location dialog caption:", 10, 54, 115, 8, kLabel),
-            EditBox(104, 127, 52, 112, 12, kScrolls),
+            EditBox(kOpenLocationCaptionFieldId, 127, 52, 112, 12, kScrolls),
             StaticText(-1, "Open Location dialog edit id:", 13, 69, 112, 8, kLabel),
-            EditBox(105, 127, 67, 32, 12, kFits),
+            EditBox(kOpenLocationEditIdFieldId, 127, 67, 32, 12, kFits),
             StaticText(-1, "Open Location dialog OK id:", 13, 84, 112, 8, kLabel),
-            EditBox(106, 127, 82, 32, 12, kFits),
+            EditBox(kOpenLocationOkIdFieldId, 127, 82, 32, 12, kFits),
             StaticText(-1, "Reload id:", 13, 99, 112, 8, kLabel),
-            EditBox(112, 127, 97, 32, 12, kFits),
+            EditBox(kReloadIdFieldId, 127, 97, 32, 12, kFits),
             StaticText(-1, "View Source id:", 38, 114, 87, 8, kLabel),
-            EditBox(107, 127, 112, 32, 12, kFits),
+            EditBox(kViewSourceIdFieldId, 127, 112, 32, 12, kFits),
             StaticText(-1, "View Source dialog caption:", 11, 129, 115, 8, kLabel),
-            EditBox(108, 127, 127, 112, 12, kScrolls),
+            EditBox(kViewSourceCaptionFieldId, 127, 127, 112, 12, kScrolls),
             StaticText(-1, "View Source dialog edit id:", 13, 144, 112, 8, kLabel),
-            EditBox(109, 127, 142, 32, 12, kFits),
+            EditBox(kViewSourceEditIdFieldId, 127, 142, 32, 12, kFits),
             StaticText(-1, "View Source dialog Cancel id:", 13, 159, 112, 8, kLabel),
-            EditBox(110, 127, 157, 32, 12, kFits),
+            EditBox(kViewSourceCancelIdFieldId, 127, 157, 32, 12, kFits),
             StaticText(-1, "Timeout (msec.):", 13, 174, 112, 8, kLabel),
-            EditBox(111, 127, 172, 32, 12, kFits),
+            EditBox(kViewerTimeoutFieldId, 127, 172, 32, 12, kFits),
         },
     };
     return tmpl;

@@ -22,7 +22,19 @@ std::int32_t SettingNumber(std::string_view text);
 // characters count; ids keep the low 16 bits.
 void LoadViewerSettings(Program& program);
 
-// "VIEWERDIALOG": caption "Viewer", 242 by 209, its 26 controls.
+// "VIEWERDIALOG": caption "Viewer", 242 by 209, its 26 controls; the edit boxes by id.
+inline constexpr int kViewerPathnameFieldId = 101;
+inline constexpr int kViewerDialogIdFieldId = 102;
+inline constexpr int kOpenLocationIdFieldId = 103;
+inline constexpr int kOpenLocationCaptionFieldId = 104;
+inline constexpr int kOpenLocationEditIdFieldId = 105;
+inline constexpr int kOpenLocationOkIdFieldId = 106;
+inline constexpr int kViewSourceIdFieldId = 107;
+inline constexpr int kViewSourceCaptionFieldId = 108;
+inline constexpr int kViewSourceEditIdFieldId = 109;
+inline constexpr int kViewSourceCancelIdFieldId = 110;
+inline constexpr int kViewerTimeoutFieldId = 111;
+inline constexpr int kReloadIdFieldId = 112;
 const win::DialogTemplate& ViewerDialogTemplate();
 
 }  // namespace tagloom

@@ -10,10 +10,6 @@ namespace tagloom {
 
 inline constexpr std::uint32_t kMaxDocumentSize = 65527;
 
-// What loading a document whole reports. Body: the path. Stop icon, no owner.
-inline constexpr std::string_view kFileTooLargeCaption = "File too large to process:";
-inline constexpr std::string_view kNoMemoryForFileCaption = "Insufficient memory to process file:";
-
 struct DocumentBuffer {
     std::string Bytes;  // the file exactly as stored; c_str() adds the terminating 0
 

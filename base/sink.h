@@ -15,6 +15,9 @@ public:
     // False once a write has failed; nothing is written after that.
     virtual bool Write(std::string_view bytes) = 0;
     bool Put(char c) { return Write(std::string_view(&c, 1)); }
+    // Whether a write has failed, and the errno of the first failure (0 when none).
+    virtual bool Failed() const { return false; }
+    virtual int Error() const { return 0; }
 };
 
 // Collects the bytes in memory.
@@ -40,8 +43,8 @@ public:
     // Writes out the buffer; false when this or any earlier write failed.
     bool Flush();
 
-    bool Failed() const { return error_ != 0; }
-    int Error() const { return error_; }  // errno of the first failure, 0 when none
+    bool Failed() const override { return error_ != 0; }
+    int Error() const override { return error_; }
 
 protected:
     void Fail(int error);

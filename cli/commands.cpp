@@ -10,32 +10,21 @@
 #include <utility>
 
 #include "anchors/anchor_list.h"
-#include "anchors/exchange.h"
-#include "anchors/list_page.h"
-#include "anchors/messages.h"
 #include "base/byte_source.h"
 #include "cli/files.h"
 #include "convert/index.h"
-#include "convert/messages.h"
 #include "convert/options.h"
-#include "convert/outline.h"
-#include "convert/thesaurus_page.h"
-#include "input/harvest.h"
 #include "input/headings.h"
+#include "ops/anchor_files.h"
+#include "ops/convert.h"
+#include "ops/rewrite.h"
+#include "ops/texts.h"
 #include "rewrite/anchored_writer.h"
-#include "rewrite/auto_link.h"
-#include "rewrite/hit_list.h"
-#include "rewrite/messages.h"
-#include "rewrite/placement_scan.h"
 #include "thesaurus/line.h"
 
 namespace tagloom::cli {
 
 namespace {
-
-// The link texts of the window at start-up: AnchorLinkText and LinkText.
-inline constexpr std::string_view kStartUpAnchorLinkText = "*";
-inline constexpr std::string_view kStartUpLinkText = "";
 
 // The file name (or URL) a command takes as its own: --as when given, else the file's name;
 // standard input has none.
@@ -46,12 +35,10 @@ std::string OwnNameOf(const Options& options, const std::string& path) {
     return path == kStandardStream ? std::string() : FileNameOf(path);
 }
 
-// Reports anchors a full list refused, as the window does; true when there were none.
-bool CheckFull(bool listFull, const AnchorList& list, Report& report) {
-    if (listFull) {
-        report.Stop(kAnchorListFullCaption, CountText(list.Count()));
-    }
-    return !listFull;
+// Tells what an operation told; true when it did not fail.
+bool Told(const Outcome& outcome, Report& report) {
+    report.Tell(outcome);
+    return outcome.Ok;
 }
 
 // Appends the records of every anchor list named, as "&Load >" does with each. Every
@@ -65,7 +52,7 @@ bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Re
             continue;
         }
         MemorySource source(std::move(*bytes));
-        ok = CheckFull(ParseAnchorText(source, list).ListFull(), list, report) && ok;
+        ok = Told(ops::LoadAnchorRecords(source, list), report) && ok;
     }
     return ok;
 }
@@ -99,54 +86,6 @@ Output OutputOf(const Options& options) {
     return OutputNamed(options.Output);
 }
 
-// Opens `output`, has `write` fill it and finishes it. A failure is told with its caption
-// and the output's name; then what the writer has to tell.
-template <typename Writer>
-int WriteOutput(Output& output, Report& report, std::string_view cannotCreate,
-                std::string_view cannotWrite, Writer&& write) {
-    if (!output.Open()) {
-        report.Stop(cannotCreate, output.Name(), output.Error());
-        return kExitFile;
-    }
-    Written written = write(output.Bytes());
-    if (!output.Finish()) {
-        report.Stop(cannotWrite, output.Name(), output.Error());
-        return kExitFile;
-    }
-    if (!written.Caption.empty()) {
-        report.Notice(written.Caption, written.Body);
-    }
-    return written.Ok ? kExitOk : kExitFile;
-}
-
-// The notice that names the file written; none for standard output.
-Written FileNotice(const Output& output, std::string_view caption) {
-    return output.IsFile() ? Written{caption, output.Name()} : Written{};
-}
-
-// The list as anchor exchange text, as "< &Save" writes it.
-int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
-    return WriteOutput(output, report, kErrorCreatingFileCaption, kErrorCreatingFileCaption,
-                       [&](Sink& sink) {
-                           WriteAnchorText(list, sink);
-                           return FileNotice(output, kAnchorsSavedCaption);
-                       });
-}
-
-// One input into `output`; its status.
-int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,
-            const std::string& ownName) {
-    std::size_t limit =
-        conversion.DocumentLimit ? kMaxDocumentSize : std::numeric_limits<std::size_t>::max();
-    std::optional<std::string> bytes = ReadInputTold(input, report, limit, conversion.Reading);
-    if (!bytes) {
-        return kExitFile;
-    }
-    DocumentBuffer document{std::move(*bytes)};
-    return WriteOutput(output, report, conversion.CannotCreate, conversion.CannotWrite,
-                       [&](Sink&) { return conversion.Write(document, ownName, output, report); });
-}
-
 // The date and time the generated names of a run come from: the output file's, as the
 // window takes them; the clock's for standard output. SOURCE_DATE_EPOCH, when set to a
 // number of seconds, stands for both, so that a build gives the same bytes every time.
@@ -168,6 +107,42 @@ std::int32_t StampDateTime(const Output& output) {
         return 0;
     }
     return PackFatDateTime(local);
+}
+
+// An output as the operations' destination.
+class OutputDestination : public Destination {
+  public:
+    explicit OutputDestination(Output& output) : output_(output) {}
+    bool Open() override { return output_.Open(); }
+    Sink& Bytes() override { return output_.Bytes(); }
+    bool Finish() override { return output_.Finish(); }
+    const std::string& Name() const override { return output_.Name(); }
+    int Error() const override { return output_.Error(); }
+    std::int32_t DateTime() const override { return StampDateTime(output_); }
+    bool IsFile() const override { return output_.IsFile(); }
+
+  private:
+    Output& output_;
+};
+
+// The list as anchor exchange text, as "< &Save" writes it.
+int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
+    OutputDestination to(output);
+    return Told(ops::SaveAnchorList(list, to), report) ? kExitOk : kExitFile;
+}
+
+// One input into `output`; its status.
+int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,
+            const std::string& ownName) {
+    std::size_t limit =
+        conversion.DocumentLimit ? kMaxDocumentSize : std::numeric_limits<std::size_t>::max();
+    std::optional<std::string> bytes = ReadInputTold(input, report, limit, conversion.Reading);
+    if (!bytes) {
+        return kExitFile;
+    }
+    DocumentBuffer document{std::move(*bytes)};
+    OutputDestination to(output);
+    return Told(conversion.Write(document, ownName, to), report) ? kExitOk : kExitFile;
 }
 
 // The text of generated links: the window's setting at start-up unless given.
@@ -215,10 +190,7 @@ int RunConversion(const Options& options, Report& report, const Conversion& conv
 int RunAnchors(const Options& options, Report& report) {
     AnchorList list;
     bool ok = HarvestEach(options, report, [&](ByteSource& source, const std::string& prefix) {
-        HarvestResult result = HarvestAnchors(source, prefix, list);
-        bool ok = CheckFull(result.ListFull, list, report);
-        report.Notice(kAnchorsExtractedCaption, CountText(list.Count()));
-        return ok;
+        return Told(ops::CollectAnchors(source, prefix, list), report);
     });
     if (!ok) {
         return kExitFile;
@@ -231,11 +203,11 @@ int RunHeadings(const Options& options, Report& report) {
     std::string entry = options.Levels.value_or(std::string(kHeadingLevelsProposed));
     std::optional<int> levels = ParseHeadingLevels(entry);
     if (!levels) {
-        return UsageError(options.Command, std::string(kBadHeadingLevelsCaption) + " " + entry);
+        return UsageError(options.Command, std::string(kBadHeadingLevelsCaption.Caption) + " " + entry);
     }
     AnchorList list;
     bool ok = HarvestEach(options, report, [&](ByteSource& source, const std::string& prefix) {
-        return CheckFull(HarvestHeadings(source, prefix, *levels, list).ListFull(), list, report);
+        return Told(ops::CollectHeadings(source, prefix, *levels, list), report);
     });
     if (!ok) {
         return kExitFile;
@@ -250,7 +222,7 @@ int RunSort(const Options& options, Report& report) {
         return kExitFile;
     }
     list.SortUnique();
-    report.Notice(kAnchorListSortedCaption);
+    report.Tell(Message{kAnchorListSortedCaption, {}});
     Output output = OutputOf(options);
     return SaveAnchorList(list, output, report);
 }
@@ -261,11 +233,8 @@ int RunPage(const Options& options, Report& report) {
         return kExitFile;
     }
     Output output = OutputOf(options);
-    return WriteOutput(output, report, kErrorCreatingFileCaption, kErrorCreatingFileCaption,
-                       [&](Sink& sink) {
-                           WriteAnchorListPage(list, sink);
-                           return FileNotice(output, kHtmlFileCreatedCaption);
-                       });
+    OutputDestination to(output);
+    return Told(ops::WriteListPage(list, to), report) ? kExitOk : kExitFile;
 }
 
 namespace {
@@ -275,8 +244,8 @@ namespace {
 // cannot be written. `listReady` tells whether the list was had and the files were run.
 int RunRewrite(const Options& options, Report& report, bool listNeeded,
                std::string_view startUpLinkText, AnchorList& list, bool& listReady,
-               const std::function<Written(const DocumentBuffer& doc, const std::string& ownName,
-                                           const std::string& linkText, Output& output)>& write) {
+               const std::function<Outcome(const DocumentBuffer& doc, const std::string& ownName,
+                                           const std::string& linkText, Destination& to)>& write) {
     if (listNeeded && !options.Anchors) {
         return UsageError(options.Command, "no anchor list: --anchors LIST.ANC is needed");
     }
@@ -289,18 +258,9 @@ int RunRewrite(const Options& options, Report& report, bool listNeeded,
     }
     listReady = true;
     Conversion conversion;
-    conversion.CannotCreate = kErrorCreatingFileCaption;
-    conversion.CannotWrite = kErrorCreatingFileCaption;
-    conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName, Output& output,
-                           Report&) { return write(doc, ownName, *linkText, output); };
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string& ownName,
+                           Destination& to) { return write(doc, ownName, *linkText, to); };
     return RunConversion(options, report, conversion);
-}
-
-// The count of hits, told before anything is written as the window does, then the copy.
-void WriteAnchored(const DocumentBuffer& doc, const HitList& hits, const std::string& linkText,
-                   Output& output, Report& report) {
-    report.Notice(kAnchorsAddedCaption, CountText(hits.size()));
-    WriteAnchoredDocument(doc, hits, linkText, RunStamp(StampDateTime(output)), output.Bytes());
 }
 
 }  // namespace
@@ -310,11 +270,9 @@ int RunAutoAnchor(const Options& options, Report& report) {
     bool listReady = false;
     return RunRewrite(options, report, true, kStartUpAnchorLinkText, list, listReady,
                       [&](const DocumentBuffer& doc, const std::string&,
-                          const std::string& linkText, Output& output) {
-                          HitList hits;
-                          ScanAnchorTexts(doc, list, hits);
-                          WriteAnchored(doc, hits, linkText, output, report);
-                          return Written{};
+                          const std::string& linkText, Destination& to) {
+                          ops::Placement placement = ops::PlaceAnchorTexts(doc, list);
+                          return ops::WriteAnchoredCopy(doc, placement.Hits, linkText, to);
                       });
 }
 
@@ -324,13 +282,13 @@ int RunAnchorHeadings(const Options& options, Report& report) {
     int status =
         RunRewrite(options, report, false, kStartUpAnchorLinkText, list, listReady,
                    [&](const DocumentBuffer& doc, const std::string& ownName,
-                       const std::string& linkText, Output& output) {
-                       HitList hits;
+                       const std::string& linkText, Destination& to) {
                        // The list grows from file to file, as it does over runs of the button.
-                       bool ok = CheckFull(ScanHeadings(doc, ownName + "#", list, hits).ListFull(),
-                                           list, report);
-                       WriteAnchored(doc, hits, linkText, output, report);
-                       return Written{{}, {}, ok};
+                       ops::Placement placement =
+                           ops::PlaceHeadingAnchors(doc, ownName + "#", list);
+                       Outcome told = std::move(placement.Told);
+                       told.Append(ops::WriteAnchoredCopy(doc, placement.Hits, linkText, to));
+                       return told;
                    });
     // The anchors it appended are saved even when a file failed, never a list half read.
     if (listReady && options.SaveAnchors) {
@@ -348,11 +306,7 @@ int RunAutoLink(const Options& options, Report& report) {
     return RunRewrite(
         options, report, true, kStartUpLinkText, list, listReady,
         [&](const DocumentBuffer& doc, const std::string& ownName, const std::string& linkText,
-            Output& output) {
-            std::uint64_t links = AutoLink(doc, list, ownName + "#", linkText, output.Bytes());
-            // The window stops at an empty document before it asks anything.
-            return doc.Size() == 0 ? Written{} : Written{kLinksAddedCaption, CountText(links)};
-        });
+            Destination& to) { return ops::LinkDocument(doc, list, ownName + "#", linkText, to); });
 }
 
 namespace {
@@ -377,15 +331,12 @@ std::optional<std::int16_t> HeadLevelsOf(const Options& options) {
     return HeadLevelsFromField(value);
 }
 
-// The outline and index conversions: "File converted" or "Could not create file".
+// The outline and index conversions.
 int RunConverter(const Options& options, Report& report,
-                 std::function<void(const DocumentBuffer&, Sink&)> convert) {
+                 std::function<Outcome(const DocumentBuffer&, Destination&)> convert) {
     Conversion conversion;
-    conversion.CannotCreate = kCouldNotCreateFile;
-    conversion.CannotWrite = kCouldNotCreateFile;
-    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Output& output, Report&) {
-        convert(doc, output.Bytes());
-        return FileNotice(output, kFileConverted);
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Destination& to) {
+        return convert(doc, to);
     };
     return RunConversion(options, report, conversion);
 }
@@ -397,8 +348,8 @@ int RunIndented(const Options& options, Report& report) {
     if (!headLevels) {
         return kExitUsage;
     }
-    return RunConverter(options, report, [&](const DocumentBuffer& doc, Sink& sink) {
-        ConvertIndentedOutline(doc, *headLevels, sink);
+    return RunConverter(options, report, [&](const DocumentBuffer& doc, Destination& to) {
+        return ops::ConvertOutlineTo(doc, *headLevels, to);
     });
 }
 
@@ -415,8 +366,8 @@ int RunIndex(const Options& options, Report& report) {
         }
         index.UrlTag = UrlTagFromField(*options.UrlTag);
     }
-    return RunConverter(options, report, [&](const DocumentBuffer& doc, Sink& sink) {
-        ConvertIndex(doc, index, sink);
+    return RunConverter(options, report, [&](const DocumentBuffer& doc, Destination& to) {
+        return ops::ConvertIndexTo(doc, index, to);
     });
 }
 
@@ -424,17 +375,11 @@ int RunThesaurus(const Options& options, Report& report) {
     // The input is read whole before the output is made, so the output may be the input.
     Conversion conversion;
     conversion.DocumentLimit = false;
-    conversion.Reading = {kCouldNotOpenInputFile, kInputReadFailed};
-    conversion.CannotCreate = kCouldNotOpenOutputFile;
-    conversion.CannotWrite = kOutputWriteFailed;
-    conversion.Write = [](const DocumentBuffer& doc, const std::string&, Output& output, Report&) {
-        ThesaurusPage page(output.Bytes());
+    conversion.Reading = {kCouldNotOpenInputFile.Caption, kInputReadFailed.Caption};
+    const std::string& inputName = options.Inputs.front();
+    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Destination& to) {
         LineReader lines(doc.View());
-        std::string line;
-        while (lines.ReadLine(line)) {
-            page.WriteLine(line);
-        }
-        return Written{};
+        return ops::WriteThesaurusPage(lines, inputName, to);
     };
     return RunConversion(options, report, conversion);
 }

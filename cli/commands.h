@@ -9,15 +9,9 @@
 #include "cli/files.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "ops/destination.h"
 
 namespace tagloom::cli {
-
-// What a writer tells once its output is written whole.
-struct Written {
-    std::string_view Caption;  // a notice, unless empty
-    std::string Body;
-    bool Ok = true;  // false when an error was told though the output was written
-};
 
 // A command that turns one input into one output: the rewriting commands and the
 // converters.
@@ -25,13 +19,11 @@ struct Conversion {
     // Documents are loaded whole as the window loads them, up to kMaxDocumentSize bytes;
     // false for a command that reads its input without that limit.
     bool DocumentLimit = true;
-    ReadCaptions Reading;           // for an input that cannot be read
-    std::string_view CannotCreate;  // told with the output's name when it cannot be created
-    std::string_view CannotWrite;   // told with it when a write fails
-    // Writes the result for `input` into `output`, which is open. `ownName` is the name
-    // the output takes in what it writes: --as, else the output file's name.
-    std::function<Written(const DocumentBuffer& input, const std::string& ownName, Output& output,
-                          Report& report)>
+    ReadCaptions Reading;  // for an input that cannot be read
+    // Runs the operation for `input` into `to`. `ownName` is the name the output takes in
+    // what it writes: --as, else the output file's name.
+    std::function<Outcome(const DocumentBuffer& input, const std::string& ownName,
+                          Destination& to)>
         Write;
 };
 

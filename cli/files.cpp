@@ -98,10 +98,10 @@ std::optional<std::string> ReadInputTold(const std::string& name, Report& report
         case ReadStatus::Read:
             return std::move(input.Bytes);
         case ReadStatus::TooLarge:
-            report.Stop(kFileTooLargeCaption, name);
+            report.Tell({kFileTooLargeCaption, name});
             break;
         case ReadStatus::NoMemory:
-            report.Stop(kNoMemoryForFileCaption, name);
+            report.Tell({kNoMemoryForFileCaption, name});
             break;
         case ReadStatus::CannotRead:
         case ReadStatus::ReadFailed: {

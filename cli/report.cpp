@@ -56,6 +56,20 @@ void Report::Stop(std::string_view caption, std::string_view body, int error) {
     WriteErrorLine(BoxLine(caption, body, error));
 }
 
+void Report::Tell(const Message& message) {
+    if (message.Text.Kind == Icon::Stop) {
+        Stop(message.Text.Caption, message.Body, message.Error);
+    } else {
+        Notice(message.Text.Caption, message.Body);
+    }
+}
+
+void Report::Tell(const Outcome& outcome) {
+    for (const Message& message : outcome.Messages) {
+        Tell(message);
+    }
+}
+
 void Report::Error(std::string_view text, int error) {
     WriteErrorLine(BoxLine(text, {}, error));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "anchors/messages.h"  // CountText, shared with the window
+#include "ops/outcome.h"
 
 namespace tagloom::cli {
 
@@ -22,6 +22,10 @@ class Report {
     void Notice(std::string_view caption, std::string_view body = {});
     // An error box of the window; `error` (an errno) adds the reason when not 0.
     void Stop(std::string_view caption, std::string_view body = {}, int error = 0);
+    // A message of an operation, by its icon: a notice or an error box.
+    void Tell(const Message& message);
+    // Every message of an outcome, in order.
+    void Tell(const Outcome& outcome);
     // An error that has no box in the window, such as an input that cannot be opened.
     void Error(std::string_view text, int error = 0);
 

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "tagloom_version.h"
 
 namespace tagloom::cli {
 
@@ -210,7 +211,7 @@ int CommandHelp(const Command& command) {
 }
 
 int Version() {
-    return WriteStdout(std::string(kProgramName) + " " + TAGLOOM_VERSION + "\n");
+    return WriteStdout(std::string(kProgramName) + " " + kVersionText + "\n");
 }
 
 // Values of getopt for the options that have no short form.

@@ -13,11 +13,12 @@ set(TAGLOOM_PACKAGE_MAINTAINER "tagloom maintainers <maintainers@tagloom.invalid
 set(TAGLOOM_PACKAGE_COPYRIGHT "2026 The tagloom developers" CACHE STRING
     "Years and holders for the package's copyright file")
 
-# The manual page of each program, by target.
-set(tagloom_man_tagloomw app/tagloomw.1)
-set(tagloom_man_thesimport thesaurus/thesimport/thesimport.1)
-set(tagloom_man_thesrecip thesaurus/thesrecip/thesrecip.1)
-set(tagloom_man_tagloom cli/tagloom.1)
+# The manual page of each program, by target; its version is filled in from
+# project(VERSION).
+set(tagloom_man_tagloomw app/tagloomw.1.in)
+set(tagloom_man_thesimport thesaurus/thesimport/thesimport.1.in)
+set(tagloom_man_thesrecip thesaurus/thesrecip/thesrecip.1.in)
+set(tagloom_man_tagloom cli/tagloom.1.in)
 
 set(tagloom_stage ${PROJECT_BINARY_DIR}/install-stage)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -52,7 +53,8 @@ foreach(program tagloomw thesimport thesrecip tagloom)
   endif()
   set(page ${PROJECT_SOURCE_DIR}/${tagloom_man_${program}})
   if(EXISTS ${page})
-    tagloom_install_gzipped(${page} ${CMAKE_INSTALL_MANDIR}/man1)
+    configure_file(${page} ${tagloom_stage}/man/${program}.1 @ONLY)
+    tagloom_install_gzipped(${tagloom_stage}/man/${program}.1 ${CMAKE_INSTALL_MANDIR}/man1)
   else()
     message(WARNING "${program} is installed without its manual page ${tagloom_man_${program}}")
   endif()
@@ -60,7 +62,7 @@ endforeach()
 
 if(TARGET tagloomw)
   set(programdir ${TAGLOOM_INSTALL_PROGRAMDIR})
-  install(FILES app/TAGLOOMW.WRI DESTINATION ${programdir})
+  install(FILES ${PROJECT_BINARY_DIR}/app/TAGLOOMW.WRI DESTINATION ${programdir})
   install(DIRECTORY app/icons DESTINATION ${programdir})
   file(RELATIVE_PATH target /prefix/${CMAKE_INSTALL_BINDIR} /prefix/${programdir}/tagloomw)
   file(MAKE_DIRECTORY ${tagloom_stage}/bin)

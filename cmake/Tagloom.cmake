@@ -72,3 +72,10 @@ function(tagloom_bench name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+# The version as the programs show it, from project(VERSION) alone: link
+# tagloom_version and include "tagloom_version.h".
+configure_file(${PROJECT_SOURCE_DIR}/cmake/version.h.in
+               ${PROJECT_BINARY_DIR}/generated/tagloom_version.h @ONLY)
+add_library(tagloom_version INTERFACE)
+target_include_directories(tagloom_version INTERFACE ${PROJECT_BINARY_DIR}/generated)

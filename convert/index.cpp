@@ -112,11 +112,4 @@ void ConvertIndex(const DocumentBuffer& document, const IndexOptions& options, S
     IndexWriter(DocumentText(document), options, out).Run();
 }
 
-bool ConvertIndexToFile(const DocumentBuffer& document, const IndexOptions& options,
-                        const std::string& path) {
-    FileSink sink(path);
-    ConvertIndex(document, options, sink);
-    return sink.Close();
-}
-
 }  // namespace tagloom

@@ -21,9 +21,4 @@ struct IndexOptions {
 // deeper), at an LF without CR, and at the end of the document.
 void ConvertIndex(const DocumentBuffer& document, const IndexOptions& options, Sink& out);
 
-// The same into a file created anew at `path`. True when the file was created and every
-// write, the last one and the close included, succeeded.
-bool ConvertIndexToFile(const DocumentBuffer& document, const IndexOptions& options,
-                        const std::string& path);
-
 }  // namespace tagloom

@@ -70,11 +70,4 @@ void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLev
     nesting.CloseAll();
 }
 
-bool ConvertIndentedOutlineToFile(const DocumentBuffer& document, std::int16_t headLevels,
-                                  const std::string& path) {
-    FileSink sink(path);
-    ConvertIndentedOutline(document, headLevels, sink);
-    return sink.Close();
-}
-
 }  // namespace tagloom

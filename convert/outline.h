@@ -14,9 +14,4 @@ namespace tagloom {
 // source stays one. Only CR ends a line: LF is copied through as it is.
 void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLevels, Sink& out);
 
-// The same into a file created anew at `path`. True when the file was created and every
-// write, the last one and the close included, succeeded.
-bool ConvertIndentedOutlineToFile(const DocumentBuffer& document, std::int16_t headLevels,
-                                  const std::string& path);
-
 }  // namespace tagloom

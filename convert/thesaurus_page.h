@@ -28,45 +28,14 @@ class ThesaurusPage {
 // The relation codes whose value is a list of terms joined by "+"; exact, letter case included.
 bool IsListRelation(std::string_view code);
 
-// The error numbers of failures after both files are open.
-inline constexpr int kReadErrorNumber = 100;
-inline constexpr int kWriteErrorNumber = 101;
-
-enum class ThesaurusOutcome { Converted, CannotOpenOutput, ReadFailed, WriteFailed };
+enum class ThesaurusOutcome { Converted, ReadFailed, WriteFailed };
 
 struct ThesaurusResult {
     ThesaurusOutcome Outcome = ThesaurusOutcome::Converted;
-    int ErrorNumber = 0;  // kReadErrorNumber or kWriteErrorNumber for those failures
-    int Errno = 0;        // the system's own error of that failure
-    std::string Path;     // the file the failure concerns
+    int Errno = 0;  // the system's own error of a failure
 };
 
 // Streams every line of `in` to `out` and stops at the first failed read or write.
-ThesaurusResult ConvertThesaurus(LineReader& in, FileSink& out);
-
-// The input file, opened when the command has chosen it and closed when this goes.
-class ThesaurusInput {
-  public:
-    explicit ThesaurusInput(std::string path);
-    ~ThesaurusInput();
-    ThesaurusInput(const ThesaurusInput&) = delete;
-    ThesaurusInput& operator=(const ThesaurusInput&) = delete;
-
-    bool Opened() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-    int fd_ = -1;
-};
-
-// Creates the page at `outputPath` from the open input. When the output is the input file
-// itself, the page goes to a new file beside it that replaces the input only once all of
-// it is written, so the input is read whole and is never lost.
-ThesaurusResult ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath);
-
-// The caption of the message that reports an outcome other than Converted.
-std::string_view ThesaurusFailureCaption(ThesaurusOutcome outcome);
+ThesaurusResult ConvertThesaurus(LineReader& in, Sink& out);
 
 }  // namespace tagloom

@@ -11,17 +11,6 @@
 
 namespace tagloom {
 
-// The level dialog: its title, its proposed entry and its one-character field. The prompt
-// is empty.
-inline constexpr std::string_view kHeadingLevelsTitle = "Number of header levels:";
-inline constexpr std::string_view kHeadingLevelsProposed = "1";
-inline constexpr int kHeadingLevelsLength = 1;
-// Body: the entered text. Stop icon, owned by the main window.
-inline constexpr std::string_view kBadHeadingLevelsCaption =
-    "Not a permitted number of header levels:";
-// "< &Headings" offers pages.
-inline constexpr std::string_view kHeadingsExt = ".HTM";
-
 // The highest level to harvest, read from the level entry: only a single digit reads;
 // anything else (empty, a space, a sign, a letter, more than one character) is refused.
 std::optional<int> ParseHeadingLevels(std::string_view entry);

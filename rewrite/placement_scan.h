@@ -24,9 +24,8 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
 // that begins "</H"). Its text is its content (the first 255 bytes, inner tags included)
 // without control bytes. A heading reuses the last anchor whose Text equals that text;
 // otherwise a new anchor pointing at `targetPrefix` + the content's text is appended. The
-// hit wraps the content as written. When
-// the list is full such a heading gets no hit and is counted as refused (Refused). The caller
-// updates the Count label afterwards, whatever the result.
+// hit wraps the content as written. When the list is full such a heading gets no hit and is
+// counted as refused (Refused); the list may have grown either way.
 AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
                          AnchorList& anchors, HitList& hits);
 

@@ -8,6 +8,7 @@
 #include "win/desktop.h"
 #include "win/exec.h"
 #include "win/files.h"
+#include "win/markdown.h"
 
 namespace win {
 
@@ -215,6 +216,9 @@ HWND StartWrite(const std::string& file, int show) {
     std::string path = Absolute(file);
     std::string bytes;
     ReadWholeFile(path, bytes);  // a missing document shows an empty page
+    if (WindowRecord* w = Desktop::Current().Find(edit)) {
+        w->Formatted = MarkdownToHtml(bytes);  // before the text, which a front end shows
+    }
     SetEditBytes(edit, std::move(bytes));
     SetWindowText(hwnd, "Write - " + NameOf(path));
     SetWindowProc(hwnd, DocumentWindowProc);

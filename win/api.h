@@ -71,6 +71,10 @@ void PostQuitMessage(int exitCode);
 // and returns true while it wants to run again without waiting for a message.
 int RunMessageLoop(std::function<bool()> onIdle);
 
+// An edit's selection in bytes, start and end in either order: EM_SETSEL without its
+// 16-bit positions, for texts longer than that.
+bool SetEditSelection(HWND edit, std::size_t start, std::size_t end);
+
 // Message boxes: the body (text), the caption and MB_ flags; returns IDOK, IDYES or IDNO.
 int MessageBox(HWND owner, std::string_view text, std::string_view caption, UINT type);
 

@@ -103,17 +103,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case EM_LIMITTEXT:
             w->Limit = wParam != 0 ? wParam : 30000;
             return 0;
-        case EM_SETSEL: {
-            std::size_t start = LOWORD(static_cast<std::uintptr_t>(lParam));
-            std::size_t end = HIWORD(static_cast<std::uintptr_t>(lParam));
-            if (start > end) {
-                std::swap(start, end);
-            }
-            w->SelStart = std::min(start, w->Text.size());
-            w->SelEnd = std::min(end, w->Text.size());
-            d.Changed(hwnd, WindowChange::Text);
-            return 1;
-        }
+        case EM_SETSEL:
+            return SetEditSelection(hwnd, LOWORD(static_cast<std::uintptr_t>(lParam)),
+                                    HIWORD(static_cast<std::uintptr_t>(lParam)));
         case EM_GETSEL:
             return MAKELPARAM(static_cast<std::uint16_t>(w->SelStart),
                               static_cast<std::uint16_t>(w->SelEnd));
@@ -153,6 +145,21 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+bool SetEditSelection(HWND edit, std::size_t start, std::size_t end) {
+    Desktop& d = Desktop::Current();
+    WindowRecord* w = d.Find(edit);
+    if (w == nullptr) {
+        return false;
+    }
+    if (start > end) {
+        std::swap(start, end);
+    }
+    w->SelStart = std::min(start, w->Text.size());
+    w->SelEnd = std::min(end, w->Text.size());
+    d.Changed(edit, WindowChange::Text);
+    return true;
+}
 
 void RegisterStandardClasses() {
     RegisterClass({ButtonProc, 0, 0, "BUTTON"});

@@ -57,6 +57,8 @@ struct WindowRecord {
     // Edit controls.
     std::size_t SelStart = 0, SelEnd = 0;
     std::size_t Limit = 30000;
+    // The text as HTML, for an edit whose program shows it formatted (Write's document).
+    std::optional<std::string> Formatted;
     // Static icon controls.
     HICON Icon = 0;
     // Check boxes: BST_CHECKED or BST_UNCHECKED.

@@ -1,9 +1,11 @@
 #include "win/dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "win/api.h"
 #include "win/desktop.h"
+#include "win/text.h"
 
 namespace win {
 
@@ -147,6 +149,164 @@ LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+namespace {
+
+const WindowRecord* Rec(HWND hwnd) {
+    return Desktop::Current().Info(hwnd);
+}
+
+bool IsPushButton(const WindowRecord& w) {
+    return EqualNoCase(w.ClassName, "BUTTON") && (w.Style & BS_TYPEMASK) != BS_GROUPBOX;
+}
+
+bool IsTextStatic(const WindowRecord& w) {
+    std::uint32_t type = w.Style & SS_TYPEMASK;
+    return EqualNoCase(w.ClassName, "STATIC") &&
+           (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
+}
+
+bool TakesInput(HWND hwnd) {
+    return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
+}
+
+// The character after a single "&" of a caption ("&&" is a plain "&"), as a code point;
+// 0 for none.
+char32_t MnemonicOf(std::string_view text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') {
+            continue;
+        }
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        auto lead = static_cast<unsigned char>(text[i + 1]);
+        std::size_t n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+        for (std::size_t k = 1; k < n && i + 1 + k < text.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(text[i + 1 + k]) & 0x3F);
+        }
+        return c;
+    }
+    return 0;
+}
+
+char32_t LowerLetter(char32_t c) {
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+}
+
+bool PressEnter(HWND dialog, HWND focus, const WindowRecord* f) {
+    if (f != nullptr && f->Parent == dialog && IsPushButton(*f)) {
+        SendMessage(focus, BM_CLICK, 0, 0);
+        return true;
+    }
+    int id = IDOK;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+        const WindowRecord* r = Rec(c);
+        if (IsPushButton(*r) && (r->Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+            id = r->Id;
+            break;
+        }
+    }
+    HWND button = GetDlgItem(dialog, id);
+    if (button == 0 || TakesInput(button)) {
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<std::uint16_t>(id), BN_CLICKED),
+                    static_cast<LPARAM>(button));
+    }
+    return true;
+}
+
+bool PressMnemonic(HWND dialog, HWND focus, char32_t letter) {
+    // The controls whose caption underlines that letter, in template order.
+    std::vector<HWND> controls, matches;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+        controls.push_back(c);
+        const WindowRecord* r = Rec(c);
+        if ((IsPushButton(*r) || IsTextStatic(*r)) && TakesInput(c) &&
+            LowerLetter(MnemonicOf(r->Text)) == letter) {
+            matches.push_back(c);
+        }
+    }
+    if (matches.empty()) {
+        return false;
+    }
+    // A label moves the focus to the control after it that takes the focus.
+    auto target = [&](HWND c) -> HWND {
+        if (!IsTextStatic(*Rec(c))) {
+            return c;
+        }
+        auto it = std::find(controls.begin(), controls.end(), c);
+        for (++it; it != controls.end(); ++it) {
+            if (TakesInput(*it) && TakesFocus(*it)) {
+                return *it;
+            }
+        }
+        return 0;
+    };
+    if (matches.size() == 1) {
+        HWND c = matches[0];
+        if (IsPushButton(*Rec(c))) {
+            SendMessage(c, BM_CLICK, 0, 0);
+        } else if (HWND next = target(c)) {
+            SetFocus(next);
+        }
+        return true;
+    }
+    // A letter that several share moves the focus to the next of them, pressing nothing.
+    auto pos = std::find(controls.begin(), controls.end(), focus);
+    HWND next = matches[0];
+    for (HWND m : matches) {
+        if (pos != controls.end() && std::find(controls.begin(), controls.end(), m) > pos) {
+            next = m;
+            break;
+        }
+    }
+    if (HWND t = target(next)) {
+        SetFocus(t);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TakesFocus(HWND control) {
+    const WindowRecord* r = Rec(control);
+    return r != nullptr && (IsPushButton(*r) || EqualNoCase(r->ClassName, "EDIT"));
+}
+
+bool IsDialogMessage(HWND dialog, const MSG& msg) {
+    const WindowRecord* d = Rec(dialog);
+    if (d == nullptr || !d->IsDialog) {
+        return false;
+    }
+    HWND focus = GetFocus();
+    const WindowRecord* f = Rec(focus);
+    bool inEdit = f != nullptr && EqualNoCase(f->ClassName, "EDIT");
+    bool multiline = inEdit && (f->Style & ES_MULTILINE) != 0;
+    switch (msg.message) {
+        case WM_KEYDOWN:
+            if (msg.wParam == VK_RETURN && !multiline) {
+                return PressEnter(dialog, focus, f);
+            }
+            if (msg.wParam == VK_ESCAPE) {
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                            static_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+                return true;
+            }
+            return false;
+        case WM_SYSCHAR:
+            // With Alt the letter is the dialog's even when nothing underlines it.
+            PressMnemonic(dialog, focus, LowerLetter(static_cast<char32_t>(msg.wParam)));
+            return true;
+        case WM_CHAR:
+            // Typed in an edit, a letter is text.
+            return !inEdit && msg.wParam > ' ' &&
+                   PressMnemonic(dialog, focus, LowerLetter(static_cast<char32_t>(msg.wParam)));
+        default:
+            return false;
+    }
 }
 
 HWND GetDlgItem(HWND dialog, int id) {

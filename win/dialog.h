@@ -61,6 +61,15 @@ HWND CreateDialog(HINSTANCE instance, const DialogTemplate& tmpl, HWND parent, D
 int DialogBox(HINSTANCE instance, const DialogTemplate& tmpl, HWND owner, DLGPROC proc);
 bool EndDialog(HWND dialog, int result);
 LRESULT DefDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The keyboard of a dialog, for a key the person pressed while it is active: Enter presses
+// the focused push button or else the default one (a multi-line edit keeps its Enter),
+// Escape is Cancel, and a letter (with Alt, or alone outside an edit) goes to the control
+// whose caption underlines it: a button is pressed, a label moves the focus to the next
+// control that takes it, and a letter several share moves the focus among them. True when
+// the dialog took the key; the focused control does not get it then.
+bool IsDialogMessage(HWND dialog, const MSG& msg);
+// Whether a control of a dialog takes the focus: push buttons and edits.
+bool TakesFocus(HWND control);
 
 HWND GetDlgItem(HWND dialog, int id);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);

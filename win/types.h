@@ -68,6 +68,9 @@ inline constexpr UINT WM_CLOSE = 0x0010;
 inline constexpr UINT WM_QUIT = 0x0012;
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_KEYDOWN = 0x0100;  // wParam: the virtual key
+inline constexpr UINT WM_CHAR = 0x0102;     // wParam: the character typed
+inline constexpr UINT WM_SYSCHAR = 0x0106;  // a character typed with Alt held
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_CUT = 0x0300;
@@ -142,6 +145,18 @@ inline constexpr std::uint32_t ES_RIGHT = 0x2u;
 inline constexpr std::uint32_t ES_MULTILINE = 0x4u;
 inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x80u;
 inline constexpr std::uint32_t ES_READONLY = 0x800u;
+
+// Virtual keys.
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+
+// A message as a loop takes it from the person's input.
+struct MSG {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
 
 // ShowWindow commands.
 inline constexpr int SW_HIDE = 0;

@@ -14,7 +14,7 @@ TEST_F(AnchorListCommands, SortOrdersByBytesAndDropsDuplicates) {
                 {"z2.htm#z", "Zeta"},
                 {"", "Zeta"},
                 {"a.htm#a", "alpha"}});
-    Click(124);
+    Click(kSortButtonId);
     EXPECT_EQ(AnchorPairs(), (std::vector<std::pair<std::string, std::string>>{
                                  {"e.htm#e", ""},  // an empty Text comes first
                                  {"", "Zeta"},     // equal texts: a missing Target first
@@ -28,16 +28,16 @@ TEST_F(AnchorListCommands, SortOrdersByBytesAndDropsDuplicates) {
 }
 
 TEST_F(AnchorListCommands, SortOfAnEmptyListStillReports) {
-    Click(124);
+    Click(kSortButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list sorted", "", kNotice, false}}));
     EXPECT_EQ(Label(kCountLabelId), "0");
 }
 
 TEST_F(AnchorListCommands, DeleteEmptiesTheListSilently) {
-    Click(129);
+    Click(kDeleteButtonId);
     EXPECT_EQ(Label(kCountLabelId), "0");
     AddAnchors({{"a#1", "one"}, {"a#2", "two"}});
-    Click(129);
+    Click(kDeleteButtonId);
     EXPECT_EQ(State().Anchors.Count(), 0u);
     EXPECT_EQ(Label(kCountLabelId), "0");
     EXPECT_EQ(TakeBoxes(), Boxes{});

@@ -49,8 +49,10 @@ class ConvertCommands : public Scenario {
 
 TEST_F(ConvertCommands, OutlineWorkedExamples) {
     Choose("fruit.txt", kOutline, "fruit.htm");
-    User().Answer({"Options", Expect({{101, ""}, {102, "0"}}), {{101, "see also"}, {102, "1"}}});
-    Click(110);
+    User().Answer({"Options",
+                   Expect({{kLinkTextFieldId, ""}, {kHeadLevelsFieldId, "0"}}),
+                   {{kLinkTextFieldId, "see also"}, {kHeadLevelsFieldId, "1"}}});
+    Click(kIndentedButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
     EXPECT_EQ(Read(PathOf("fruit.htm")),
               "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
@@ -66,8 +68,10 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
 
     // The dialog shows what the last one stored; 0 head levels again.
     Choose("fruit.txt", kOutline, "flat.htm");
-    User().Answer({"Options", Expect({{101, "see also"}, {102, "1"}}), {{102, "0"}}});
-    Click(110);
+    User().Answer({"Options",
+                   Expect({{kLinkTextFieldId, "see also"}, {kHeadLevelsFieldId, "1"}}),
+                   {{kHeadLevelsFieldId, "0"}}});
+    Click(kIndentedButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("flat.htm"), kNotice}}));
     EXPECT_EQ(Read(PathOf("flat.htm")),
               "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
@@ -76,9 +80,10 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
 
 TEST_F(ConvertCommands, IndexWorkedExampleSharesHeadLevels) {
     Choose("fruit.idx", kIndex, "fruit.htm");
-    User().Answer(
-        {"Convert Index Options", Expect({{101, " "}, {102, "0"}}), {{101, "^"}, {102, "1"}}});
-    Click(118);
+    User().Answer({"Convert Index Options",
+                   Expect({{kUrlTagFieldId, " "}, {kIndexHeadLevelsFieldId, "0"}}),
+                   {{kUrlTagFieldId, "^"}, {kIndexHeadLevelsFieldId, "1"}}});
+    Click(kIndexButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
     EXPECT_EQ(Read(PathOf("fruit.htm")),
               "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
@@ -89,22 +94,23 @@ TEST_F(ConvertCommands, IndexWorkedExampleSharesHeadLevels) {
 
     // One count for both dialogs.
     Choose("fruit.txt", kOutline, "outline.htm");
-    User().Answer({"Options", Expect({{102, "1"}}), {}});
-    Click(110);
+    User().Answer({"Options", Expect({{kHeadLevelsFieldId, "1"}}), {}});
+    Click(kIndentedButtonId);
     TakeBoxes();
 }
 
 TEST_F(ConvertCommands, EmptyUrlTagSplitsNothing) {
     Choose("red.idx", "Red apples red.htm\r\n", "red.htm");
-    User().Answer({"Convert Index Options", nullptr, {{101, ""}}});
-    Click(118);
+    User().Answer({"Convert Index Options", nullptr, {{kUrlTagFieldId, ""}}});
+    Click(kIndexButtonId);
     EXPECT_EQ(State().Options.UrlTag, '\0');
     EXPECT_EQ(Read(PathOf("red.htm")), "<ul>\r\n<li>Red apples red.htm\r\n</ul>\r\n");
     TakeBoxes();
     // Shown empty the next time; further characters after the first are ignored.
     Choose("red.idx", "Red apples red.htm\r\n", "red.htm");
-    User().Answer({"Convert Index Options", Expect({{101, ""}}), {{101, "^#"}}});
-    Click(118);
+    User().Answer(
+        {"Convert Index Options", Expect({{kUrlTagFieldId, ""}}), {{kUrlTagFieldId, "^#"}}});
+    Click(kIndexButtonId);
     EXPECT_EQ(State().Options.UrlTag, '^');
     TakeBoxes();
 }
@@ -121,10 +127,10 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
                    Case{"32767", 32767, "32767"}, Case{"65536", 0, "0"}, Case{"many", 0, "0"},
                    Case{"", 0, "0"}}) {
         SCOPED_TRACE(c.entered);
-        auto enter = [&](win::HWND dlg) { win::SetDlgItemText(dlg, 102, c.entered); };
+        auto enter = [&](win::HWND dlg, int field) { win::SetDlgItemText(dlg, field, c.entered); };
         Choose("a.txt", "A\r\n\tB\r\n", "a.htm");
-        User().Answer({"Options", enter, {}});
-        Click(110);
+        User().Answer({"Options", [&](win::HWND dlg) { enter(dlg, kHeadLevelsFieldId); }, {}});
+        Click(kIndentedButtonId);
         EXPECT_EQ(State().Options.HeadLevels, c.held);
         EXPECT_EQ(Read(PathOf("a.htm")),
                   c.held == 0 ? "<ul>\r\n<li>A\r\n<ul>\r\n<li>B\r\n</ul>\r\n</ul>\r\n"
@@ -133,26 +139,26 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
         Choose("a.txt", "A\r\n", "a.htm");
         User().Answer({"Convert Index Options",
                        [&](win::HWND dlg) {
-                           EXPECT_EQ(win::GetDlgItemText(dlg, 102), c.shown);
-                           enter(dlg);
+                           EXPECT_EQ(win::GetDlgItemText(dlg, kIndexHeadLevelsFieldId), c.shown);
+                           enter(dlg, kIndexHeadLevelsFieldId);
                        },
                        {}});
-        Click(118);
+        Click(kIndexButtonId);
         EXPECT_EQ(State().Options.HeadLevels, c.held);
         TakeBoxes();
     }
     // What a person types: the digits that fit.
     Choose("a.txt", "A\r\n", "a.htm");
-    User().Answer({"Options", nullptr, {{102, "12"}}});
-    Click(110);
+    User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "12"}}});
+    Click(kIndentedButtonId);
     EXPECT_EQ(State().Options.HeadLevels, 12);
     TakeBoxes();
 }
 
 TEST_F(ConvertCommands, LinkTextKeepsAtMost254Characters) {
     Choose("a.txt", "A\r\n", "a.htm");
-    User().Answer({"Options", nullptr, {{101, std::string(300, 'x')}}});
-    Click(110);
+    User().Answer({"Options", nullptr, {{kLinkTextFieldId, std::string(300, 'x')}}});
+    Click(kIndentedButtonId);
     EXPECT_EQ(State().Options.LinkText, std::string(254, 'x'));
     TakeBoxes();
 }
@@ -161,17 +167,21 @@ TEST_F(ConvertCommands, CancelledStepsWriteNothing) {
     // The save dialog cancelled: no options dialog, no file.
     User().ChooseFile(Write("fruit.txt", kOutline));
     User().CancelFile();
-    Click(110);
+    Click(kIndentedButtonId);
     // The options dialog cancelled: the options stay as they were.
     Choose("fruit.txt", kOutline, "fruit.htm");
-    User().Answer({"Options", nullptr, {{101, "x"}, {102, "3"}}, win::IDCANCEL});
-    Click(110);
+    User().Answer(
+        {"Options", nullptr, {{kLinkTextFieldId, "x"}, {kHeadLevelsFieldId, "3"}}, win::IDCANCEL});
+    Click(kIndentedButtonId);
     Choose("fruit.idx", kIndex, "fruit.htm");
-    User().Answer({"Convert Index Options", nullptr, {{101, "^"}, {102, "3"}}, win::IDCANCEL});
-    Click(118);
+    User().Answer({"Convert Index Options",
+                   nullptr,
+                   {{kUrlTagFieldId, "^"}, {kIndexHeadLevelsFieldId, "3"}},
+                   win::IDCANCEL});
+    Click(kIndexButtonId);
     // The open dialog cancelled.
     User().CancelFile();
-    Click(118);
+    Click(kIndexButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_FALSE(std::filesystem::exists(PathOf("fruit.htm")));
     EXPECT_EQ(State().Options.LinkText, "");
@@ -185,13 +195,13 @@ TEST_F(ConvertCommands, FailedWritesAreReported) {
     std::string full = FullDisk();
     Choose("fruit.txt", kOutline, full);
     User().Answer({"Options", nullptr, {}});
-    Click(110);
+    Click(kIndentedButtonId);
     Choose("fruit.idx", kIndex, full);
     User().Answer({"Convert Index Options", nullptr, {}});
-    Click(118);
+    Click(kIndexButtonId);
     Choose("fruit.idx", kIndex, PathOf("no/such/dir.htm"));
     User().Answer({"Convert Index Options", nullptr, {}});
-    Click(118);
+    Click(kIndexButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not create file", full, kStop},
                                   {"Could not create file", full, kStop},
                                   {"Could not create file", PathOf("no/such/dir.htm"), kStop}}));
@@ -212,23 +222,23 @@ TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
         std::vector<Row> rows;
     };
     const Dialog dialogs[] = {
-        {110,
+        {kIndentedButtonId,
          "Options",
          {0, 0, 282, 142},
          {{"BUTTON", 1, "&OK", 2, 57, 24, 14, win::BS_PUSHBUTTON},
           {"STATIC", -1, "Link text:", 3, 6, 42, 8, win::SS_LEFT},
-          {"EDIT", 101, "", 3, 18, 137, 12, win::ES_AUTOHSCROLL},
+          {"EDIT", kLinkTextFieldId, "", 3, 18, 137, 12, win::ES_AUTOHSCROLL},
           {"STATIC", -1, "&Head levels:", 3, 36, 46, 8, win::SS_RIGHT},
-          {"EDIT", 102, "0", 54, 33, 16, 12, win::ES_RIGHT},
+          {"EDIT", kHeadLevelsFieldId, "0", 54, 33, 16, 12, win::ES_RIGHT},
           {"BUTTON", 2, "&Cancel", 29, 57, 30, 14, win::BS_PUSHBUTTON}}},
-        {118,
+        {kIndexButtonId,
          "Convert Index Options",
          {0, 0, 186, 106},
          {{"BUTTON", 1, "&OK", 4, 37, 24, 14, win::BS_PUSHBUTTON},
           {"STATIC", -1, "&URL tag:", 7, 7, 42, 8, win::SS_LEFT},
-          {"EDIT", 101, " ", 59, 5, 13, 12, win::ES_LEFT},
+          {"EDIT", kUrlTagFieldId, " ", 59, 5, 13, 12, win::ES_LEFT},
           {"STATIC", -1, "&Head levels:", 3, 19, 46, 8, win::SS_RIGHT},
-          {"EDIT", 102, "0", 59, 18, 16, 12, win::ES_RIGHT},
+          {"EDIT", kIndexHeadLevelsFieldId, "0", 59, 18, 16, 12, win::ES_RIGHT},
           {"BUTTON", 2, "&Cancel", 31, 37, 30, 14, win::BS_PUSHBUTTON}}},
     };
     for (const Dialog& d : dialogs) {
@@ -275,7 +285,7 @@ TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
 TEST_F(ConvertCommands, ThesaurusWorkedExample) {
     State().File.Ext = ".ths";  // left by an earlier command
     Choose("fruit.ths", kThesaurus, "fruit.htm");
-    Click(121);
+    Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});  // no message on success
     EXPECT_EQ(Read(PathOf("fruit.htm")), kThesaurusPage);
     ASSERT_EQ(User().FileDialogs().size(), 2u);
@@ -289,7 +299,7 @@ TEST_F(ConvertCommands, ThesaurusOverItsOwnInput) {
     std::string path = Write("fruit.ths", kThesaurus);
     User().ChooseFile(path);
     User().ChooseFile(path);
-    Click(121);
+    Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_EQ(Read(path), kThesaurusPage);
 }
@@ -297,12 +307,12 @@ TEST_F(ConvertCommands, ThesaurusOverItsOwnInput) {
 TEST_F(ConvertCommands, ThesaurusFailuresEndTheCommandOnly) {
     AddAnchors({{"x#1", "kept"}});
     User().ChooseFile("missing.ths");
-    Click(121);  // no save dialog follows
+    Click(kThesaurusButtonId);  // no save dialog follows
     Choose("fruit.ths", kThesaurus, PathOf("no/such/out.htm"));
-    Click(121);
+    Click(kThesaurusButtonId);
     std::string full = FullDisk();
     Choose("fruit.ths", kThesaurus, full);
-    Click(121);
+    Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not open input file:", PathOf("missing.ths"), kStop},
                                   {"Could not open output file:", PathOf("no/such/out.htm"), kStop},
                                   {"Error 101 writing output file:", full, kStop}}));
@@ -310,17 +320,17 @@ TEST_F(ConvertCommands, ThesaurusFailuresEndTheCommandOnly) {
     EXPECT_TRUE(win::IsWindow(Main()));
     EXPECT_EQ(State().Anchors.Count(), 1u);
     Choose("fruit.ths", kThesaurus, "fruit.htm");
-    Click(121);
+    Click(kThesaurusButtonId);
     EXPECT_EQ(Read(PathOf("fruit.htm")), kThesaurusPage);
     EXPECT_EQ(TakeBoxes(), Boxes{});
 }
 
 TEST_F(ConvertCommands, ThesaurusCancelledDialogs) {
     User().CancelFile();
-    Click(121);
+    Click(kThesaurusButtonId);
     User().ChooseFile(Write("fruit.ths", kThesaurus));
     User().CancelFile();
-    Click(121);
+    Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_EQ(Read(PathOf("fruit.ths")), kThesaurus);
 }

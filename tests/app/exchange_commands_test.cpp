@@ -27,7 +27,7 @@ TEST_F(ExchangeCommands, SaveThenLoadAppendsWhatQuotesAndCommasLeave) {
                 {"", "no target"},
                 {"q.htm#q", "say \"hi, there\" now"}});
     User().ChooseFile("list");  // the dialog adds the mask's extension
-    Click(102);
+    Click(kSaveButtonId);
     std::string path = PathOf("list.anc");
     EXPECT_EQ(LastFileDialog().Kind, win::FileDialogKind::Save);
     EXPECT_EQ(LastFileDialog().Caption, "File Save As");
@@ -42,7 +42,7 @@ TEST_F(ExchangeCommands, SaveThenLoadAppendsWhatQuotesAndCommasLeave) {
 
     State().File.Ext = ".*";
     User().ChooseFile(path);
-    Click(103);
+    Click(kLoadButtonId);
     EXPECT_EQ(LastFileDialog().Kind, win::FileDialogKind::Open);
     EXPECT_EQ(LastFileDialog().InitialName, "list.ANC");
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -60,7 +60,7 @@ TEST_F(ExchangeCommands, SaveThenLoadAppendsWhatQuotesAndCommasLeave) {
 TEST_F(ExchangeCommands, SavingAnEmptyListReplacesTheFileWithAnEmptyOne) {
     std::string path = Write("old.anc", "\"a\",\"b\"\r\n");
     User().ChooseFile(path);
-    Click(102);
+    Click(kSaveButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors saved in file:", path, kNotice, false}}));
     EXPECT_EQ(Read(path), "");
 }
@@ -77,7 +77,7 @@ TEST_F(ExchangeCommands, LoadReadsAHandEditedFileThroughItsTraps) {
                              "\"last.htm\",\"Last\"");        // no CR LF at the end
     AddAnchors({{"kept.htm", "Kept"}});
     User().ChooseFile(path);
-    Click(103);
+    Click(kLoadButtonId);
     EXPECT_EQ(AnchorPairs(), (Pairs{{"kept.htm", "Kept"},
                                     {"index.htm#a", "Intro"},
                                     {"before.htm ", "After"},
@@ -93,13 +93,13 @@ TEST_F(ExchangeCommands, LoadReadsAHandEditedFileThroughItsTraps) {
 TEST_F(ExchangeCommands, LoadCancelledOrUnreadable) {
     AddAnchors({{"a", "b"}});
     User().CancelFile();
-    Click(103);
+    Click(kLoadButtonId);
     EXPECT_EQ(State().File.Ext, ".ANC");  // the mask stays after Cancel
     EXPECT_EQ(Label(kCountLabelId), "");
     EXPECT_EQ(Label(kStatusLabelId), "");
 
     User().ChooseFile(PathOf("missing.anc"));
-    Click(103);
+    Click(kLoadButtonId);
     EXPECT_EQ(State().Anchors.Count(), 1u);
     EXPECT_EQ(Label(kCountLabelId), "1");  // refreshed all the same
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -111,10 +111,10 @@ TEST_F(ExchangeCommands, WriteFailuresSayErrorInCreatingFile) {
         int command;
         std::string path;
     } cases[] = {
-        {102, "/dev/full"},  // created, but no write succeeds
-        {123, "/dev/full"},
-        {102, PathOf("plain/list.anc")},  // cannot be created
-        {123, PathOf("plain/page.htm")},
+        {kSaveButtonId, "/dev/full"},  // created, but no write succeeds
+        {kToHtmlButtonId, "/dev/full"},
+        {kSaveButtonId, PathOf("plain/list.anc")},  // cannot be created
+        {kToHtmlButtonId, PathOf("plain/page.htm")},
     };
     AddAnchors({{"index.htm#Intro", "Introduction"}});
     for (const Case& c : cases) {
@@ -129,7 +129,7 @@ TEST_F(ExchangeCommands, WriteFailuresSayErrorInCreatingFile) {
 TEST_F(ExchangeCommands, ListPageOfOneAnchorAndOfNone) {
     AddAnchors({{"index.htm#Intro", "Introduction"}, {"", "no target"}});
     User().ChooseFile("page");
-    Click(123);
+    Click(kToHtmlButtonId);
     std::string path = PathOf("page.htm");
     EXPECT_EQ(LastFileDialog().Kind, win::FileDialogKind::Save);
     EXPECT_EQ(LastFileDialog().InitialName, "*.HTM");
@@ -142,9 +142,9 @@ TEST_F(ExchangeCommands, ListPageOfOneAnchorAndOfNone) {
     EXPECT_EQ(State().Anchors.Count(), 2u);
     EXPECT_EQ(Label(kCountLabelId), "");  // the list is not changed
 
-    Click(129);
+    Click(kDeleteButtonId);
     User().ChooseFile(path);
-    Click(123);
+    Click(kToHtmlButtonId);
     EXPECT_EQ(LastFileDialog().InitialName, "*.HTM");  // "*" again, not the last name
     EXPECT_EQ(TakeBoxes(), (Boxes{{"HTML file created:", path, kNotice, false}}));
     EXPECT_EQ(Read(path), "<ul>\r\n</ul>\r\n");
@@ -153,15 +153,15 @@ TEST_F(ExchangeCommands, ListPageOfOneAnchorAndOfNone) {
 TEST_F(ExchangeCommands, ListPageCancelledLeavesItsMaskForTheNextDialog) {
     std::string page = Write("index.htm", "");
     User().ChooseFile(page);
-    Click(101);
+    Click(kAnchorsButtonId);
     TakeBoxes();
     User().CancelFile();
-    Click(123);
+    Click(kToHtmlButtonId);
     EXPECT_EQ(State().File.Name, "*");
     EXPECT_EQ(State().File.Ext, ".HTM");
     EXPECT_EQ(Label(kStatusLabelId), page);
     User().CancelFile();
-    Click(102);
+    Click(kSaveButtonId);
     EXPECT_EQ(LastFileDialog().InitialName, "*.ANC");
     EXPECT_EQ(TakeBoxes(), Boxes{});
 }
@@ -172,23 +172,23 @@ TEST_F(ExchangeCommands, CopyThenPasteThroughTheClipboard) {
     PutClipboard("before");
     const std::size_t held = 7;    // the desktop's limit counts "before" and its zero too
     LimitGlobalMemory(held + 74);  // the text needs 1 + 2 * 37 bytes
-    Click(106);
+    Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Insufficient memory", "", kStop, true}}));
     EXPECT_EQ(ClipboardText(), "before");
 
     LimitGlobalMemory(held + 75);
-    Click(106);
+    Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors copied", "", kNotice, true}}));
     EXPECT_EQ(ClipboardText(),
               "\"0123456789\",\"abcdefghijklmnopqrst\"\r\n"
               "\"9876543210\",\"ABCDEFGHIJKLMNOPQRST\"\r\n");
 
     // As the transfer window does it: "&Delete" and "&Paste >" sent to the main window.
-    SendCommand(129);
-    SendCommand(113);
+    SendCommand(kDeleteButtonId);
+    SendCommand(kPasteButtonId);
     EXPECT_EQ(AnchorPairs(), anchors);
     EXPECT_EQ(Label(kCountLabelId), "2");
-    Click(113);
+    Click(kPasteButtonId);
     EXPECT_EQ(State().Anchors.Count(), 4u);  // pasting appends
     EXPECT_EQ(Label(kCountLabelId), "4");
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -196,10 +196,10 @@ TEST_F(ExchangeCommands, CopyThenPasteThroughTheClipboard) {
 
 TEST_F(ExchangeCommands, CopyOfAnEmptyListLeavesAnEmptyText) {
     PutClipboard("before");
-    Click(106);
+    Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors copied", "", kNotice, true}}));
     EXPECT_EQ(ClipboardText(), "");
-    Click(113);  // an empty text reads as nothing
+    Click(kPasteButtonId);  // an empty text reads as nothing
     EXPECT_EQ(State().Anchors.Count(), 0u);
     EXPECT_EQ(Label(kCountLabelId), "0");
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -209,9 +209,9 @@ TEST_F(ExchangeCommands, ClipboardHeldByAnotherProgram) {
     AddAnchors({{"a.htm", "A"}});
     PutClipboard("\"b.htm\",\"B\"\r\n");
     ASSERT_TRUE(win::OpenClipboard(OtherProgramWindow()));
-    Click(106);
+    Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not open clipboard", "", kStop, false}}));
-    Click(113);
+    Click(kPasteButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});  // pasting says nothing
     EXPECT_EQ(State().Anchors.Count(), 1u);
     EXPECT_EQ(Label(kCountLabelId), "1");
@@ -222,7 +222,7 @@ TEST_F(ExchangeCommands, ClipboardHeldByAnotherProgram) {
 TEST_F(ExchangeCommands, PasteOfNoTextAddsNothing) {
     AddAnchors({{"a.htm", "A"}});
     PutClipboard(std::nullopt);
-    Click(113);
+    Click(kPasteButtonId);
     EXPECT_EQ(State().Anchors.Count(), 1u);
     EXPECT_EQ(Label(kCountLabelId), "1");
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -235,14 +235,14 @@ TEST_F(ExchangeCommands, CopyStopsAtTheClipboardLimit) {
     }
     State().Anchors.Append({std::string(255, 't'), std::string(130, 'x')});
     PutClipboard("before");
-    Click(106);
+    Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors copied", "", kNotice, true}}));
     ASSERT_TRUE(ClipboardText().has_value());
     EXPECT_EQ(ClipboardText()->size(), 65534u);
 
     PutClipboard("before");
     State().Anchors.At(126).Text.push_back('x');  // one byte too many
-    Click(106);
+    Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list too long for clipboard", "", kStop, true}}));
     EXPECT_EQ(ClipboardText(), "before");
     EXPECT_FALSE(PutAnchorsOnClipboard(State()));
@@ -253,9 +253,9 @@ TEST_F(ExchangeCommands, LoadAndPasteIntoAFullListSayItOnce) {
     std::string records = "\"a\",\"1\"\r\n\"b\",\"2\"\r\n\"c\",\"3\"\r\n";
     std::string path = Write("three.anc", records);
     PutClipboard(records);
-    for (int command : {103, 113}) {
+    for (int command : {kLoadButtonId, kPasteButtonId}) {
         FillListUpToOneFree();
-        if (command == 103) {
+        if (command == kLoadButtonId) {
             User().ChooseFile(path);
         }
         Click(command);
@@ -264,7 +264,7 @@ TEST_F(ExchangeCommands, LoadAndPasteIntoAFullListSayItOnce) {
             << command;
         EXPECT_EQ(State().Anchors.At(AnchorList::kMaxCount - 1).Target, "a");
         EXPECT_EQ(Label(kCountLabelId), "16380");
-        Click(129);
+        Click(kDeleteButtonId);
     }
 }
 

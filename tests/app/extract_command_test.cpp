@@ -39,7 +39,7 @@ TEST_F(ExtractCommand, TheBrowsersAddressBecomesThePrefixAndThePageTextComesBack
     PutClipboard(kPage);
     std::string proposed;
     Accept(&proposed);
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(proposed, "http://example.test/page.htm");
     EXPECT_EQ(AnchorPairs(), (Pairs{{"x#0", "zero"},
                                     {"http://example.test/page.htm#one", "One"},
@@ -52,13 +52,13 @@ TEST_F(ExtractCommand, TheBrowsersAddressBecomesThePrefixAndThePageTextComesBack
 TEST_F(ExtractCommand, ATypedNameAtTheFieldsLimitFillsATarget) {
     PutClipboard(kPage);
     User().Enter("/web/index.htm", kCaption);
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(AnchorPairs()[0].first, "/web/index.htm#one");
     TakeBoxes();
 
     State().Anchors.Clear();
     User().Enter(std::string(300, 'a'), kCaption);  // the field takes 254
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(AnchorPairs()[0].first, std::string(kMaxAddress, 'a') + "#");
     EXPECT_EQ(AnchorPairs()[0].first.size(), 255u);
     TakeBoxes();
@@ -68,14 +68,14 @@ TEST_F(ExtractCommand, NoTextOnTheClipboardDoesNothing) {
     for (const std::optional<std::string>& text :
          {std::optional<std::string>{}, std::optional<std::string>{""}}) {
         PutClipboard(text);
-        Click(126);
+        Click(kExtractButtonId);
         EXPECT_EQ(TakeBoxes(), Boxes{});
         EXPECT_EQ(State().Anchors.Count(), 0u);
     }
     // Nor a clipboard that another program holds open.
     PutClipboard(kPage);
     ASSERT_TRUE(win::OpenClipboard(OtherProgramWindow()));
-    Click(126);
+    Click(kExtractButtonId);
     win::CloseClipboard();
     EXPECT_EQ(TakeBoxes(), Boxes{});
 }
@@ -83,7 +83,7 @@ TEST_F(ExtractCommand, NoTextOnTheClipboardDoesNothing) {
 TEST_F(ExtractCommand, CancelPutsThePageTextBack) {
     PutClipboard(kPage);
     User().CancelInput(kCaption);
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(State().Anchors.Count(), 0u);
     EXPECT_EQ(ClipboardText(), kPage);
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -95,14 +95,14 @@ TEST_F(ExtractCommand, WithNoBrowserTheFieldStartsEmptyAfterItsMessage) {
     PutClipboard(kPage);
     std::string proposed = "unset";
     Accept(&proposed);
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(proposed, "");
     EXPECT_EQ(AnchorPairs()[0].first, "#one");
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    2", kNotice}}));
 
     State().Viewer.ViewerPathname = "/no/such/browser";
     Accept(&proposed);
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(proposed, "");
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer not found:", "/no/such/browser", kStop},
                                   {"Anchors extracted", "    4", kNotice}}));
@@ -115,7 +115,7 @@ TEST_F(ExtractCommand, NoMemoryToPutThePageBackAddsNothing) {
     PutClipboard(page);
     LimitGlobalMemory(page.size() + 500);  // the clipboard's block and not a second one
     User().Enter("/web/x.htm", kCaption);
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Insufficient memory", "", kStop, true}}));
     EXPECT_EQ(State().Anchors.Count(), 0u);
 }

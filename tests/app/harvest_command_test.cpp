@@ -13,7 +13,7 @@ TEST_F(HarvestCommand, WorkedExample) {
                              "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>"
                              "\r\n</BODY></HTML>\r\n");
     User().ChooseFile(page);
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(AnchorPairs(), (Pairs{{"index.htm#Intro", "The start"}}));
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice, false}}));
     EXPECT_EQ(Label(kCountLabelId), "1");
@@ -35,7 +35,7 @@ TEST_F(HarvestCommand, MetaTagsOfAPageHeadAreNoAnchors) {
                             "<META NAME=\"generator\" CONTENT=\"x\">\n<title>FAQ</title>\n"
                             "</head><body>\n<p>A <a name=\"q1\">First question</a></p>\n"
                             "<p><a href=\"#q1\">back</a></p>\n</body></html>\n"));
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(AnchorPairs(), (Pairs{{"faq.html#q1", "First question"}}));
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice, false}}));
 }
@@ -44,7 +44,7 @@ TEST_F(HarvestCommand, CountsTheWholeListAndKeepsLongNames) {
     AddAnchors({{"x#1", "one"}, {"x#2", "two"}});
     Write("a-long-page-name.html", "<a name=\"n\">N</a><a name=\"m\">M</a>");
     User().ChooseFile("a-long-page-name.html");
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    4", kNotice, false}}));
     EXPECT_EQ(AnchorPairs()[2],
               (std::pair<std::string, std::string>{"a-long-page-name.html#n", "N"}));
@@ -54,7 +54,7 @@ TEST_F(HarvestCommand, CountsTheWholeListAndKeepsLongNames) {
 TEST_F(HarvestCommand, FileWithoutExtensionGivesNameAndHash) {
     Write("readme", "<A NAME=\"top\">Top</A>");
     User().ChooseFile("readme");
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(AnchorPairs(), (Pairs{{"readme#top", "Top"}}));
     TakeBoxes();
 }
@@ -62,11 +62,11 @@ TEST_F(HarvestCommand, FileWithoutExtensionGivesNameAndHash) {
 TEST_F(HarvestCommand, CancelChangesNothingButTheMask) {
     std::string page = Write("index.htm", "<A NAME=\"a\">A</A>");
     User().ChooseFile(page);
-    Click(101);
+    Click(kAnchorsButtonId);
     TakeBoxes();
     State().File.Ext = ".*";
     User().CancelFile();
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(User().FileDialogs().back().InitialName, "index.HTM");  // the last name again
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_EQ(State().Anchors.Count(), 1u);
@@ -79,7 +79,7 @@ TEST_F(HarvestCommand, CancelChangesNothingButTheMask) {
 TEST_F(HarvestCommand, FileThatCannotBeOpenedStillReportsTheCount) {
     AddAnchors({{"x#1", "one"}});
     User().ChooseFile("missing.htm");
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice, false}}));
     EXPECT_EQ(Label(kCountLabelId), "1");
     EXPECT_EQ(Label(kStatusLabelId), PathOf("missing.htm"));
@@ -91,7 +91,7 @@ TEST_F(HarvestCommand, FullListSaysSoOnce) {
     }
     User().ChooseFile(
         Write("many.htm", "<A NAME=\"1\">a</A><A NAME=\"2\">b</A><A NAME=\"3\">c</A>"));
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Anchor list full; no more anchors were added:", "16380", kStop, false},
                      {"Anchors extracted", "16380", kNotice, false}}));

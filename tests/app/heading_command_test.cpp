@@ -41,7 +41,7 @@ TEST_F(HeadingCommand, LevelsDecideWhichHeadingsBecomeAnchors) {
     };
     std::string page = Page();
     for (const Case& c : cases) {
-        Click(129);
+        Click(kDeleteButtonId);
         User().ChooseFile(page);
         User().Answer({kLevelsTitle,
                        [](win::HWND dialog) {
@@ -49,7 +49,7 @@ TEST_F(HeadingCommand, LevelsDecideWhichHeadingsBecomeAnchors) {
                            EXPECT_EQ(win::GetDlgItemText(dialog, win::kInputEditId), "1");
                        },
                        {{win::kInputEditId, c.entry}}});
-        Click(115);
+        Click(kHeadingsButtonId);
         EXPECT_EQ(AnchorPairs(), c.added) << c.entry;
         EXPECT_EQ(Label(kCountLabelId), std::to_string(c.added.size()));
         EXPECT_EQ(TakeBoxes(), Boxes{});  // success says nothing
@@ -65,7 +65,7 @@ TEST_F(HeadingCommand, EntriesThatAreNotADigitAreRefused) {
     for (std::string entry : {"", " ", "-", "+", "x"}) {
         User().ChooseFile(page);
         User().Enter(entry, kLevelsTitle);
-        Click(115);
+        Click(kHeadingsButtonId);
         EXPECT_EQ(TakeBoxes(),
                   (Boxes{{"Not a permitted number of header levels:", entry, kStop, true}}))
             << "'" << entry << "'";
@@ -77,16 +77,16 @@ TEST_F(HeadingCommand, EntriesThatAreNotADigitAreRefused) {
 TEST_F(HeadingCommand, CancelEndsQuietlyAndAMissingFileReadsNothing) {
     AddAnchors({{"a.htm", "A"}});
     User().CancelFile();
-    Click(115);
+    Click(kHeadingsButtonId);
     EXPECT_EQ(State().File.Ext, ".HTM");  // the mask stays after Cancel
     User().ChooseFile(Page());
     User().CancelInput(kLevelsTitle);
-    Click(115);
+    Click(kHeadingsButtonId);
     EXPECT_EQ(Label(kCountLabelId), "");
 
     User().ChooseFile(PathOf("missing.htm"));
     User().Enter("9", kLevelsTitle);
-    Click(115);
+    Click(kHeadingsButtonId);
     EXPECT_EQ(State().Anchors.Count(), 1u);
     EXPECT_EQ(Label(kCountLabelId), "1");  // refreshed all the same
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -98,7 +98,7 @@ TEST_F(HeadingCommand, FullListSaysSoOnce) {
     }
     User().ChooseFile(Page());
     User().Enter("3", kLevelsTitle);
-    Click(115);
+    Click(kHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Anchor list full; no more anchors were added:", "16380", kStop, false}}));
     EXPECT_EQ(State().Anchors.At(AnchorList::kMaxCount - 1).Target, "index.htm#Welcome");

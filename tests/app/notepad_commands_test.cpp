@@ -50,15 +50,15 @@ class NotepadCommands : public Scenario {
 
 TEST_F(NotepadCommands, ViewFileRunsNotepadOnTheCurrentFile) {
     RecordNotepad(true);
-    Click(109);
+    Click(kViewFileButtonId);
     std::string page = Write("my page.htm", "<p>x</p>");
     State().File.SetFromPath(page);
-    Click(109);
+    Click(kViewFileButtonId);
     EXPECT_EQ(tails_, (std::vector<std::string>{"*.*", page}));  // blanks and all
     EXPECT_EQ(TakeBoxes(), Boxes{});
 
     RecordNotepad(false);
-    Click(109);
+    Click(kViewFileButtonId);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Could not execute command", "NOTEPAD.EXE " + page, kStop, true}}));
 }
@@ -66,7 +66,7 @@ TEST_F(NotepadCommands, ViewFileRunsNotepadOnTheCurrentFile) {
 TEST_F(NotepadCommands, ViewFileOpensItInTheRealNotepad) {
     std::string page = Write("page.htm", "<p>x</p>\r\n");
     State().File.SetFromPath(page);
-    Click(109);
+    Click(kViewFileButtonId);
     std::vector<win::HWND> notepads = WindowsOf(win::kNotepadClass);
     ASSERT_EQ(notepads.size(), 1u);
     EXPECT_EQ(win::GetWindowText(notepads[0]), "Notepad - page.htm");
@@ -75,7 +75,7 @@ TEST_F(NotepadCommands, ViewFileOpensItInTheRealNotepad) {
 
 TEST_F(NotepadCommands, TheAnchorListGoesToNotepadAndComesBackEdited) {
     AddAnchors({{"a.htm#1", "one"}, {"a.htm#2", "two"}});
-    Click(107);
+    Click(kViewAnchorsButtonId);
     std::vector<win::HWND> notepads = WindowsOf(win::kNotepadClass);
     ASSERT_EQ(notepads.size(), 1u);
     win::HWND notepad = notepads[0];
@@ -101,30 +101,21 @@ TEST_F(NotepadCommands, TheAnchorListGoesToNotepadAndComesBackEdited) {
                      0);
     Settle();
     win::SetWindowProc(Main(), main);
-    EXPECT_EQ(commands, (std::vector<int>{129, 113}));  // "&Delete", then "&Paste >"
+    EXPECT_EQ(commands, (std::vector<int>{kDeleteButtonId, kPasteButtonId}));
     EXPECT_EQ(ClipboardText(), edited);
     EXPECT_EQ(EditText(notepad), edited);  // Notepad keeps its text
     EXPECT_FALSE(Visible(State().TransferWindow));
     EXPECT_EQ(win::GetActiveWindow(), Main());
-    bool pasteBuilt = false;
-    for (const Command& c : CommandTable()) {
-        pasteBuilt = pasteBuilt || (c.Id == 113 && c.Handler != nullptr);
-    }
-    if (pasteBuilt) {
-        EXPECT_EQ(AnchorPairs(),
-                  (Pairs{{"b.htm#9", "nine"}, {"b.htm#8", "eight"}, {"c#7", "seven"}}));
-    } else {
-        EXPECT_EQ(State().Anchors.Count(), 0u);
-    }
+    EXPECT_EQ(AnchorPairs(), (Pairs{{"b.htm#9", "nine"}, {"b.htm#8", "eight"}, {"c#7", "seven"}}));
     EXPECT_EQ(TakeBoxes(), Boxes{});
 }
 
 TEST_F(NotepadCommands, ASecondViewReusesNotepadAndAnEmptyListStillShowsTheTransfer) {
     AddAnchors({{"a#1", "one"}});
-    Click(107);
+    Click(kViewAnchorsButtonId);
     Settle();
     State().Anchors.Clear();
-    Click(107);
+    Click(kViewAnchorsButtonId);
     Settle();
     std::vector<win::HWND> notepads = WindowsOf(win::kNotepadClass);
     ASSERT_EQ(notepads.size(), 1u);
@@ -138,7 +129,7 @@ TEST_F(NotepadCommands, AListTooLongForTheClipboardIsReportedAndTheTransferStill
         State().Anchors.Append({std::string(200, 't'), std::string(100, 'x')});
     }
     PutClipboard("kept");
-    Click(107);
+    Click(kViewAnchorsButtonId);
     Settle();
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list too long for clipboard", "", kStop, true}}));
     EXPECT_EQ(ClipboardText(), "kept");
@@ -160,7 +151,7 @@ TEST_F(NotepadCommands, TheTopmostWindowCaptionedNotepadIsTaken) {
 
 TEST_F(NotepadCommands, ClosingNotepadHidesTheTransferWindow) {
     AddAnchors({{"a#1", "one"}});
-    Click(107);
+    Click(kViewAnchorsButtonId);
     Settle();
     ASSERT_TRUE(Visible(State().TransferWindow));
     User().AnswerQuestion(win::IDNO);  // Notepad asks about the pasted text
@@ -180,12 +171,12 @@ TEST_F(NotepadCommands, ClosingNotepadHidesTheTransferWindow) {
 
 TEST_F(NotepadCommands, NotepadThatCannotStartOrNeverShows) {
     RecordNotepad(false);
-    Click(107);
+    Click(kViewAnchorsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"***Could not launch application***", "NOTEPAD.EXE", kStop}}));
     EXPECT_EQ(State().Wait.State, WaitState::WaitNone);
 
     RecordNotepad(true);  // starts, but no window comes
-    Click(107);
+    Click(kViewAnchorsButtonId);
     EXPECT_EQ(tails_, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(State().Wait.State, WaitState::WaitNotepad);
     Clock().Advance(4999);
@@ -201,13 +192,13 @@ TEST_F(NotepadCommands, NotepadThatCannotStartOrNeverShows) {
 }
 
 TEST_F(NotepadCommands, HelpStartsWriteOnTheDocumentBesideTheProgramOnce) {
-    Click(108);
+    Click(kHelpButtonId);
     std::vector<win::HWND> writes = WindowsOf(win::kWriteClass);
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_EQ(win::GetWindowText(writes[0]), "Write - TAGLOOMW.WRI");
-    EXPECT_EQ(EditText(writes[0]), Read(std::string(TAGLOOM_SOURCE_DIR) + "/app/TAGLOOMW.WRI"));
+    EXPECT_EQ(EditText(writes[0]), Read(std::string(TAGLOOM_BINARY_DIR) + "/app/TAGLOOMW.WRI"));
     win::SetFocus(Main());
-    Click(108);  // activates that Write
+    Click(kHelpButtonId);  // activates that Write
     EXPECT_EQ(WindowsOf(win::kWriteClass).size(), 1u);
     EXPECT_EQ(win::GetActiveWindow(), writes[0]);
 
@@ -216,7 +207,7 @@ TEST_F(NotepadCommands, HelpStartsWriteOnTheDocumentBesideTheProgramOnce) {
     win::HWND other = OtherProgramWindow();
     win::SetWindowText(other, "WRITE - tagloomw.wri");
     win::SetFocus(Main());
-    Click(108);
+    Click(kHelpButtonId);
     EXPECT_TRUE(WindowsOf(win::kWriteClass).empty());
     EXPECT_EQ(win::GetActiveWindow(), other);
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -227,7 +218,7 @@ TEST(HelpDocument, LiesBesideTheProgram) {
     std::string beside = exe.substr(0, exe.rfind('/') + 1) + "TAGLOOMW.WRI";
     EXPECT_TRUE(std::filesystem::exists(beside));
     EXPECT_EQ(std::filesystem::file_size(beside),
-              std::filesystem::file_size(std::string(TAGLOOM_SOURCE_DIR) + "/app/TAGLOOMW.WRI"));
+              std::filesystem::file_size(std::string(TAGLOOM_BINARY_DIR) + "/app/TAGLOOMW.WRI"));
 }
 
 }  // namespace

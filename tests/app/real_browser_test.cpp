@@ -21,10 +21,6 @@ namespace {
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-constexpr int kSwitchTo = 116;
-constexpr int kSource = 127;
-constexpr int kExtract = 126;
-constexpr int kAutoLink = 104;
 
 class RealBrowser : public Scenario {
   protected:
@@ -72,7 +68,7 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
 
     // The browser is started, shown the file through its Open Location dialog, which then
     // goes; the address box and the browser agree on the address.
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     User().Then([this] {
         EXPECT_EQ(win::FindWindow(nullptr, "Open Location"), 0u);
@@ -84,12 +80,12 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
     const std::string changed = "<p>caf\xc3\xa9\r\n<A NAME=\"x y\">X</A> <a name=\"z\">Z</A>\n";
     User().Then([&] {
         Write("my page.htm", changed);
-        Press(kSwitchTo);
+        Press(kSwitchToButtonId);
     });
     WaitUntilShown(url);
 
     // Its source comes to the clipboard byte for byte, and its View Source dialog goes.
-    User().Then([this] { Press(kSource); });
+    User().Then([this] { Press(kSourceButtonId); });
     WaitUntilSourceCopied();
     User().Then([&] { EXPECT_EQ(ClipboardText(), changed); });
 
@@ -99,7 +95,7 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
                    [&](win::HWND dlg) { proposed = win::GetDlgItemText(dlg, win::kInputEditId); },
                    {},
                    win::IDOK});
-    User().Then([this] { Press(kExtract); });
+    User().Then([this] { Press(kExtractButtonId); });
     RunLoop();
 
     EXPECT_EQ(proposed, url);
@@ -112,13 +108,13 @@ TEST_F(RealBrowser, AutoLinkOverTheShownFileShowsTheResultAtOnce) {
     std::string path = Write("page.htm", "<P>See HTML.</P>\r\n");
     std::string url = "file://" + path;
     State().File.SetFromPath(path);
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     AddAnchors({{"terms.htm#HTML", "HTML"}});
     User().ChooseFile(path);
     User().ChooseFile(path);
     User().Enter("(see)");
-    User().Then([this] { Press(kAutoLink); });
+    User().Then([this] { Press(kAutolinkButtonId); });
     // Nobody asks the browser to reload: the page follows its file.
     std::string links;
     bool asked = false;
@@ -146,7 +142,7 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     std::string path = Write("a.htm", "<p>a");
     std::string url = "file://" + path;
     State().File.SetFromPath(path);
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     pid_t first = 0;
     User().Then([&] {
@@ -157,7 +153,7 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     User().WaitFor(
         [this] { return !win::IsWindow(State().ViewerWindow) && State().ViewerIcon.Icon == 0; },
         kPatience, "the killed browser's windows to go");
-    User().Then([this] { Press(kSwitchTo); });
+    User().Then([this] { Press(kSwitchToButtonId); });
     WaitUntilShown(url);
     User().Then([&] { EXPECT_NE(Bridge()->Client().Process().Pid(), first); });
     RunLoop();
@@ -167,7 +163,7 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
 
 TEST_F(RealBrowser, ABrowserThatIsNotInstalledIsNotFound) {
     State().Viewer.ViewerPathname = Dir() + "/chromium";
-    Click(kSwitchTo);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer not found:", Dir() + "/chromium", kStop}}));
     EXPECT_FALSE(win::IsWindow(State().ViewerWindow));
 }

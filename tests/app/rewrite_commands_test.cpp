@@ -70,7 +70,7 @@ TEST_F(RewriteCommands, AutoAnchorWorkedExample) {
     User().ChooseFile(in);
     User().ChooseFile("out.htm");
     EnterLinkText("*", "*");
-    Click(105);
+    Click(kAutoanchorButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
     ASSERT_EQ(User().FileDialogs().size(), 2u);
     EXPECT_EQ(User().FileDialogs()[0].InitialName, "*.*");
@@ -89,7 +89,7 @@ TEST_F(RewriteCommands, AnchorHeadingsWorkedExampleOverItsOwnInput) {
     User().ChooseFile(page);
     User().ChooseFile(page);
     EnterLinkText("*", "*");
-    Click(117);
+    Click(kAnchorHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
     EXPECT_EQ(AnchorPairs(),
               (Pairs{{"page.htm#Intro", "Intro"}, {"page.htm#Part_one", "Part <I>one</I>"}}));
@@ -107,7 +107,7 @@ TEST_F(RewriteCommands, AnchorHeadingsOverLinesGiveAListThatSavesAndLoadsWhole) 
     User().ChooseFile(in);
     User().ChooseFile("out.html");
     EnterLinkText("*", "*");
-    Click(117);
+    Click(kAnchorHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
     Pairs harvested = AnchorPairs();
     EXPECT_EQ(harvested, (Pairs{{"out.html#Getting__started", "Gettingstarted"},
@@ -117,11 +117,11 @@ TEST_F(RewriteCommands, AnchorHeadingsOverLinesGiveAListThatSavesAndLoadsWhole) 
     EXPECT_NE(Read(PathOf("out.html")).find("\">Getting\r\nstarted</A>"), std::string::npos);
 
     User().ChooseFile("list.anc");
-    Click(102);
-    Click(129);
+    Click(kSaveButtonId);
+    Click(kDeleteButtonId);
     EXPECT_EQ(State().Anchors.Count(), 0u);
     User().ChooseFile("list.anc");
-    Click(103);
+    Click(kLoadButtonId);
     EXPECT_EQ(AnchorPairs(), harvested);
     TakeBoxes();
 }
@@ -136,7 +136,7 @@ TEST_F(RewriteCommands, AutoAnchorAndAutoLinkLeaveTitlesAndScriptsAlone) {
     User().ChooseFile(in);
     User().ChooseFile("anchored.html");
     EnterLinkText("*", "*");
-    Click(105);
+    Click(kAutoanchorButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    1", kNotice}}));
     std::string anchored = Read(PathOf("anchored.html"));
     EXPECT_EQ(anchored.substr(0, page.find("<p>")), page.substr(0, page.find("<p>")));
@@ -145,7 +145,7 @@ TEST_F(RewriteCommands, AutoAnchorAndAutoLinkLeaveTitlesAndScriptsAlone) {
     User().ChooseFile(in);
     User().ChooseFile("linked.html");
     User().Enter("(see)");
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Links added:", "    1", kNotice}}));
     std::string linked = Read(PathOf("linked.html"));
     EXPECT_EQ(linked.substr(0, page.find("<p>")), page.substr(0, page.find("<p>")));
@@ -158,7 +158,7 @@ TEST_F(RewriteCommands, CancelledLinkTextWritesNothingButKeepsHeadingAnchors) {
     User().ChooseFile(in);
     User().ChooseFile("page.htm");
     User().CancelInput("Text for links:");
-    Click(117);
+    Click(kAnchorHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_FALSE(std::filesystem::exists(PathOf("page.htm")));
     EXPECT_EQ(State().Anchors.Count(), 2u);
@@ -172,14 +172,14 @@ TEST_F(RewriteCommands, LinkTextIsKeptForTheNextRun) {
     User().ChooseFile(in);
     User().ChooseFile("out.htm");
     EnterLinkText("*", "");
-    Click(105);
+    Click(kAutoanchorButtonId);
     TakeBoxes();
     std::string out = Read(PathOf("out.htm"));
     EXPECT_NE(out.find("\"></A>\r\n"), std::string::npos);
     User().ChooseFile(in);
     User().ChooseFile("out.htm");
     EnterLinkText("", "next");
-    Click(105);
+    Click(kAutoanchorButtonId);
     TakeBoxes();
     EXPECT_EQ(State().Options.AnchorLinkText, "next");
     EXPECT_EQ(State().Options.LinkText, "");  // the auto-link setting is another one
@@ -190,7 +190,7 @@ TEST_F(RewriteCommands, OutputThatCannotBeCreatedIsReportedAfterTheCount) {
     User().ChooseFile(Write("in.htm", "x"));
     User().ChooseFile(PathOf("no-such-dir/out.htm"));
     User().Enter("*");
-    Click(105);
+    Click(kAutoanchorButtonId);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Anchors added:", "    1", kNotice},
                      {"Error in creating file:", PathOf("no-such-dir/out.htm"), kStop}}));
@@ -198,12 +198,12 @@ TEST_F(RewriteCommands, OutputThatCannotBeCreatedIsReportedAfterTheCount) {
 
 TEST_F(RewriteCommands, CancelledDialogsEndQuietly) {
     User().CancelFile();
-    Click(105);
+    Click(kAutoanchorButtonId);
     User().ChooseFile(Write("in.htm", "x"));
     User().CancelFile();
-    Click(117);
+    Click(kAnchorHeadingsButtonId);
     User().CancelFile();
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_EQ(State().File.Ext, ".*");  // the last mask set, kept after Cancel
 }
@@ -215,7 +215,7 @@ TEST_F(RewriteCommands, FullListIsReportedByTheHeadingRun) {
     User().ChooseFile(Write("in.htm", "<H1>x</H1><H1>new</H1>"));
     User().ChooseFile("out.htm");
     User().Enter("*");
-    Click(117);
+    Click(kAnchorHeadingsButtonId);
     Boxes boxes = TakeBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].Type, kStop);
@@ -230,7 +230,7 @@ TEST_F(RewriteCommands, AutoLinkExample) {
     User().ChooseFile(Write("in.htm", kIntroPage));
     User().ChooseFile("page.htm");
     EnterLinkText("", "(see)");
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Links added:", "    2", kNotice}}));
     EXPECT_EQ(Read(PathOf("page.htm")),
               "<H1><A NAME=\"intro\">Intro to HTML</A>\r\n<A "
@@ -246,13 +246,13 @@ TEST_F(RewriteCommands, AutoLinkSuppressesOnlyInsideTheOutputFilesOwnAnchors) {
     User().ChooseFile(Write("in.htm", kIntroPage));
     User().ChooseFile("other.htm");
     User().Enter("L");
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Links added:", "    2", kNotice}}));
 }
 
 TEST_F(RewriteCommands, AutoLinkOfAnEmptyDocumentAsksNothingMore) {
     User().ChooseFile(Write("empty.htm", ""));
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_EQ(User().FileDialogs().size(), 1u);
 }
@@ -262,7 +262,7 @@ TEST_F(RewriteCommands, AutoLinkFailureTakesThePlaceOfTheCount) {
     User().ChooseFile(Write("in.htm", "x"));
     User().ChooseFile(PathOf("no-such-dir/out.htm"));
     User().Enter("L");
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Error in creating file:", PathOf("no-such-dir/out.htm"), kStop}}));
 }
@@ -271,7 +271,7 @@ TEST_F(RewriteCommands, AutoLinkCancelledLinkTextCreatesNoFile) {
     User().ChooseFile(Write("in.htm", "x"));
     User().ChooseFile("out.htm");
     User().CancelInput("Text for links:");
-    Click(104);
+    Click(kAutolinkButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_FALSE(std::filesystem::exists(PathOf("out.htm")));
 }

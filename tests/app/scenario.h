@@ -5,7 +5,7 @@
 //   TEST_F(MyCommand, Works) {
 //       std::string page = Write("index.htm", "<a name=\"x\">X</a>");
 //       User().ChooseFile(page);
-//       Click(101);
+//       Click(kAnchorsButtonId);
 //       EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice}}));
 //       EXPECT_EQ(Label(kCountLabelId), "1");
 //   }

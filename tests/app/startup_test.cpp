@@ -153,7 +153,7 @@ TEST_F(Startup, ViewerIconWindowLiesExactlyOverItsFrame) {
     EXPECT_EQ(win::GetParent(icon), Main());
     const win::WindowRecord* w = win::Desktop::Current().Info(icon);
     EXPECT_EQ(w->Style & (win::WS_BORDER | win::WS_CAPTION), 0u);
-    // Frame 119 is at 86,139 and 16 by 16 dialog units: 172,278 in the client area.
+    // The viewer frame is at 86,139 and 16 by 16 dialog units: 172,278 in the client area.
     EXPECT_EQ(w->Rect, (win::RECT{172, 278, 172 + 33, 278 + 33}));
     EXPECT_TRUE(w->Painted.empty());  // nothing to show until a browser is known
 }
@@ -226,8 +226,15 @@ TEST_F(Startup, CommandTableMapsTheTwentyThreeIds) {
         ids.push_back(c.Id);
     }
     std::sort(ids.begin(), ids.end());
-    EXPECT_EQ(ids, (std::vector<int>{101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 113, 115,
-                                     116, 117, 118, 120, 121, 123, 124, 126, 127, 128, 129}));
+    EXPECT_EQ(
+        ids,
+        (std::vector<int>{
+            kAnchorsButtonId,    kSaveButtonId,           kLoadButtonId,        kAutolinkButtonId,
+            kAutoanchorButtonId, kCopyButtonId,           kViewAnchorsButtonId, kHelpButtonId,
+            kViewFileButtonId,   kIndentedButtonId,       kPasteButtonId,       kHeadingsButtonId,
+            kSwitchToButtonId,   kAnchorHeadingsButtonId, kIndexButtonId,       kAboutButtonId,
+            kThesaurusButtonId,  kToHtmlButtonId,         kSortButtonId,        kExtractButtonId,
+            kSourceButtonId,     kSetupButtonId,          kDeleteButtonId}));
     // Every id is a button of the main window.
     for (int id : ids) {
         EXPECT_EQ(win::GetClassName(win::GetDlgItem(Main(), id)), "BUTTON") << id;
@@ -236,13 +243,13 @@ TEST_F(Startup, CommandTableMapsTheTwentyThreeIds) {
 
 TEST_F(Startup, CommandsWithoutHandleRunAsClicksAndUnknownIdsDoNothing) {
     AddAnchors({{"a#1", "one"}, {"a#1", "one"}});
-    SendCommand(124);
+    SendCommand(kSortButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list sorted", "", kNotice}}));
     EXPECT_EQ(Label(kCountLabelId), "1");
-    SendCommand(129);
+    SendCommand(kDeleteButtonId);
     EXPECT_EQ(State().Anchors.Count(), 0u);
     EXPECT_EQ(Label(kCountLabelId), "0");
-    for (int id : {0, 1, 2, 114, 119, 122, 130, 65535}) {
+    for (int id : {0, 1, 2, 114, kViewerIconFrameId, kAboutYearId, 130, 65535}) {
         SendCommand(id);
     }
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -260,7 +267,7 @@ TEST_F(Startup, AboutShowsTheYear) {
                    },
                    {},
                    win::IDOK});
-    Click(120);
+    Click(kAboutButtonId);
     EXPECT_EQ(year, "1996");
     EXPECT_TRUE(win::IsWindowEnabled(Main()));
     EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);
@@ -269,7 +276,7 @@ TEST_F(Startup, AboutShowsTheYear) {
                    [](win::HWND dlg) { win::SendMessage(dlg, win::WM_CLOSE, 0, 0); },
                    {},
                    win::IDOK});
-    Click(120);
+    Click(kAboutButtonId);
     EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);
 }
 
@@ -295,7 +302,7 @@ TEST(TagloomW, RunsItsLoopWithTheScriptedUser) {
     desk.User().Then([&] {
         win::HWND main = win::FindWindow("TagloomWindow", nullptr);
         seen = win::GetWindowText(main);
-        win::SendMessage(win::GetDlgItem(main, 129), win::BM_CLICK, 0, 0);
+        win::SendMessage(win::GetDlgItem(main, kDeleteButtonId), win::BM_CLICK, 0, 0);
     });
     EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
     EXPECT_EQ(seen, "TagloomW 1996.6.5");

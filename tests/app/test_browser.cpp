@@ -88,13 +88,13 @@ void TestBrowser::OpenLocationDialog() {
     if (!OpensDialogs) {
         return;
     }
-    MakeDialog(module_, window_, "Open Location", 112,
+    MakeDialog(module_, window_, "Open Location", kOpenLocationEditId,
                [this](win::HWND dlg, win::UINT msg, win::WPARAM w, win::LPARAM) {
                    if (msg != win::WM_COMMAND) {
                        return false;
                    }
                    if (win::LOWORD(w) == win::IDOK) {
-                       Address = win::GetDlgItemText(dlg, 112);
+                       Address = win::GetDlgItemText(dlg, kOpenLocationEditId);
                        Loaded.push_back(Address);
                        win::SetWindowText(AddressBox(), Address);
                    }
@@ -107,7 +107,7 @@ void TestBrowser::OpenViewSourceDialog() {
     if (!OpensDialogs) {
         return;
     }
-    win::HWND dlg = MakeDialog(module_, window_, "View Source", 128,
+    win::HWND dlg = MakeDialog(module_, window_, "View Source", kViewSourceEditId,
                                [this](win::HWND dlg, win::UINT msg, win::WPARAM w, win::LPARAM) {
                                    if (msg != win::WM_COMMAND) {
                                        return false;
@@ -116,7 +116,7 @@ void TestBrowser::OpenViewSourceDialog() {
                                    win::DestroyWindow(dlg);
                                    return true;
                                });
-    win::SetDlgItemText(dlg, 128, Source);
+    win::SetDlgItemText(dlg, kViewSourceEditId, Source);
 }
 
 }  // namespace tagloom::test

@@ -16,6 +16,8 @@ namespace tagloom::test {
 class TestBrowser {
   public:
     static constexpr const char* kPathname = "/opt/web/testview.exe";
+    static constexpr int kOpenLocationEditId = 112;
+    static constexpr int kViewSourceEditId = 128;
 
     // Registers the program on the current desktop.
     TestBrowser();

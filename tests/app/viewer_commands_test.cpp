@@ -40,7 +40,7 @@ const Box kLoaded{"Viewer loaded:", TestBrowser::kPathname, kNotice};
 
 TEST_F(ViewerControl, SwitchToStartsTheBrowserOpensTheLocationThenReloads) {
     Choose("/web/page.htm");
-    Click(116);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{kLoaded});
     EXPECT_EQ(Browser().Starts, 1);
     EXPECT_EQ(State().ViewerWindow, Browser().Window());
@@ -51,13 +51,13 @@ TEST_F(ViewerControl, SwitchToStartsTheBrowserOpensTheLocationThenReloads) {
     EXPECT_EQ(State().LastUrl, "/web/page.htm");
     EXPECT_FALSE(Waiting());
 
-    Click(116);  // the same path: only Reload
+    Click(kSwitchToButtonId);  // the same path: only Reload
     Settle();
     EXPECT_EQ(Browser().Reloads, 1);
     EXPECT_EQ(Browser().Loaded.size(), 1u);
 
     Choose("/web/PAGE.htm");  // letter case makes another path
-    Click(116);
+    Click(kSwitchToButtonId);
     Settle();
     EXPECT_EQ(Browser().Loaded, (std::vector<std::string>{"/web/page.htm", "/web/PAGE.htm"}));
     EXPECT_EQ(Browser().Reloads, 1);
@@ -69,7 +69,7 @@ TEST_F(ViewerControl, ARunningBrowserIsFoundAndBeforeAnyChoiceOnlyReloaded) {
     win::HWND window = Browser().MakeWindow();
     // A window of another program is passed over although it lies higher.
     OtherProgramWindow();
-    Click(116);
+    Click(kSwitchToButtonId);
     Settle();
     EXPECT_EQ(State().ViewerWindow, window);
     EXPECT_EQ(Browser().Starts, 0);
@@ -81,13 +81,13 @@ TEST_F(ViewerControl, ARunningBrowserIsFoundAndBeforeAnyChoiceOnlyReloaded) {
 TEST_F(ViewerControl, BrowserThatCannotBeFoundOrStarted) {
     Choose("/web/page.htm");
     State().Viewer.ViewerPathname = "/no/such/netscape.exe";
-    Click(116);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer not found:", "/no/such/netscape.exe", kStop}}));
     EXPECT_FALSE(win::IsWindow(State().ViewerWindow));
     EXPECT_FALSE(Waiting());
 
     State().Viewer.ViewerPathname = "";  // silently nothing
-    Click(116);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{});
     EXPECT_EQ(Browser().Starts, 0);
     EXPECT_FALSE(Waiting());
@@ -99,7 +99,7 @@ TEST_F(ViewerControl, StartedButItsWindowNotFoundAsksAgainUntilNo) {
     Browser().ShowsOnStart = false;
     User().AnswerQuestion(win::IDYES);
     User().AnswerQuestion(win::IDNO);
-    Click(116);
+    Click(kSwitchToButtonId);
     const Box question{"Could not find viewer parent window. Try again?", TestBrowser::kPathname,
                        kQuestion};
     EXPECT_EQ(TakeBoxes(), (Boxes{kLoaded, question, question}));
@@ -108,7 +108,7 @@ TEST_F(ViewerControl, StartedButItsWindowNotFoundAsksAgainUntilNo) {
     EXPECT_FALSE(Waiting());
     // Once its window is there, the next Switch To finds it and opens the location.
     Browser().MakeWindow();
-    Click(116);
+    Click(kSwitchToButtonId);
     Settle();
     EXPECT_EQ(Browser().Starts, 1);
     EXPECT_EQ(Browser().Loaded, std::vector<std::string>{"/web/page.htm"});
@@ -122,7 +122,7 @@ TEST_F(ViewerControl, WaitsTimeOutAtTheDeadlineEvenAcrossTheSignedWrap) {
     const Box timedOut{"***Timed out waiting for dialog***", "Open Location", kStop};
     // Just below the point where the tick count turns negative as a signed number.
     Clock().Set(0x7FFFFFFFu - 100);
-    Click(116);
+    Click(kSwitchToButtonId);
     EXPECT_TRUE(Waiting());
     Clock().Advance(4999);
     Pump();
@@ -135,7 +135,7 @@ TEST_F(ViewerControl, WaitsTimeOutAtTheDeadlineEvenAcrossTheSignedWrap) {
 
     State().Viewer.ViewerTimeout = 0;  // over on the first idle pass
     Choose("/web/other.htm");
-    Click(116);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), Boxes{timedOut});
     EXPECT_FALSE(Waiting());
     // A dialog that opens later is left alone.
@@ -150,7 +150,7 @@ TEST_F(ViewerControl, AClipboardHeldElsewhereStopsSwitchToBeforeTheWait) {
     State().ViewerWindow = Browser().MakeWindow();
     Choose("/web/page.htm");
     ASSERT_TRUE(win::OpenClipboard(OtherProgramWindow()));
-    Click(116);
+    Click(kSwitchToButtonId);
     win::CloseClipboard();
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Could not open clipboard", "", kStop}}));
     EXPECT_FALSE(Waiting());
@@ -188,20 +188,20 @@ TEST_F(ViewerControl, ASecondWaitReplacesTheFirst) {
     State().ViewerWindow = Browser().MakeWindow();
     Choose("/web/page.htm");
     // Both commands before an idle pass: the Open Location wait is replaced.
-    win::SendMessage(Main(), win::WM_COMMAND, 116, 0);
-    win::SendMessage(Main(), win::WM_COMMAND, 127, 0);
+    win::SendMessage(Main(), win::WM_COMMAND, kSwitchToButtonId, 0);
+    win::SendMessage(Main(), win::WM_COMMAND, kSourceButtonId, 0);
     Settle();
     EXPECT_EQ(ClipboardText(), Browser().Source);
     EXPECT_EQ(Browser().ViewSourceClosedWith, std::vector<int>{2});
     win::HWND openLocation = win::FindWindow(nullptr, "Open Location");
     ASSERT_NE(openLocation, 0u);  // untouched
-    EXPECT_EQ(win::GetDlgItemText(openLocation, 112), "");
+    EXPECT_EQ(win::GetDlgItemText(openLocation, TestBrowser::kOpenLocationEditId), "");
     EXPECT_TRUE(Browser().Loaded.empty());
     EXPECT_EQ(TakeBoxes(), Boxes{});
 }
 
 TEST_F(ViewerControl, ViewSourceCopiesThePageSourceAndClosesWithTheCancelSetting) {
-    Click(127);  // no browser known: nothing at all
+    Click(kSourceButtonId);  // no browser known: nothing at all
     EXPECT_FALSE(Waiting());
     EXPECT_EQ(Browser().Starts, 0);
     EXPECT_EQ(TakeBoxes(), Boxes{});
@@ -209,7 +209,7 @@ TEST_F(ViewerControl, ViewSourceCopiesThePageSourceAndClosesWithTheCancelSetting
     State().ViewerWindow = Browser().MakeWindow();
     Browser().Source = std::string(40000, 's');  // longer than EM_SETSEL's 32767
     State().Viewer.ViewerId_ViewSourceDialogCancel = 1;
-    Click(127);
+    Click(kSourceButtonId);
     Settle();
     EXPECT_EQ(ClipboardText(), std::string(32767, 's'));
     EXPECT_EQ(Browser().ViewSourceClosedWith, std::vector<int>{1});
@@ -222,7 +222,7 @@ TEST_F(ViewerControl, AWrongEditIdEndsTheWaitAndLeavesTheDialogOpen) {
     State().ViewerWindow = Browser().MakeWindow();
     Choose("/web/page.htm");
     State().Viewer.ViewerId_OpenLocationDialogEdit = 999;
-    Click(116);
+    Click(kSwitchToButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"***Cannot find edit window***", "", kStop}}));
     EXPECT_FALSE(Waiting());
     EXPECT_NE(win::FindWindow(nullptr, "Open Location"), 0u);

@@ -24,7 +24,7 @@ class ViewerSettingsTest : public Scenario {
     // Opens Setup, types into its boxes and presses the button.
     void Setup(std::vector<std::pair<int, std::string>> typed, int press = win::IDOK) {
         User().Answer({"Viewer", nullptr, std::move(typed), press});
-        Click(128);
+        Click(kSetupButtonId);
     }
 };
 
@@ -113,9 +113,13 @@ TEST_F(ViewerSettingsTest, TheDialogHoldsItsTemplateAndShowsTheSettings) {
     EXPECT_EQ((std::vector<int>{t.X, t.Y, t.Cx, t.Cy}), (std::vector<int>{14, 17, 242, 209}));
     ASSERT_EQ(t.Items.size(), 26u);
     // Edits in template order with whether they scroll.
-    const std::pair<int, bool> edits[] = {{101, true},  {102, false}, {103, false}, {104, true},
-                                          {105, false}, {106, false}, {112, false}, {107, false},
-                                          {108, true},  {109, false}, {110, false}, {111, false}};
+    const std::pair<int, bool> edits[] = {
+        {kViewerPathnameFieldId, true},      {kViewerDialogIdFieldId, false},
+        {kOpenLocationIdFieldId, false},     {kOpenLocationCaptionFieldId, true},
+        {kOpenLocationEditIdFieldId, false}, {kOpenLocationOkIdFieldId, false},
+        {kReloadIdFieldId, false},           {kViewSourceIdFieldId, false},
+        {kViewSourceCaptionFieldId, true},   {kViewSourceEditIdFieldId, false},
+        {kViewSourceCancelIdFieldId, false}, {kViewerTimeoutFieldId, false}};
     const char* labels[] = {"Pathname:",
                             "Main dialog id:",
                             "Open Location id:",
@@ -149,14 +153,14 @@ TEST_F(ViewerSettingsTest, TheDialogHoldsItsTemplateAndShowsTheSettings) {
     std::vector<std::string> shown;
     User().Answer({"Viewer",
                    [&](win::HWND dlg) {
-                       for (int id : {101, 102, 103, 104, 105, 106, 112, 107, 108, 109, 110, 111}) {
+                       for (const auto& [id, scrolls] : edits) {
                            shown.push_back(win::GetDlgItemText(dlg, id));
                        }
                        EXPECT_EQ(win::GetParent(dlg), Main());
                    },
                    {},
                    win::IDCANCEL});
-    Click(128);
+    Click(kSetupButtonId);
     EXPECT_EQ(shown, (std::vector<std::string>{"v:\\winsock\\netscape\\netscape.exe", "146",
                                                "32769", "Open Location", "112", "1", "32782",
                                                "32789", "View Source", "128", "2", "5000"}));
@@ -176,7 +180,10 @@ TEST_F(ViewerSettingsTest, ConfirmingWithoutChangesWritesTheElevenKeysInOrder) {
 }
 
 TEST_F(ViewerSettingsTest, TypedValuesAreUsedAtOnceAndStoredAsTyped) {
-    Setup({{111, "100000"}, {103, "abc"}, {104, "Go To"}, {112, "700000"}});
+    Setup({{kViewerTimeoutFieldId, "100000"},
+           {kOpenLocationIdFieldId, "abc"},
+           {kOpenLocationCaptionFieldId, "Go To"},
+           {kReloadIdFieldId, "700000"}});
     const ViewerSettings& v = State().Viewer;
     EXPECT_EQ(v.ViewerTimeout, 100000);
     EXPECT_EQ(v.ViewerId_OpenLocation, 0);
@@ -198,7 +205,7 @@ TEST_F(ViewerSettingsTest, ANewPathnameClosesTheRunningBrowserAndForgetsIt) {
     State().ViewerWindow = browser.MakeWindow();
     State().LastUrl = "/web/a.htm";
     std::string upper = "V:\\WINSOCK\\NETSCAPE\\NETSCAPE.EXE";  // letter case alone counts
-    Setup({{101, upper}});
+    Setup({{kViewerPathnameFieldId, upper}});
     EXPECT_FALSE(win::IsWindow(browser.Window()));  // WM_CLOSE was posted to it
     EXPECT_EQ(State().ViewerWindow, 0u);
     EXPECT_EQ(State().LastUrl, "");
@@ -211,7 +218,7 @@ TEST_F(ViewerSettingsTest, ANewPathnameClosesTheRunningBrowserAndForgetsIt) {
 
 TEST_F(ViewerSettingsTest, AnUnwritableFileIsReportedAndTheSettingsStillChange) {
     State().IniFileName = "/proc/no/such/dir/TAGLOOMW.INI";
-    Setup({{111, "250"}, {101, "/usr/bin/browser"}});
+    Setup({{kViewerTimeoutFieldId, "250"}, {kViewerPathnameFieldId, "/usr/bin/browser"}});
     EXPECT_EQ(State().Viewer.ViewerTimeout, 250);
     EXPECT_EQ(State().Viewer.ViewerPathname, "/usr/bin/browser");
     EXPECT_EQ(

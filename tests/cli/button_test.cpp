@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "anchors/exchange.h"
+#include "app/convert_commands.h"
 #include "base/sink.h"
 #include "tests/app/scenario.h"
 #include "tests/cli/run_tagloom.h"
@@ -49,7 +50,7 @@ class SameAsTheButton : public Scenario {
     // "&Load >" of an anchor file, quietly.
     void LoadList(const std::string& path) {
         User().ChooseFile(path);
-        Click(103);
+        Click(kLoadButtonId);
         TakeBoxes();
     }
     // A button that reads `in` and writes out.htm; `answer` fills its dialogs in between.
@@ -91,7 +92,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          false,
          [this](const std::string& path) {
              User().ChooseFile(path);
-             Click(101);
+             Click(kAnchorsButtonId);
              return ListText();
          }},
         {"< &Headings",
@@ -103,7 +104,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          [this](const std::string& path) {
              User().ChooseFile(path);
              User().Enter("2", "Number of header levels:");
-             Click(115);
+             Click(kHeadingsButtonId);
              return ListText();
          }},
         {"S&ort",
@@ -115,7 +116,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          false,
          [this](const std::string& path) {
              LoadList(path);
-             Click(124);
+             Click(kSortButtonId);
              return ListText();
          }},
         {"To HT&ML >",
@@ -127,7 +128,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          [this](const std::string& path) {
              LoadList(path);
              User().ChooseFile(PathOf("out.htm"));
-             Click(123);
+             Click(kToHtmlButtonId);
              return Read(PathOf("out.htm"));
          }},
         {"Auto&anchor }",
@@ -136,7 +137,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          "\"terms.htm#HTML\",\"HTML\"\r\n\"terms.htm#URL\",\"URL\"\r\n\"x\",\"More\"\r\n",
          {"autoanchor", "--anchors", "list.anc", "--link-text", "(more)"},
          true,
-         [this](const std::string& path) { return Rewrite(105, path, "(more)"); }},
+         [this](const std::string& path) { return Rewrite(kAutoanchorButtonId, path, "(more)"); }},
         {"Anchor h&eadings",
          "in.htm",
          "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
@@ -144,14 +145,14 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          "\"other.htm#sec2\",\"Known\"\r\n",
          {"anchor-headings", "--anchors", "list.anc"},
          true,
-         [this](const std::string& path) { return Rewrite(117, path, "*"); }},
+         [this](const std::string& path) { return Rewrite(kAnchorHeadingsButtonId, path, "*"); }},
         {"Auto&link }",
          "in.htm",
          "<H1><A NAME=\"intro\">Intro to HTML</A></H1>\r\n<P>See the Intro.</P>\r\n",
          "\"out.htm#INTRO\",\"Intro\"\r\n\"terms.htm#HTML\",\"HTML\"\r\n",
          {"autolink", "--anchors", "list.anc", "--link-text", "(see)"},
          true,
-         [this](const std::string& path) { return Rewrite(104, path, "(see)"); }},
+         [this](const std::string& path) { return Rewrite(kAutolinkButtonId, path, "(see)"); }},
         {"&Indented >",
          "fruit.txt",
          kOutline,
@@ -159,7 +160,9 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          {"indented", "--head-levels", "1"},
          true,
          [this](const std::string& path) {
-             return Convert(110, path, [&] { User().Answer({"Options", nullptr, {{102, "1"}}}); });
+             return Convert(kIndentedButtonId, path, [&] {
+                 User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "1"}}});
+             });
          }},
         {"I&ndex >",
          "fruit.idx",
@@ -168,8 +171,10 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          {"index", "--url-tag", "^", "--head-levels", "1"},
          true,
          [this](const std::string& path) {
-             return Convert(118, path, [&] {
-                 User().Answer({"Convert Index Options", nullptr, {{101, "^"}, {102, "1"}}});
+             return Convert(kIndexButtonId, path, [&] {
+                 User().Answer({"Convert Index Options",
+                                nullptr,
+                                {{kUrlTagFieldId, "^"}, {kIndexHeadLevelsFieldId, "1"}}});
              });
          }},
         {"&Thesaurus >",
@@ -178,13 +183,13 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
          "",
          {"thesaurus"},
          true,
-         [this](const std::string& path) { return Convert(121, path, [] {}); }},
+         [this](const std::string& path) { return Convert(kThesaurusButtonId, path, [] {}); }},
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.Name);
         std::string path = Write(c.InputName, c.Input);
         Write("list.anc", c.List);
-        Click(129);  // "&Delete": every case starts from an empty list
+        Click(kDeleteButtonId);  // "&Delete": every case starts from an empty list
         std::string window = c.Window(path);
         std::string boxes = BoxLines();
         ASSERT_FALSE(window.empty());

@@ -99,18 +99,5 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"MostNegativeCountEnds", "A\r\n", '^', -32768, "<ul>\r\n<li>A\r\n</ul>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class IndexFile : public ScratchDir {};
-
-TEST_F(IndexFile, WritesTheFileAndReportsFailures) {
-    std::string path = PathOf("out.htm");
-    IndexOptions options{'^', 1};
-    ASSERT_TRUE(ConvertIndexToFile(Doc(kFruitTagged), options, path));
-    EXPECT_EQ(Slurp(path), Index(kFruitTagged, '^', 1));
-
-    // Smaller than the write buffer: the failure comes with the last write-out.
-    EXPECT_FALSE(ConvertIndexToFile(Doc(kFruitTagged), options, "/dev/full"));
-    EXPECT_FALSE(ConvertIndexToFile(Doc(kFruitTagged), options, PathOf("no/such/out.htm")));
-}
-
 }  // namespace
 }  // namespace tagloom

@@ -81,18 +81,5 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"MostNegativeCountEnds", "A\r\n", -32768, "<ul>\r\n<li>A\r\n</ul>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class OutlineFile : public ScratchDir {};
-
-TEST_F(OutlineFile, WritesTheFileAndReportsFailures) {
-    std::string path = PathOf("out.htm");
-    ASSERT_TRUE(ConvertIndentedOutlineToFile(Doc(kFruit), 1, path));
-    EXPECT_EQ(Slurp(path), Outline(kFruit, 1));
-
-    // The output is far smaller than the write buffer: the failure shows only when it is
-    // written out at the end, and must still be reported.
-    EXPECT_FALSE(ConvertIndentedOutlineToFile(Doc(kFruit), 1, "/dev/full"));
-    EXPECT_FALSE(ConvertIndentedOutlineToFile(Doc(kFruit), 1, PathOf("no/such/out.htm")));
-}
-
 }  // namespace
 }  // namespace tagloom

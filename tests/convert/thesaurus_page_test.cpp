@@ -1,19 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <cerrno>
-#include <filesystem>
-#include <set>
 #include <string>
 
-#include "convert/messages.h"
 #include "convert/thesaurus_page.h"
 #include "convert_test_util.h"
 
 namespace tagloom {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct PageCase {
     const char* name;
@@ -22,14 +15,14 @@ struct PageCase {
     friend void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ThesaurusTable : public ScratchDir, public ::testing::WithParamInterface<PageCase> {};
+class ThesaurusTable : public ::testing::TestWithParam<PageCase> {};
 
 TEST_P(ThesaurusTable, WritesExactly) {
-    ThesaurusInput input(Make("in.txt", GetParam().input));
-    ASSERT_TRUE(input.Opened());
-    ThesaurusResult result = ConvertThesaurusFile(input, PathOf("out.htm"));
+    LineReader in(GetParam().input);
+    StringSink out;
+    ThesaurusResult result = ConvertThesaurus(in, out);
     EXPECT_EQ(result.Outcome, ThesaurusOutcome::Converted);
-    EXPECT_EQ(Slurp(PathOf("out.htm")), GetParam().expected);
+    EXPECT_EQ(out.Bytes, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,101 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "<A NAME=\"A\"><H1>A</H1></A>\r\n<H2>SN</H2>\r\nx<BR>\r\n"
                  "<A NAME=\"B\"><H1>B</H1></A>\r\n<H2>SN</H2>\r\ny<BR>\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-class ThesaurusFile : public ScratchDir {};
-
-// Large enough to pass the write buffer several times over.
-std::string ManyLines() {
-    std::string text;
-    for (int i = 0; i < 200; ++i) {
-        text += "Term" + std::to_string(i) + "!RT!Other+Another\r\n";
-    }
-    return text;
-}
-
-TEST_F(ThesaurusFile, InputThatCannotBeOpened) {
-    EXPECT_FALSE(ThesaurusInput(PathOf("missing")).Opened());
-    EXPECT_FALSE(ThesaurusInput(Dir().string()).Opened());
-}
-
-TEST_F(ThesaurusFile, OutputThatCannotBeCreated) {
-    ThesaurusInput input(Make("in.txt", "A!BT!B\r\n"));
-    ThesaurusResult result = ConvertThesaurusFile(input, PathOf("no/such/out.htm"));
-    EXPECT_EQ(result.Outcome, ThesaurusOutcome::CannotOpenOutput);
-    EXPECT_EQ(result.Path, PathOf("no/such/out.htm"));
-    EXPECT_EQ(ThesaurusFailureCaption(result.Outcome), kCouldNotOpenOutputFile);
-}
-
-TEST_F(ThesaurusFile, WriteFailureIsReportedWithItsNumber) {
-    // A short page fails only when the buffer is written out at the end; a long one on the way.
-    for (const std::string& text : {std::string("A!BT!B\r\n"), ManyLines()}) {
-        ThesaurusInput input(Make("in.txt", text));
-        ThesaurusResult result = ConvertThesaurusFile(input, "/dev/full");
-        EXPECT_EQ(result.Outcome, ThesaurusOutcome::WriteFailed);
-        EXPECT_EQ(result.ErrorNumber, 101);
-        EXPECT_EQ(result.Errno, ENOSPC);
-        EXPECT_EQ(result.Path, "/dev/full");
-        EXPECT_EQ(ThesaurusFailureCaption(result.Outcome), kOutputWriteFailed);
-    }
-}
-
-TEST_F(ThesaurusFile, ReadFailureIsReportedWithItsNumber) {
-    // Reading this file fails at once with an I/O error.
-    ThesaurusInput input("/proc/self/mem");
-    ASSERT_TRUE(input.Opened());
-    ThesaurusResult result = ConvertThesaurusFile(input, PathOf("out.htm"));
-    EXPECT_EQ(result.Outcome, ThesaurusOutcome::ReadFailed);
-    EXPECT_EQ(result.ErrorNumber, 100);
-    EXPECT_EQ(result.Errno, EIO);
-    EXPECT_EQ(result.Path, "/proc/self/mem");
-    EXPECT_EQ(ThesaurusFailureCaption(result.Outcome), kInputReadFailed);
-}
-
-// The input chosen again as the output, under its own name, a symbolic link or a hard link,
-// is read whole before it is replaced by its page; no scratch file is left behind.
-TEST_F(ThesaurusFile, OutputOverTheInputKeepsTheInput) {
-    std::string text = ManyLines();
-    std::string expected;
-    {
-        ThesaurusInput input(Make("reference.txt", text));
-        ASSERT_EQ(ConvertThesaurusFile(input, PathOf("reference.htm")).Outcome,
-                  ThesaurusOutcome::Converted);
-        expected = Slurp(PathOf("reference.htm"));
-    }
-    fs::remove(PathOf("reference.txt"));
-    fs::remove(PathOf("reference.htm"));
-    ASSERT_GT(expected.size(), text.size());
-
-    std::string path = Make("thes.txt", text);
-    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
-    fs::create_symlink(path, PathOf("link.txt"));
-    for (const std::string& output : {path, PathOf("link.txt")}) {
-        Make("thes.txt", text);
-        ThesaurusInput input(path);
-        EXPECT_EQ(ConvertThesaurusFile(input, output).Outcome, ThesaurusOutcome::Converted);
-        EXPECT_EQ(Slurp(path), expected) << output;
-        EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
-        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    }
-
-    // Through a hard link the page takes that name; the input keeps its own.
-    Make("thes.txt", text);
-    fs::create_hard_link(path, PathOf("hard.txt"));
-    {
-        ThesaurusInput input(path);
-        EXPECT_EQ(ConvertThesaurusFile(input, PathOf("hard.txt")).Outcome,
-                  ThesaurusOutcome::Converted);
-    }
-    EXPECT_EQ(Slurp(PathOf("hard.txt")), expected);
-    EXPECT_EQ(Slurp(path), text);
-
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Dir())) {
-        names.insert(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, (std::set<std::string>{"thes.txt", "link.txt", "hard.txt"}));
-}
 
 }  // namespace
 }  // namespace tagloom

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/control_ids.h"
+#include "app/main_window.h"
 #include "app/startup.h"
 #include "win/accessories.h"
 #include "win/api.h"
@@ -14,8 +16,8 @@ int main() {
     win::headless::HeadlessDesktop desktop;
     std::string shown = "no Write window\n";
     desktop.User().Then([&] {
-        win::HWND main = win::FindWindow("TagloomWindow", nullptr);
-        win::SendMessage(win::GetDlgItem(main, 108), win::BM_CLICK, 0, 0);
+        win::HWND main = win::FindWindow(tagloom::kMainWindowClass, nullptr);
+        win::SendMessage(win::GetDlgItem(main, tagloom::kHelpButtonId), win::BM_CLICK, 0, 0);
         for (win::HWND w = win::GetTopWindow(win::GetDesktopWindow()); w != 0;
              w = win::GetNextWindow(w, win::GW_HWNDNEXT)) {
             if (win::GetClassName(w) == win::kWriteClass) {

@@ -45,7 +45,7 @@ if has tagloomw; then
     [ "$real" = "$root/lib/tagloom/tagloomw" ] && [ -x "$real" ] ||
         fail "$link leads to $real, not to the program"
     programdir=$(dirname "$real")
-    cmp "$programdir/TAGLOOMW.WRI" "$SOURCE_DIR/app/TAGLOOMW.WRI" ||
+    cmp "$programdir/TAGLOOMW.WRI" "$BINARY_DIR/app/TAGLOOMW.WRI" ||
         fail "the help document is not beside the program"
     for icon in "$SOURCE_DIR"/app/icons/*.svg; do
         cmp "$programdir/icons/${icon##*/}" "$icon" || fail "icon ${icon##*/} is not beside the program"
@@ -56,7 +56,7 @@ if has tagloomw; then
     # is, shows the installed document; started where it was built, it finds none.
     help_shows() {
         head -n 1 "$1" | grep -qx "Write - TAGLOOMW.WRI" &&
-            tail -n +2 "$1" | cmp -s - "$SOURCE_DIR/app/TAGLOOMW.WRI"
+            tail -n +2 "$1" | cmp -s - "$BINARY_DIR/app/TAGLOOMW.WRI"
     }
     cp "$HELP_PROBE" "$programdir/help_probe"
     ln -s "$(readlink "$link" | sed 's|tagloomw$|help_probe|')" "$root/bin/help_probe"

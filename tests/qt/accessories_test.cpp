@@ -356,7 +356,7 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
 
     const std::string edited = "\"b.htm#9\",\"nine\"\r\n\"c.htm#8\",\"eight\"\r\n";
     QTimer::singleShot(0, [&] {
-        Click(107);
+        Click(kViewAnchorsButtonId);
         QPlainTextEdit* area = nullptr;
         EXPECT_TRUE(WaitFor([&] {
             win::HWND notepad = win::FindWindow(win::kNotepadClass, nullptr);

@@ -38,7 +38,7 @@ Outcome OnHeadless(const std::string& dir) {
     desk.User().ChooseFile("source.htm");
     desk.User().ChooseFile("linked");
     desk.User().Enter("see", "Text for links:");
-    for (int id : {101, 104}) {
+    for (int id : {kAnchorsButtonId, kAutolinkButtonId}) {
         win::SendMessage(win::GetDlgItem(program.MainWindow, id), win::BM_CLICK, 0, 0);
     }
     Outcome out{AnchorPairs(program), ReadFile(dir + "/linked.htm"), {}};
@@ -77,7 +77,7 @@ Outcome OnQt(const std::string& dir) {
         TypeAndEnter(dialog->findChild<QLineEdit*>(), "see");
     });
     box();
-    for (int id : {101, 104}) {
+    for (int id : {kAnchorsButtonId, kAutolinkButtonId}) {
         auto* button = desk->Front().Form(win::GetDlgItem(program.MainWindow, id));
         QTest::mouseClick(button, Qt::LeftButton);
     }

@@ -50,14 +50,15 @@ TEST_F(OutsidePrograms, SetupShowsItsTemplateAndStoresWhatIsTyped) {
             ++controls;
         }
         EXPECT_EQ(controls, 26);
-        EXPECT_EQ(DialogEdit(101)->text(), "v:\\winsock\\netscape\\netscape.exe");
-        EXPECT_EQ(DialogEdit(111)->text(), "5000");
+        EXPECT_EQ(DialogEdit(kViewerPathnameFieldId)->text(),
+                  "v:\\winsock\\netscape\\netscape.exe");
+        EXPECT_EQ(DialogEdit(kViewerTimeoutFieldId)->text(), "5000");
         // The person retypes the time-out and presses Enter: the default button, OK.
-        QLineEdit* timeout = DialogEdit(111);
+        QLineEdit* timeout = DialogEdit(kViewerTimeoutFieldId);
         timeout->setFocus();
         TypeAndEnter(timeout, "7000");
     });
-    Click(128);
+    Click(kSetupButtonId);
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(State().Viewer.ViewerTimeout, 7000);
     std::string ini = ReadFile(Path("TAGLOOMW.INI"));
@@ -102,7 +103,7 @@ TEST_F(WithBrowser, TheInputDialogProposesTheBrowsersAddress) {
         EXPECT_EQ(box->text(), "    2");
         box->button(QMessageBox::Ok)->click();
     });
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(AnchorPairs(State()), (Pairs{{"http://example.test/page.htm#one", "One"},
                                            {"http://example.test/page.htm#two", "Two"}}));
@@ -115,7 +116,7 @@ TEST_F(WithBrowser, CancelledThePageTextIsBackOnTheClipboard) {
     person.WhenTitled("Extract anchors from clipboard", [&](QWidget*) {
         QTest::keyClick(DialogEdit(win::kInputEditId), Qt::Key_Escape);
     });
-    Click(126);
+    Click(kExtractButtonId);
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(State().Anchors.Count(), 0u);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), kPage);
@@ -125,13 +126,13 @@ TEST_F(WithBrowser, SwitchToLoadsThenReloadsAndViewSourceFetchesThePage) {
     std::string page = WriteFile(Path("page.htm"), "<P>page</P>\r\n");
     State().File.SetFromPath(page);
     QTimer::singleShot(0, [&] {
-        Click(116);
+        Click(kSwitchToButtonId);
         EXPECT_TRUE(WaitFor([&] { return browser_->Loaded.size() == 1; }));
         EXPECT_EQ(browser_->Loaded, std::vector<std::string>{page});
         EXPECT_TRUE(WaitFor([&] { return win::FindWindow(nullptr, "Open Location") == 0; }));
-        Click(116);  // the same path: only Reload
+        Click(kSwitchToButtonId);  // the same path: only Reload
         EXPECT_TRUE(WaitFor([&] { return browser_->Reloads == 1; }));
-        Click(127);
+        Click(kSourceButtonId);
         EXPECT_TRUE(WaitFor([&] { return !browser_->ViewSourceClosedWith.empty(); }));
         EXPECT_EQ(browser_->ViewSourceClosedWith, std::vector<int>{2});
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), browser_->Source);
@@ -146,7 +147,7 @@ TEST_F(WithBrowser, SwitchToLoadsThenReloadsAndViewSourceFetchesThePage) {
 TEST_F(OutsidePrograms, ViewOpensTheChosenFileInNotepad) {
     std::string page = WriteFile(Path("page.htm"), "<P>page</P>\r\n");
     State().File.SetFromPath(page);
-    Click(109);
+    Click(kViewFileButtonId);
     win::HWND notepad = win::FindWindow(win::kNotepadClass, "Notepad - page.htm");
     ASSERT_NE(notepad, 0u);
     auto* area =
@@ -158,7 +159,7 @@ TEST_F(OutsidePrograms, ViewOpensTheChosenFileInNotepad) {
 }
 
 TEST_F(OutsidePrograms, HelpStartsWriteOnceAndThenActivatesIt) {
-    Click(108);
+    Click(kHelpButtonId);
     win::HWND write = win::FindWindow(win::kWriteClass, nullptr);
     ASSERT_NE(write, 0u);
     QWidget* form = Front().Form(write);
@@ -170,7 +171,7 @@ TEST_F(OutsidePrograms, HelpStartsWriteOnceAndThenActivatesIt) {
     // Back in the main window, a second press finds it again.
     MainForm()->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm()));
-    Click(108);
+    Click(kHelpButtonId);
     EXPECT_EQ(win::FindWindow(win::kWriteClass, nullptr), write);
     int writes = 0;
     for (win::HWND w = win::GetTopWindow(0); w != 0; w = win::GetNextWindow(w, win::GW_HWNDNEXT)) {

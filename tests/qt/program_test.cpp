@@ -76,7 +76,7 @@ TEST_F(MainWindow, EveryControlOfTheTemplateAtItsPlace) {
         }
         child = win::GetWindow(child, win::GW_HWNDNEXT);
     }
-    // Then the window that shows the viewer's icon, over control 119.
+    // Then the window that shows the viewer's icon, over the viewer frame.
     EXPECT_EQ(child, State().ViewerIconWindow);
 }
 
@@ -104,7 +104,7 @@ TEST_F(MainWindow, AnchorsThroughTheRealFileDialog) {
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         },
         "Anchors extracted");
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(AnchorPairs(State()), (Pairs{{"index.htm#Intro", "The start"}}));
     EXPECT_EQ(qobject_cast<QLabel*>(Control(kCountLabelId))->text(), "1");
@@ -149,7 +149,7 @@ TEST_F(MainWindow, FileDialogBrowsesDirectoriesAndFiltersByTheMask) {
     });
     person.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); },
                              "count");
-    Click(101);
+    Click(kAnchorsButtonId);
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(State().File.Path, Path("site/page.htm"));
     EXPECT_EQ(AnchorPairs(State()), (Pairs{{"page.htm#p", "P"}}));
@@ -168,7 +168,7 @@ TEST_F(MainWindow, TabMovesThroughTheButtonsInTemplateOrder) {
         QTest::keyClick(Focused(), Qt::Key_Tab);
         EXPECT_EQ(Focused(), order[i % order.size()]) << i;
     }
-    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(State().MainWindow, 103));
+    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(State().MainWindow, kLoadButtonId));
 }
 
 TEST_F(MainWindow, MnemonicsPressOrMoveTheFocus) {
@@ -188,12 +188,12 @@ TEST_F(MainWindow, MnemonicsPressOrMoveTheFocus) {
     // "< A&nchors" and "I&ndex >" share "n": it moves the focus between them, pressing
     // neither (a press would open a file dialog, which no step here answers).
     QTest::keyClick(Focused(), Qt::Key_N);
-    EXPECT_EQ(Focused(), Button(101));
+    EXPECT_EQ(Focused(), Button(kAnchorsButtonId));
     QTest::keyClick(Focused(), Qt::Key_N, Qt::AltModifier);
-    EXPECT_EQ(Focused(), Button(118));
+    EXPECT_EQ(Focused(), Button(kIndexButtonId));
     QTest::keyClick(Focused(), Qt::Key_N);
-    EXPECT_EQ(Focused(), Button(101));
-    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(State().MainWindow, 101));
+    EXPECT_EQ(Focused(), Button(kAnchorsButtonId));
+    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(State().MainWindow, kAnchorsButtonId));
     // "&Delete" with Alt empties the list.
     QTest::keyClick(Focused(), Qt::Key_D, Qt::AltModifier);
     EXPECT_EQ(State().Anchors.Count(), 0u);
@@ -225,11 +225,11 @@ TEST_F(MainWindow, AboutClosesWithEnterEscapeOrItsButton) {
         }
     });
     for (int i = 0; i < 4; ++i) {
-        Click(120);
+        Click(kAboutButtonId);
     }
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(win::FindWindow(nullptr, "About TagloomW"), 0u);
-    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(State().MainWindow, 120));
+    EXPECT_EQ(win::GetFocus(), win::GetDlgItem(State().MainWindow, kAboutButtonId));
 }
 
 TEST_F(MainWindow, HourglassWhileTheProgramSaysSo) {

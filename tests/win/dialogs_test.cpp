@@ -135,6 +135,74 @@ TEST_F(Dialogs, MessageBoxesAreRecordedWithIconButtonsAndOwner) {
     EXPECT_TRUE(failures_.empty());
 }
 
+// The dialog's keyboard, as any front end passes the person's keys to it.
+TEST_F(Dialogs, KeyboardPressesButtonsAndMovesTheFocusByMnemonics) {
+    constexpr int kName = 5, kNotes = 6, kLimit = 7, kSave = 10, kFind = 11, kLoad = 13,
+                  kGone = 14, kStillOpen = 99;
+    DialogTemplate t{"Keys", "Keys", WS_POPUP | WS_CAPTION, 0, 0, 200, 120, "System", 10, "",
+                     {
+                         StaticText(-1, "&Name:", 4, 4, 40, 8),
+                         EditBox(kName, 50, 4, 100, 12),
+                         EditBox(kNotes, 50, 20, 100, 30, ES_MULTILINE | WS_TABSTOP),
+                         StaticText(-1, "&Limit:", 4, 54, 40, 8),
+                         EditBox(kLimit, 50, 54, 40, 12),
+                         PushButton(kSave, "&Save", 4, 70, 40, 14),
+                         PushButton(kFind, "&Find", 50, 70, 40, 14),
+                         PushButton(kLoad, "&Load", 96, 70, 40, 14),
+                         PushButton(kGone, "&Gone", 4, 90, 40, 14, WS_DISABLED),
+                         PushButton(IDOK, "OK", 50, 90, 40, 14, BS_DEFPUSHBUTTON | WS_TABSTOP),
+                         PushButton(IDCANCEL, "Cancel", 96, 90, 40, 14),
+                     }};
+    auto alt = [](char c) { return MSG{0, WM_SYSCHAR, static_cast<WPARAM>(c), 0}; };
+    auto typed = [](char c) { return MSG{0, WM_CHAR, static_cast<WPARAM>(c), 0}; };
+    MSG enter{0, WM_KEYDOWN, VK_RETURN, 0}, escape{0, WM_KEYDOWN, VK_ESCAPE, 0};
+    struct Case {
+        const char* What;
+        int StartFocus;
+        std::vector<MSG> Keys;
+        int Result;      // kStillOpen: the keys ended nothing
+        int Focus;       // where the focus is then (kStillOpen only)
+        bool Taken = true;
+    };
+    const Case cases[] = {
+        {"Enter in an edit is the default button", kName, {enter}, IDOK, 0},
+        {"Enter on a button presses it", kFind, {enter}, kFind, 0},
+        {"Enter in a multi-line edit is the edit's", kNotes, {enter}, kStillOpen, kNotes, false},
+        {"Escape is Cancel", kName, {escape}, IDCANCEL, 0},
+        {"Alt and a button's letter press it", kName, {alt('s')}, kSave, 0},
+        {"a letter alone outside an edit, case aside", kFind, {typed('S')}, kSave, 0},
+        {"a letter alone in an edit is text", kName, {typed('s')}, kStillOpen, kName, false},
+        {"a label's letter moves to the control after it", kSave, {alt('n')}, kStillOpen, kName},
+        {"a shared letter moves to the next of them", kName, {alt('l')}, kStillOpen, kLimit},
+        {"and on, pressing nothing", kName, {alt('l'), alt('l')}, kStillOpen, kLoad},
+        {"a disabled button's letter does nothing", kName, {alt('g')}, kStillOpen, kName},
+        {"Alt and a letter nobody has is swallowed", kName, {alt('x')}, kStillOpen, kName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        failures_.clear();
+        int focus = 0;
+        desk_.User().Answer({std::nullopt,
+                             [&](HWND d) { SetFocus(GetDlgItem(d, c.StartFocus)); },
+                             {},
+                             kStillOpen,
+                             c.Keys});
+        int result = DialogBox(0, t, 0, [&](HWND d, UINT m, WPARAM w, LPARAM) {
+            if (m == WM_COMMAND) {
+                focus = static_cast<int>(GetWindowWord(GetFocus(), GWW_ID));
+                EndDialog(d, LOWORD(w));
+                return true;
+            }
+            return false;
+        });
+        EXPECT_EQ(result, c.Result);
+        if (c.Result == kStillOpen) {
+            EXPECT_EQ(focus, c.Focus);
+        }
+        EXPECT_EQ(failures_.empty(), c.Taken);
+    }
+}
+
 TEST_F(Dialogs, ModalDialogDisablesItsOwnerAndReturnsTheResult) {
     HWND owner =
         CreateWindowEx(0, kDialogClass, "main", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0);

@@ -110,6 +110,15 @@ void HeadlessFrontEnd::RunModal(Desktop& desktop, HWND dialog) {
             SetWindowText(item, text);
         }
     }
+    for (const MSG& key : answer.Keys) {
+        if (desktop.DialogEnded(dialog)) {
+            break;
+        }
+        if (!IsDialogMessage(dialog, key)) {
+            user_.Fail("dialog \"" + caption + "\" did not take key message " +
+                       std::to_string(key.message) + " " + std::to_string(key.wParam));
+        }
+    }
     if (!desktop.DialogEnded(dialog)) {
         HWND button = GetDlgItem(dialog, answer.Press);
         if (button != 0) {

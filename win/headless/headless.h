@@ -46,12 +46,15 @@ struct RecordedBox {
 
 // How the scripted user fills a modal dialog: optional check of its caption, a look at it
 // before anything is typed, control texts typed in (edit controls as a person types, so
-// their limit holds), then a press of a button by id.
+// their limit holds), keys, then a press of a button by id.
 struct DialogAnswer {
     std::optional<std::string> Caption;
     std::function<void(HWND dialog)> Inspect;
     std::vector<std::pair<int, std::string>> Type;
-    int Press = IDOK;
+    int Press = IDOK;  // unless the keys ended the dialog
+    // Keys pressed after typing, before the button, as the dialog's keyboard reads them
+    // (IsDialogMessage); a key the dialog does not take is reported as a failure.
+    std::vector<MSG> Keys = {};
 };
 
 class ScriptedUser {

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -37,13 +38,27 @@
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/qt/qt_text.h"
+#include "win/qt/screen_text.h"
+#include "win/qt/widgets.h"
 #include "win/text.h"
 
 namespace win::qt {
 
 namespace {
 
-enum Kind { kForm, kButton, kGroupBox, kLabel, kIcon, kPainted, kLineEdit, kTextEdit, kDocument };
+enum Kind {
+    kForm,
+    kButton,
+    kCheckBox,
+    kGroupBox,
+    kLabel,
+    kIcon,
+    kFrame,
+    kPainted,
+    kLineEdit,
+    kTextEdit,
+    kDocument
+};
 
 const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr int kIconSize = 32;
@@ -58,20 +73,6 @@ Desktop* Desk() {
 const WindowRecord* Rec(HWND hwnd) {
     Desktop* d = Desk();
     return d != nullptr ? d->Info(hwnd) : nullptr;
-}
-
-// The letter after a single "&" of a caption, lower-cased; "&&" is a plain "&".
-QChar MnemonicOf(const std::string& text) {
-    QString q = Q(text);
-    for (qsizetype i = 0; i + 1 < q.size(); ++i) {
-        if (q[i] == u'&') {
-            if (q[i + 1] != u'&') {
-                return q[i + 1].toLower();
-            }
-            ++i;
-        }
-    }
-    return QChar();
 }
 
 // A static text shows its mnemonic underlined, as a dialog's label does.
@@ -95,6 +96,31 @@ QString LabelText(const std::string& text, Qt::TextFormat* format) {
     return out;
 }
 
+// A key the person pressed as the message a dialog's keyboard reads: Enter and Escape
+// alone, a character with Alt, or typed with Shift or nothing.
+std::optional<MSG> KeyMessage(const QKeyEvent& key) {
+    Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+    int k = key.key();
+    if (mods == Qt::NoModifier && (k == Qt::Key_Return || k == Qt::Key_Enter)) {
+        return MSG{0, WM_KEYDOWN, VK_RETURN, 0};
+    }
+    if (mods == Qt::NoModifier && k == Qt::Key_Escape) {
+        return MSG{0, WM_KEYDOWN, VK_ESCAPE, 0};
+    }
+    bool alt = mods == Qt::AltModifier;
+    if (!alt && mods != Qt::NoModifier && mods != Qt::ShiftModifier) {
+        return std::nullopt;
+    }
+    QString typed = key.text();
+    if (typed.isEmpty() && k >= 0x20 && k < 0x7F) {
+        typed = QChar(k);
+    }
+    if (typed.isEmpty() || !typed[0].isPrint() || typed[0].isSpace()) {
+        return std::nullopt;
+    }
+    return MSG{0, alt ? WM_SYSCHAR : WM_CHAR, typed[0].toLower().unicode(), 0};
+}
+
 // The frame a window's record includes around its client area, as the layer counts it.
 QMargins FrameInsets(const WindowRecord& w) {
     int bx = GetSystemMetrics(SM_CXBORDER), by = GetSystemMetrics(SM_CYBORDER);
@@ -107,283 +133,7 @@ QMargins FrameInsets(const WindowRecord& w) {
     return {};
 }
 
-bool IsPushButton(const WindowRecord& w) {
-    return EqualNoCase(w.ClassName, "BUTTON") && (w.Style & BS_TYPEMASK) != BS_GROUPBOX;
-}
-
-bool IsTextStatic(const WindowRecord& w) {
-    std::uint32_t type = w.Style & SS_TYPEMASK;
-    return EqualNoCase(w.ClassName, "STATIC") &&
-           (type == SS_LEFT || type == SS_CENTER || type == SS_RIGHT);
-}
-
-bool TakesInput(HWND hwnd) {
-    return IsWindowVisible(hwnd) && IsWindowEnabled(hwnd);
-}
-
-// CR LF in the edit's text is one line end on the screen.
-QString ToScreen(const std::string& bytes) {
-    QString q = Q(bytes);
-    q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    q.replace(u'\r', u'\n');  // a lone CR breaks the line there too
-    return q;
-}
-
-std::string FromScreen(const QString& text, bool multiline) {
-    if (!multiline) {
-        return Bytes(text);
-    }
-    QString q = text;
-    q.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return Bytes(q);
-}
-
-// Character position on the screen of a byte offset of the edit's text, and back.
-int ScreenPos(const std::string& bytes, std::size_t offset, bool multiline) {
-    std::string prefix = bytes.substr(0, std::min(offset, bytes.size()));
-    return static_cast<int>((multiline ? ToScreen(prefix) : Q(prefix)).size());
-}
-
-std::size_t BytePos(const QString& screen, int pos, bool multiline) {
-    return FromScreen(screen.left(pos), multiline).size();
-}
-
-// Where each character that a multi-line edit shows begins in its bytes, and the end: CR LF
-// is one character there, and so is each byte that is no UTF-8. Empty when the screen has
-// another length than this gives, so that nothing is mapped wrongly.
-std::vector<std::size_t> ScreenToBytes(const std::string& bytes, qsizetype screenLength) {
-    std::vector<std::size_t> starts;
-    starts.reserve(static_cast<std::size_t>(screenLength) + 1);
-    auto continuation = [&](std::size_t i) {
-        return i < bytes.size() && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80;
-    };
-    for (std::size_t i = 0; i < bytes.size();) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 1;
-        if (bytes.compare(i, 2, "\r\n") == 0) {
-            length = 2;
-        } else if (lead >= 0xC2 && lead <= 0xF4) {
-            std::size_t n = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            std::size_t k = 1;
-            while (k < n && continuation(i + k)) {
-                ++k;
-            }
-            length = k == n ? n : 1;
-        }
-        qsizetype shown = lead < 0x80 ? 1 : Q(bytes.substr(i, length)).size();
-        for (qsizetype c = 0; c < shown; ++c) {
-            starts.push_back(i);
-        }
-        i += length;
-    }
-    starts.push_back(bytes.size());
-    if (static_cast<qsizetype>(starts.size()) != screenLength + 1) {
-        return {};
-    }
-    return starts;
-}
-
-// Where two screen texts differ: the lengths of their common start and end. The end
-// stays after the cursor: what was typed ends there, which settles where a character went
-// that repeats its neighbour.
-struct Difference {
-    qsizetype Prefix = 0;
-    qsizetype Suffix = 0;
-};
-
-Difference Differ(const QString& before, const QString& after, qsizetype cursor) {
-    Difference d;
-    qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype limit =
-        std::min(shorter, after.size() - std::clamp<qsizetype>(cursor, 0, after.size()));
-    while (d.Suffix < limit &&
-           before[before.size() - 1 - d.Suffix] == after[after.size() - 1 - d.Suffix]) {
-        ++d.Suffix;
-    }
-    if (d.Suffix > 0 && before[before.size() - d.Suffix].isLowSurrogate()) {
-        --d.Suffix;  // never between the halves of one character
-    }
-    while (d.Prefix < shorter - d.Suffix && before[d.Prefix] == after[d.Prefix]) {
-        ++d.Prefix;
-    }
-    if (d.Prefix > 0 && before[d.Prefix - 1].isHighSurrogate()) {
-        --d.Prefix;
-    }
-    return d;
-}
-
-// The edit's bytes after the person changed its screen text from before to after: only
-// the part that changed is taken from the screen, so the rest keeps its bytes (line ends
-// of other kinds, bytes that are no UTF-8). Typed line ends are CR LF.
-std::string ApplyScreenEdit(const std::string& bytes, const QString& before, const QString& after,
-                            qsizetype cursor) {
-    std::vector<std::size_t> starts = ScreenToBytes(bytes, before.size());
-    if (starts.empty()) {
-        return FromScreen(after, true);
-    }
-    Difference d = Differ(before, after, cursor);
-    std::size_t from = starts[static_cast<std::size_t>(d.Prefix)];
-    std::size_t to = starts[static_cast<std::size_t>(before.size() - d.Suffix)];
-    return bytes.substr(0, from) +
-           FromScreen(after.mid(d.Prefix, after.size() - d.Prefix - d.Suffix), true) +
-           bytes.substr(to);
-}
-
 }  // namespace
-
-// The visible form of a top-level window: it draws what the window painted, and a close
-// from the window manager is the window's WM_CLOSE. An accessory's form has its menu bar
-// above the client area, where the children live.
-class FormWidget : public QWidget {
-  public:
-    FormWidget(QtFrontEnd& front, HWND hwnd, QWidget* owner, Qt::WindowFlags flags)
-        : QWidget(owner, flags), front_(front), hwnd_(hwnd) {}
-
-    void AddMenuBar(std::span<const MenuItem> items) {
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(0);
-        menuBar_ = new QMenuBar(this);
-        menuBar_->setNativeMenuBar(false);
-        layout->setMenuBar(menuBar_);
-        client_ = new QWidget(this);
-        layout->addWidget(client_, 1);
-        std::map<std::string_view, QMenu*> menus;
-        for (const MenuItem& item : items) {
-            QMenu*& menu = menus[item.Menu];
-            if (menu == nullptr) {
-                menu = menuBar_->addMenu(Q(std::string(item.Menu)));
-            }
-            if (item.Text.empty()) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(Q(std::string(item.Text)));
-            if (!item.Keys.empty()) {
-                action->setShortcut(QKeySequence(Q(std::string(item.Keys))));
-                addAction(action);  // the keys work wherever the focus is in the window
-            }
-            HWND hwnd = hwnd_;
-            QObject::connect(action, &QAction::triggered, this, [hwnd, item] {
-                HWND target = item.ToEdit ? GetWindow(hwnd, GW_CHILD) : hwnd;
-                if (IsWindow(target)) {
-                    SendMessage(target, item.Message, item.WParam, 0);
-                }
-            });
-            actions_.push_back(action);
-            if (item.ToEdit && editMenu_ == nullptr) {
-                editMenu_ = menu;  // the edit's context menu
-            }
-        }
-    }
-    QWidget* Client() { return client_; }
-    QMenu* EditMenu() { return editMenu_; }
-    int MenuHeight() const {
-        return menuBar_ != nullptr ? menuBar_->heightForWidth(std::max(1, width())) : 0;
-    }
-    // A key that one of the menu's items has: the item's message, not the widget's own
-    // handling, so the program sees it as it would from the menu.
-    bool ClaimsKey(const QKeyEvent* key) const {
-        QKeySequence typed(key->keyCombination());
-        return std::any_of(actions_.begin(), actions_.end(),
-                           [&](const QAction* a) { return a->shortcut() == typed; });
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        const WindowRecord* w = Rec(hwnd_);
-        if (w == nullptr) {
-            return;
-        }
-        QPainter p(this);
-        for (const PaintOp& op : w->Painted) {
-            front_.PaintIcon(p, op.X, op.Y, op.Icon);
-        }
-    }
-    void closeEvent(QCloseEvent* e) override {
-        e->ignore();  // the window decides, as a program's window does on WM_CLOSE
-        if (IsWindow(hwnd_)) {
-            SendMessage(hwnd_, WM_CLOSE, 0, 0);
-        }
-    }
-    void moveEvent(QMoveEvent*) override { front_.FormMoved(hwnd_, this); }
-    void resizeEvent(QResizeEvent*) override { front_.FormMoved(hwnd_, this); }
-
-  private:
-    QtFrontEnd& front_;
-    HWND hwnd_;
-    QWidget* client_ = this;
-    QMenuBar* menuBar_ = nullptr;
-    QMenu* editMenu_ = nullptr;
-    std::vector<QAction*> actions_;
-};
-
-// An icon control: its icon at its top-left corner, at the icon's own size.
-class IconWidget : public QWidget {
-  public:
-    IconWidget(QtFrontEnd& front, HWND hwnd, QWidget* parent)
-        : QWidget(parent), front_(front), hwnd_(hwnd) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        if (const WindowRecord* w = Rec(hwnd_); w != nullptr && w->Icon != 0) {
-            QPainter p(this);
-            front_.PaintIcon(p, 0, 0, w->Icon);
-        }
-    }
-
-  private:
-    QtFrontEnd& front_;
-    HWND hwnd_;
-};
-
-// Any other child window: what its procedure painted, and a black frame if it is one.
-class PaintedWidget : public QWidget {
-  public:
-    PaintedWidget(QtFrontEnd& front, HWND hwnd, QWidget* parent, bool frame)
-        : QWidget(parent), front_(front), hwnd_(hwnd), frame_(frame) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        if (frame_) {
-            p.setPen(Qt::black);
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-        if (const WindowRecord* w = Rec(hwnd_)) {
-            for (const PaintOp& op : w->Painted) {
-                front_.PaintIcon(p, op.X, op.Y, op.Icon);
-            }
-        }
-    }
-
-  private:
-    QtFrontEnd& front_;
-    HWND hwnd_;
-    bool frame_;
-};
-
-// A group box as dialogs draw it: a thin frame whose top line runs through the middle of
-// the title.
-class GroupBoxWidget : public QGroupBox {
-  public:
-    explicit GroupBoxWidget(QWidget* parent) : QGroupBox(parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QFontMetrics fm(font());
-        p.setPen(palette().color(QPalette::Dark));
-        p.drawRect(rect().adjusted(0, fm.height() / 2, -1, -1));
-        if (!title().isEmpty()) {
-            int x = fm.averageCharWidth();
-            QRect text(x, 0, fm.horizontalAdvance(title()) + 2 * 2, fm.height());
-            p.fillRect(text, palette().window());
-            p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(text, Qt::AlignCenter, title());
-        }
-    }
-};
 
 QtFrontEnd::QtFrontEnd() {
     idleTimer_ = new QTimer(this);
@@ -511,6 +261,19 @@ QSvgRenderer* QtFrontEnd::Renderer(HICON icon) {
     return raw;
 }
 
+void QtFrontEnd::PaintWindow(QPainter& painter, HWND hwnd) {
+    const WindowRecord* w = Rec(hwnd);
+    if (w == nullptr) {
+        return;
+    }
+    if (w->Icon != 0) {
+        PaintIcon(painter, 0, 0, w->Icon);  // an icon control, at its top-left corner
+    }
+    for (const PaintOp& op : w->Painted) {
+        PaintIcon(painter, op.X, op.Y, op.Icon);
+    }
+}
+
 void QtFrontEnd::PaintIcon(QPainter& painter, int x, int y, HICON icon) {
     if (QSvgRenderer* r = Renderer(icon); r != nullptr && r->isValid()) {
         r->render(&painter, QRectF(x, y, kIconSize, kIconSize));
@@ -536,6 +299,192 @@ QIcon QtFrontEnd::WindowIcon(HICON icon) {
 
 // ---- visible forms ----
 
+namespace {
+
+// Which widget shows a child window: the first row whose class fits and whose test, if
+// any, holds.
+struct ChildRow {
+    const char* ClassName;
+    bool (*Fits)(const WindowRecord&);
+    int WidgetKind;
+};
+
+constexpr ChildRow kChildRows[] = {
+    {"BUTTON", [](const WindowRecord& w) { return (w.Style & BS_TYPEMASK) == BS_GROUPBOX; },
+     kGroupBox},
+    {"BUTTON", [](const WindowRecord& w) { return (w.Style & BS_TYPEMASK) == BS_AUTOCHECKBOX; },
+     kCheckBox},
+    {"BUTTON", nullptr, kButton},
+    {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_TYPEMASK) == SS_ICON; }, kIcon},
+    {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_TYPEMASK) == SS_BLACKFRAME; },
+     kFrame},
+    {"STATIC", nullptr, kLabel},
+    // A document its program formats (Write's) is shown formatted; its edit keeps the text.
+    {"EDIT", [](const WindowRecord& w) { return w.Formatted.has_value(); }, kDocument},
+    {"EDIT", [](const WindowRecord& w) { return (w.Style & ES_MULTILINE) != 0; }, kTextEdit},
+    {"EDIT", nullptr, kLineEdit},
+};
+
+int ChildKind(const WindowRecord& w) {
+    for (const ChildRow& row : kChildRows) {
+        if (EqualNoCase(w.ClassName, row.ClassName) && (row.Fits == nullptr || row.Fits(w))) {
+            return row.WidgetKind;
+        }
+    }
+    return kPainted;
+}
+
+Qt::WindowFlags FormFlags(const WindowRecord& w, bool owned) {
+    Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
+    if ((w.Style & WS_CAPTION) == WS_CAPTION) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if ((w.Style & WS_SYSMENU) != 0) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        }
+        if ((w.Style & WS_MINIMIZEBOX) != 0) {
+            flags |= Qt::WindowMinimizeButtonHint;
+        }
+        if ((w.Style & WS_MAXIMIZEBOX) != 0) {
+            flags |= Qt::WindowMaximizeButtonHint;
+        }
+    } else {
+        flags |= Qt::FramelessWindowHint;
+    }
+    if ((w.ExStyle & WS_EX_TOPMOST) != 0) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    return flags;
+}
+
+QWidget* MakeLabel(const WindowRecord& w, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    std::uint32_t type = w.Style & SS_TYPEMASK;
+    Qt::Alignment h = type == SS_RIGHT    ? Qt::AlignRight
+                      : type == SS_CENTER ? Qt::AlignHCenter
+                                          : Qt::AlignLeft;
+    label->setAlignment(h | Qt::AlignTop);
+    return label;
+}
+
+QWidget* MakeDocument(QWidget* parent) {
+    auto* view = new QTextBrowser(parent);
+    view->setOpenLinks(false);
+    QObject::connect(view, &QTextBrowser::anchorClicked, view, [view](const QUrl& url) {
+        if (url.isRelative() && url.path().isEmpty()) {
+            view->scrollToAnchor(url.fragment());
+        } else {
+            QDesktopServices::openUrl(url);
+        }
+    });
+    return view;
+}
+
+}  // namespace
+
+QWidget* QtFrontEnd::MakeForm(HWND hwnd, const WindowRecord& w) {
+    QWidget* owner = Form(w.Owner);
+    auto* form = new FormWidget(*this, hwnd, owner, FormFlags(w, owner != nullptr));
+    if (std::span<const MenuItem> menu = AccessoryMenu(w.ClassName); !menu.empty()) {
+        form->AddMenuBar(menu);
+    }
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->setFont(FontFor("System", 10));
+    form->setWindowTitle(Q(w.Text));
+    if (const WindowClassRecord* cls = Desk()->FindClass(w.ClassName); cls && cls->Icon) {
+        form->setWindowIcon(WindowIcon(cls->Icon));
+    }
+    return form;
+}
+
+QWidget* QtFrontEnd::MakeButton(HWND hwnd, const WindowRecord& w, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    button->setAutoDefault(false);
+    button->setDefault((w.Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    button->setFocusPolicy((w.Style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    QObject::connect(button, &QPushButton::clicked, this, [hwnd] {
+        if (IsWindow(hwnd)) {
+            SendMessage(hwnd, BM_CLICK, 0, 0);
+        }
+    });
+    return button;
+}
+
+QWidget* QtFrontEnd::MakeCheckBox(HWND hwnd, const WindowRecord& w, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setFocusPolicy((w.Style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    // The model turns the box over and tells its parent; the widget then shows its state.
+    QObject::connect(box, &QCheckBox::clicked, this, [this, hwnd] {
+        if (IsWindow(hwnd)) {
+            SendMessage(hwnd, BM_CLICK, 0, 0);
+            Sync(hwnd, WindowChange::Check);
+        }
+    });
+    return box;
+}
+
+QWidget* QtFrontEnd::MakeTextEdit(HWND hwnd, const WindowRecord& w, QWidget* parent) {
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setReadOnly((w.Style & ES_READONLY) != 0);
+    edit->setFocusPolicy(Qt::StrongFocus);
+    if ((w.Style & ES_AUTOHSCROLL) != 0) {
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);  // it scrolls sideways instead
+    }
+    if (auto* form = dynamic_cast<FormWidget*>(parent->window());
+        form != nullptr && form->EditMenu() != nullptr) {
+        // Its own menu would act behind the program's back.
+        edit->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(edit, &QWidget::customContextMenuRequested, edit,
+                         [edit, form](const QPoint& at) {
+                             form->EditMenu()->popup(edit->mapToGlobal(at));
+                         });
+    }
+    QObject::connect(edit, &QPlainTextEdit::textChanged, this,
+                     [this, hwnd, edit] { EditedByUser(hwnd, edit); });
+    QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
+                     [this, hwnd, edit] { EditedByUser(hwnd, edit); });
+    return edit;
+}
+
+QWidget* QtFrontEnd::MakeLineEdit(HWND hwnd, const WindowRecord& w, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setReadOnly((w.Style & ES_READONLY) != 0);
+    edit->setFrame((w.Style & WS_BORDER) != 0);
+    edit->setFocusPolicy((w.Style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    std::uint32_t align = w.Style & 3u;
+    edit->setAlignment(align == ES_RIGHT    ? Qt::AlignRight
+                       : align == ES_CENTER ? Qt::AlignHCenter
+                                            : Qt::AlignLeft);
+    QObject::connect(edit, &QLineEdit::textEdited, this,
+                     [this, hwnd, edit] { EditedByUser(hwnd, edit); });
+    QObject::connect(edit, &QLineEdit::cursorPositionChanged, this,
+                     [this, hwnd, edit] { EditedByUser(hwnd, edit); });
+    QObject::connect(edit, &QLineEdit::selectionChanged, this,
+                     [this, hwnd, edit] { EditedByUser(hwnd, edit); });
+    return edit;
+}
+
+QWidget* QtFrontEnd::MakeChild(HWND hwnd, const WindowRecord& w, int kind, QWidget* parent) {
+    switch (kind) {
+        case kGroupBox:
+            return new GroupBoxWidget(parent);
+        case kButton:
+            return MakeButton(hwnd, w, parent);
+        case kCheckBox:
+            return MakeCheckBox(hwnd, w, parent);
+        case kLabel:
+            return MakeLabel(w, parent);
+        case kDocument:
+            return MakeDocument(parent);
+        case kTextEdit:
+            return MakeTextEdit(hwnd, w, parent);
+        case kLineEdit:
+            return MakeLineEdit(hwnd, w, parent);
+        default:
+            return new PaintedWidget(*this, hwnd, parent, kind == kFrame);
+    }
+}
+
 void QtFrontEnd::WindowCreated(HWND hwnd) {
     const WindowRecord* w = Rec(hwnd);
     if (w == nullptr) {
@@ -543,39 +492,9 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
     }
     ++syncing_;
     QWidget* widget = nullptr;
-    int kind = kPainted;
+    int kind = kForm;
     if (w->Parent == 0) {
-        kind = kForm;
-        QWidget* owner = Form(w->Owner);
-        Qt::WindowFlags flags = owner != nullptr ? Qt::Dialog : Qt::Window;
-        if ((w->Style & WS_CAPTION) == WS_CAPTION) {
-            flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-            if ((w->Style & WS_SYSMENU) != 0) {
-                flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-            }
-            if ((w->Style & WS_MINIMIZEBOX) != 0) {
-                flags |= Qt::WindowMinimizeButtonHint;
-            }
-            if ((w->Style & WS_MAXIMIZEBOX) != 0) {
-                flags |= Qt::WindowMaximizeButtonHint;
-            }
-        } else {
-            flags |= Qt::FramelessWindowHint;
-        }
-        if ((w->ExStyle & WS_EX_TOPMOST) != 0) {
-            flags |= Qt::WindowStaysOnTopHint;
-        }
-        auto* form = new FormWidget(*this, hwnd, owner, flags);
-        if (std::span<const MenuItem> menu = AccessoryMenu(w->ClassName); !menu.empty()) {
-            form->AddMenuBar(menu);
-        }
-        widget = form;
-        widget->setAttribute(Qt::WA_DeleteOnClose, false);
-        widget->setFont(FontFor("System", 10));
-        widget->setWindowTitle(Q(w->Text));
-        if (const WindowClassRecord* cls = Desk()->FindClass(w->ClassName); cls && cls->Icon) {
-            widget->setWindowIcon(WindowIcon(cls->Icon));
-        }
+        widget = MakeForm(hwnd, *w);
     } else {
         QWidget* parent = ClientArea(w->Parent);
         if (parent == nullptr) {
@@ -585,95 +504,10 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         if (const WindowRecord* p = Rec(w->Parent); p != nullptr && !p->DialogFont.empty()) {
             parent->setFont(FontFor(p->DialogFont, p->DialogFontSize));
         }
-        bool tabStop = (w->Style & WS_TABSTOP) != 0;
-        if (EqualNoCase(w->ClassName, "BUTTON") && (w->Style & BS_TYPEMASK) == BS_GROUPBOX) {
-            kind = kGroupBox;
-            widget = new GroupBoxWidget(parent);
-        } else if (EqualNoCase(w->ClassName, "BUTTON")) {
-            kind = kButton;
-            auto* button = new QPushButton(parent);
-            button->setAutoDefault(false);
-            button->setDefault((w->Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
-            button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-            QObject::connect(button, &QPushButton::clicked, this, [hwnd] {
-                if (IsWindow(hwnd)) {
-                    SendMessage(hwnd, BM_CLICK, 0, 0);
-                }
-            });
-            widget = button;
-        } else if (EqualNoCase(w->ClassName, "STATIC") && (w->Style & SS_TYPEMASK) == SS_ICON) {
-            kind = kIcon;
-            widget = new IconWidget(*this, hwnd, parent);
-        } else if (EqualNoCase(w->ClassName, "STATIC") &&
-                   (w->Style & SS_TYPEMASK) == SS_BLACKFRAME) {
-            widget = new PaintedWidget(*this, hwnd, parent, true);
-        } else if (EqualNoCase(w->ClassName, "STATIC")) {
-            kind = kLabel;
-            auto* label = new QLabel(parent);
-            label->setWordWrap(true);
-            std::uint32_t type = w->Style & SS_TYPEMASK;
-            Qt::Alignment h = type == SS_RIGHT    ? Qt::AlignRight
-                              : type == SS_CENTER ? Qt::AlignHCenter
-                                                  : Qt::AlignLeft;
-            label->setAlignment(h | Qt::AlignTop);
-            widget = label;
-        } else if (EqualNoCase(w->ClassName, "EDIT") && (w->Style & ES_MULTILINE) != 0 &&
-                   GetClassName(w->Parent) == kWriteClass) {
-            // Write's document is Markdown: shown formatted, while its edit keeps the text.
-            kind = kDocument;
-            auto* view = new QTextBrowser(parent);
-            view->setOpenLinks(false);
-            QObject::connect(view, &QTextBrowser::anchorClicked, view, [view](const QUrl& url) {
-                if (url.isRelative() && url.path().isEmpty()) {
-                    view->scrollToAnchor(url.fragment());
-                } else {
-                    QDesktopServices::openUrl(url);
-                }
-            });
-            widget = view;
-        } else if (EqualNoCase(w->ClassName, "EDIT") && (w->Style & ES_MULTILINE) != 0) {
-            kind = kTextEdit;
-            auto* edit = new QPlainTextEdit(parent);
-            edit->setReadOnly((w->Style & ES_READONLY) != 0);
-            edit->setFocusPolicy(Qt::StrongFocus);
-            if ((w->Style & ES_AUTOHSCROLL) != 0) {
-                edit->setLineWrapMode(QPlainTextEdit::NoWrap);  // it scrolls sideways instead
-            }
-            if (auto* form = dynamic_cast<FormWidget*>(parent->window());
-                form != nullptr && form->EditMenu() != nullptr) {
-                // Its own menu would act behind the program's back.
-                edit->setContextMenuPolicy(Qt::CustomContextMenu);
-                QObject::connect(edit, &QWidget::customContextMenuRequested, edit,
-                                 [edit, form](const QPoint& at) {
-                                     form->EditMenu()->popup(edit->mapToGlobal(at));
-                                 });
-            }
-            QObject::connect(edit, &QPlainTextEdit::textChanged, this,
-                             [this, hwnd, edit] { EditedByUser(hwnd, edit); });
-            QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, this,
-                             [this, hwnd, edit] { EditedByUser(hwnd, edit); });
-            widget = edit;
-        } else if (EqualNoCase(w->ClassName, "EDIT")) {
-            kind = kLineEdit;
-            auto* edit = new QLineEdit(parent);
-            edit->setReadOnly((w->Style & ES_READONLY) != 0);
-            edit->setFrame((w->Style & WS_BORDER) != 0);
-            edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-            std::uint32_t align = w->Style & 3u;
-            edit->setAlignment(align == ES_RIGHT    ? Qt::AlignRight
-                               : align == ES_CENTER ? Qt::AlignHCenter
-                                                    : Qt::AlignLeft);
-            QObject::connect(edit, &QLineEdit::textEdited, this,
-                             [this, hwnd, edit] { EditedByUser(hwnd, edit); });
-            QObject::connect(edit, &QLineEdit::cursorPositionChanged, this,
-                             [this, hwnd, edit] { EditedByUser(hwnd, edit); });
-            QObject::connect(edit, &QLineEdit::selectionChanged, this,
-                             [this, hwnd, edit] { EditedByUser(hwnd, edit); });
-            widget = edit;
-        } else {
-            widget = new PaintedWidget(*this, hwnd, parent, false);
-        }
-        if (kind != kButton && kind != kLineEdit && kind != kTextEdit && kind != kDocument) {
+        kind = ChildKind(*w);
+        widget = MakeChild(hwnd, *w, kind, parent);
+        if (kind != kButton && kind != kCheckBox && kind != kLineEdit && kind != kTextEdit &&
+            kind != kDocument) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
@@ -684,6 +518,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
     Sync(hwnd, WindowChange::Text);
     Sync(hwnd, WindowChange::Position);
     Sync(hwnd, WindowChange::Enabled);
+    Sync(hwnd, WindowChange::Check);
     if (kind != kForm) {
         Sync(hwnd, WindowChange::Visibility);
     }
@@ -743,21 +578,17 @@ void QtFrontEnd::PlaceForm(HWND hwnd, QWidget* form, bool firstShow) {
 
 void QtFrontEnd::FormMoved(HWND hwnd, QWidget* form) {
     // Where the person (or the window manager) put the window is where it is.
-    Desktop* d = Desk();
-    WindowRecord* w = d != nullptr ? d->Find(hwnd) : nullptr;
+    const WindowRecord* w = Rec(hwnd);
     if (syncing_ != 0 || w == nullptr || !form->isVisible()) {
         return;
     }
     QMargins m = FrameInsets(*w);
     QRect g = form->geometry();
     g.setHeight(std::max(0, g.height() - static_cast<FormWidget*>(form)->MenuHeight()));
-    RECT before = w->Rect;
-    w->Rect = {g.left() - m.left(), g.top() - m.top(), g.right() + 1 + m.right(),
-               g.bottom() + 1 + m.bottom()};
-    if (w->Rect.Width() != before.Width() || w->Rect.Height() != before.Height()) {
-        SendMessage(hwnd, WM_SIZE, 0,
-                    MAKELPARAM(static_cast<std::uint16_t>(g.width()),
-                               static_cast<std::uint16_t>(g.height())));
+    RECT now{g.left() - m.left(), g.top() - m.top(), g.right() + 1 + m.right(),
+             g.bottom() + 1 + m.bottom()};
+    if (now != w->Rect) {
+        MoveWindow(hwnd, now.left, now.top, now.Width(), now.Height(), false);
     }
 }
 
@@ -769,6 +600,13 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
     }
     QWidget* widget = it->second.Widget;
     int kind = it->second.Kind;
+    if (kind != kForm && change == WindowChange::Text && ChildKind(*w) != kind) {
+        // Its program gave the edit a formatted form (or took it away): another widget
+        // shows it now, in the same place.
+        WindowDestroyed(hwnd);
+        WindowCreated(hwnd);
+        return;
+    }
     bool edit = kind == kLineEdit || kind == kTextEdit;
     if (edit && hwnd == editing_ && change == WindowChange::Text) {
         return;  // the change came from this very widget
@@ -782,6 +620,12 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                     break;
                 case kButton: {
                     auto* b = static_cast<QPushButton*>(widget);
+                    b->setText(Q(w->Text));
+                    b->setShortcut(QKeySequence());  // mnemonics are the dialog's (DialogKey)
+                    break;
+                }
+                case kCheckBox: {
+                    auto* b = static_cast<QCheckBox*>(widget);
                     b->setText(Q(w->Text));
                     b->setShortcut(QKeySequence());  // mnemonics are the dialog's (DialogKey)
                     break;
@@ -802,10 +646,10 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                     break;
                 case kDocument: {
                     auto* view = static_cast<QTextBrowser*>(widget);
-                    QString text = Q(w->Text);
-                    if (view->property("markdown").toString() != text) {
-                        view->setProperty("markdown", text);
-                        view->setMarkdown(text);
+                    QString html = Q(w->Formatted.value_or(std::string()));
+                    if (view->property("html").toString() != html) {
+                        view->setProperty("html", html);
+                        view->setHtml(html);
                     }
                     break;
                 }
@@ -860,6 +704,11 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                 widget->raise();
             }
             break;
+        case WindowChange::Check:
+            if (kind == kCheckBox) {
+                static_cast<QCheckBox*>(widget)->setChecked(w->Check == BST_CHECKED);
+            }
+            break;
     }
     --syncing_;
 }
@@ -904,8 +753,7 @@ void QtFrontEnd::SyncEdit(HWND hwnd, QWidget* widget) {
 }
 
 void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
-    Desktop* d = Desk();
-    WindowRecord* w = d != nullptr ? d->Find(hwnd) : nullptr;
+    const WindowRecord* w = Rec(hwnd);
     if (syncing_ != 0 || w == nullptr) {
         return;
     }
@@ -940,22 +788,27 @@ void QtFrontEnd::EditedByUser(HWND hwnd, QWidget* widget) {
         text.resize(n);
         cut = true;
     }
+    // The widget already shows what the desktop is told here.
     editing_ = hwnd;
     if (text != w->Text) {
         SetWindowText(hwnd, text);
     }
-    editing_ = 0;
-    if ((w = d->Find(hwnd)) == nullptr) {
-        return;
+    if ((w = Rec(hwnd)) != nullptr) {
+        std::size_t start = 0, end = 0;
+        if (std::vector<std::size_t> starts =
+                multiline ? ScreenToBytes(w->Text, screen.size()) : std::vector<std::size_t>();
+            !starts.empty()) {
+            start = starts[static_cast<std::size_t>(selStart)];
+            end = starts[static_cast<std::size_t>(selEnd)];
+        } else {
+            start = BytePos(screen, selStart, multiline);
+            end = BytePos(screen, selEnd, multiline);
+        }
+        SetEditSelection(hwnd, start, end);
     }
-    if (std::vector<std::size_t> starts =
-            multiline ? ScreenToBytes(w->Text, screen.size()) : std::vector<std::size_t>();
-        !starts.empty()) {
-        w->SelStart = starts[static_cast<std::size_t>(selStart)];
-        w->SelEnd = starts[static_cast<std::size_t>(selEnd)];
-    } else {
-        w->SelStart = std::min(BytePos(screen, selStart, multiline), w->Text.size());
-        w->SelEnd = std::min(BytePos(screen, selEnd, multiline), w->Text.size());
+    editing_ = 0;
+    if (w == nullptr) {
+        return;
     }
     if (cut) {
         ++syncing_;
@@ -989,17 +842,17 @@ bool QtFrontEnd::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     // Only the dialog's own controls and the dialog itself. A key a control ignores comes
-    // here again from its parent; DialogKey has done nothing with it the first time.
+    // here again from its parent; the dialog has done nothing with it the first time.
     if (HandleOf(widget) == 0) {
         return false;
     }
-    QWidget* top = widget->window();
-    HWND form = HandleOf(top);
+    HWND form = HandleOf(widget->window());
     const WindowRecord* w = Rec(form);
     if (w == nullptr || !w->IsDialog) {
         return false;
     }
-    return DialogKey(top, form, static_cast<QKeyEvent*>(e));
+    std::optional<MSG> msg = KeyMessage(*static_cast<QKeyEvent*>(e));
+    return msg && IsDialogMessage(form, *msg);
 }
 
 void QtFrontEnd::FocusedByUser(QWidget* widget) {
@@ -1008,103 +861,6 @@ void QtFrontEnd::FocusedByUser(QWidget* widget) {
         return;
     }
     win::SetFocus(hwnd);
-}
-
-bool QtFrontEnd::DialogKey(QWidget* form, HWND dialog, QKeyEvent* key) {
-    Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    int k = key->key();
-    HWND focus = GetFocus();
-    const WindowRecord* f = Rec(focus);
-    bool inEdit = f != nullptr && EqualNoCase(f->ClassName, "EDIT");
-    bool multiline = inEdit && (f->Style & ES_MULTILINE) != 0;
-    if (mods == Qt::NoModifier && (k == Qt::Key_Return || k == Qt::Key_Enter) && !multiline) {
-        // Enter presses the focused push button, or else the default one.
-        if (f != nullptr && f->Parent == dialog && IsPushButton(*f)) {
-            SendMessage(focus, BM_CLICK, 0, 0);
-            return true;
-        }
-        int id = IDOK;
-        for (HWND c = GetWindow(dialog, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
-            const WindowRecord* r = Rec(c);
-            if (IsPushButton(*r) && (r->Style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-                id = r->Id;
-                break;
-            }
-        }
-        HWND button = GetDlgItem(dialog, id);
-        if (button == 0 || TakesInput(button)) {
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<std::uint16_t>(id), BN_CLICKED),
-                        static_cast<LPARAM>(button));
-        }
-        return true;
-    }
-    if (mods == Qt::NoModifier && k == Qt::Key_Escape) {
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                    static_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return true;
-    }
-    bool alt = mods == Qt::AltModifier;
-    bool plain = mods == Qt::NoModifier || mods == Qt::ShiftModifier;
-    if (!alt && !(plain && !inEdit)) {
-        return false;
-    }
-    QString typed = key->text();
-    if (typed.isEmpty() && k >= 0x20 && k < 0x7F) {
-        typed = QChar(k);
-    }
-    if (typed.isEmpty() || !typed[0].isPrint() || typed[0].isSpace()) {
-        return false;
-    }
-    QChar letter = typed[0].toLower();
-    // The controls whose caption underlines that letter, in template order.
-    std::vector<HWND> controls, matches;
-    for (HWND c = GetWindow(dialog, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
-        controls.push_back(c);
-        const WindowRecord* r = Rec(c);
-        if ((IsPushButton(*r) || IsTextStatic(*r)) && TakesInput(c) &&
-            MnemonicOf(r->Text) == letter) {
-            matches.push_back(c);
-        }
-    }
-    if (matches.empty()) {
-        return alt;
-    }
-    // A label moves the focus to the control after it that takes the focus.
-    auto target = [&](HWND c) -> HWND {
-        if (!IsTextStatic(*Rec(c))) {
-            return c;
-        }
-        auto it = std::find(controls.begin(), controls.end(), c);
-        for (++it; it != controls.end(); ++it) {
-            QWidget* widget = Form(*it);
-            if (TakesInput(*it) && widget != nullptr && widget->focusPolicy() != Qt::NoFocus) {
-                return *it;
-            }
-        }
-        return 0;
-    };
-    if (matches.size() == 1) {
-        HWND c = matches[0];
-        if (IsPushButton(*Rec(c))) {
-            SendMessage(c, BM_CLICK, 0, 0);
-        } else if (HWND next = target(c)) {
-            win::SetFocus(next);
-        }
-        return true;
-    }
-    // A letter that several share moves the focus to the next of them, pressing nothing.
-    auto pos = std::find(controls.begin(), controls.end(), focus);
-    HWND next = matches[0];
-    for (HWND m : matches) {
-        if (pos != controls.end() && std::find(controls.begin(), controls.end(), m) > pos) {
-            next = m;
-            break;
-        }
-    }
-    if (HWND t = target(next)) {
-        win::SetFocus(t);
-    }
-    return true;
 }
 
 // ---- loops ----

@@ -17,6 +17,7 @@
 
 #include "win/desktop.h"
 #include "win/front_end.h"
+#include "win/qt/widgets.h"
 
 class QEventLoop;
 class QSocketNotifier;
@@ -25,7 +26,7 @@ class QTimer;
 
 namespace win::qt {
 
-class QtFrontEnd : public QObject, public FrontEnd {
+class QtFrontEnd : public QObject, public FrontEnd, public WidgetHost {
   public:
     QtFrontEnd();
     ~QtFrontEnd() override;
@@ -55,6 +56,8 @@ class QtFrontEnd : public QObject, public FrontEnd {
     static QFont FontFor(const std::string& fontName, int pointSize);
     // Draws an icon of the desktop, 32 by 32 pixels, with its top-left corner at x, y.
     void PaintIcon(QPainter& painter, int x, int y, HICON icon);
+    void PaintWindow(QPainter& painter, HWND hwnd) override;
+    void FormMoved(HWND hwnd, QWidget* form) override;
     QIcon WindowIcon(HICON icon);
     // The directory the next file dialog opens in: the working directory at first, then
     // the directory of the last file chosen.
@@ -77,8 +80,12 @@ class QtFrontEnd : public QObject, public FrontEnd {
     void SyncEdit(HWND hwnd, QWidget* widget);
     void EditedByUser(HWND hwnd, QWidget* widget);
     void PlaceForm(HWND hwnd, QWidget* form, bool firstShow);
-    void FormMoved(HWND hwnd, QWidget* form);
-    bool DialogKey(QWidget* form, HWND dialog, QKeyEvent* key);
+    QWidget* MakeForm(HWND hwnd, const WindowRecord& w);
+    QWidget* MakeChild(HWND hwnd, const WindowRecord& w, int kind, QWidget* parent);
+    QWidget* MakeButton(HWND hwnd, const WindowRecord& w, QWidget* parent);
+    QWidget* MakeCheckBox(HWND hwnd, const WindowRecord& w, QWidget* parent);
+    QWidget* MakeTextEdit(HWND hwnd, const WindowRecord& w, QWidget* parent);
+    QWidget* MakeLineEdit(HWND hwnd, const WindowRecord& w, QWidget* parent);
     void FocusedByUser(QWidget* widget);
     QSvgRenderer* Renderer(HICON icon);
 
@@ -102,10 +109,6 @@ class QtFrontEnd : public QObject, public FrontEnd {
     bool settingClipboard_ = false;
     bool clipboardFromOutside_ = false;
     std::string directory_;
-
-    friend class FormWidget;
-    friend class IconWidget;
-    friend class PaintedWidget;
 };
 
 }  // namespace win::qt

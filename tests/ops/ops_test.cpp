@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "base/document_buffer.h"
+#include "base/sink.h"
+#include "convert/outline.h"
+#include "ops/convert.h"
+#include "ops/destination.h"
+#include "tests/support/scratch.h"
+
+namespace tagloom::ops {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Scratch = test::ScratchTest;
+
+// One message as the tests compare it.
+struct Told {
+    std::string Caption;
+    std::string Body;
+    Icon Kind;
+    int Error;
+    bool operator==(const Told&) const = default;
+    friend void PrintTo(const Told& t, std::ostream* os) {
+        *os << t.Caption << " " << t.Body << " (" << t.Error << ")";
+    }
+};
+
+Told Only(const Outcome& outcome) {
+    EXPECT_EQ(outcome.Messages.size(), 1u);
+    if (outcome.Messages.empty()) {
+        return {};
+    }
+    const Message& m = outcome.Messages.front();
+    return {std::string(m.Text.Caption), m.Body, m.Text.Kind, m.Error};
+}
+
+const std::string kOutline = "Fruit\r\n\tApples\r\n\tPears\r\n";
+
+// The converters' file outcome: the page and "File converted", or "Could not create file"
+// and no notice; a failure of the last write-out, far below the buffer size, counts too.
+TEST_F(Scratch, ConvertersTellWhatBecameOfTheFile) {
+    DocumentBuffer outline{kOutline};
+    StringSink page;
+    ConvertIndentedOutline(outline, 1, page);
+
+    FileDestination out(PathOf("out.htm"));
+    EXPECT_EQ(Only(ConvertOutlineTo(outline, 1, out)),
+              (Told{"File converted", PathOf("out.htm"), Icon::Information, 0}));
+    EXPECT_EQ(Slurp(PathOf("out.htm")), page.Bytes);
+
+    FileDestination full("/dev/full");
+    EXPECT_EQ(Only(ConvertIndexTo(outline, IndexOptions{'^', 1}, full)),
+              (Told{"Could not create file", "/dev/full", Icon::Stop, ENOSPC}));
+    FileDestination missing(PathOf("no/such/out.htm"));
+    EXPECT_EQ(Only(ConvertOutlineTo(outline, 1, missing)),
+              (Told{"Could not create file", PathOf("no/such/out.htm"), Icon::Stop, ENOENT}));
+}
+
+using ThesaurusFile = Scratch;
+
+// Large enough to pass the write buffer several times over.
+std::string ManyLines() {
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        text += "Term" + std::to_string(i) + "!RT!Other+Another\r\n";
+    }
+    return text;
+}
+
+TEST_F(ThesaurusFile, InputThatCannotBeOpened) {
+    EXPECT_FALSE(ThesaurusInput(PathOf("missing")).Opened());
+    EXPECT_FALSE(ThesaurusInput(Dir().string()).Opened());
+}
+
+TEST_F(ThesaurusFile, OutputThatCannotBeCreated) {
+    ThesaurusInput input(Make("in.txt", "A!BT!B\r\n"));
+    Outcome result = ConvertThesaurusFile(input, PathOf("no/such/out.htm"));
+    EXPECT_EQ(Only(result), (Told{"Could not open output file:", PathOf("no/such/out.htm"),
+                                  Icon::Stop, ENOENT}));
+}
+
+TEST_F(ThesaurusFile, WriteFailureIsReportedWithItsNumber) {
+    // A short page fails only when the buffer is written out at the end; a long one on the way.
+    for (const std::string& text : {std::string("A!BT!B\r\n"), ManyLines()}) {
+        ThesaurusInput input(Make("in.txt", text));
+        Outcome result = ConvertThesaurusFile(input, "/dev/full");
+        EXPECT_EQ(Only(result), (Told{"Error 101 writing output file:", "/dev/full", Icon::Stop,
+                                      ENOSPC}));
+    }
+}
+
+TEST_F(ThesaurusFile, ReadFailureIsReportedWithItsNumber) {
+    // Reading this file fails at once with an I/O error.
+    ThesaurusInput input("/proc/self/mem");
+    ASSERT_TRUE(input.Opened());
+    Outcome result = ConvertThesaurusFile(input, PathOf("out.htm"));
+    EXPECT_EQ(Only(result),
+              (Told{"Error 100 reading input file:", "/proc/self/mem", Icon::Stop, EIO}));
+}
+
+// The input chosen again as the output, under its own name, a symbolic link or a hard link,
+// is read whole before it is replaced by its page; no scratch file is left behind.
+TEST_F(ThesaurusFile, OutputOverTheInputKeepsTheInput) {
+    std::string text = ManyLines();
+    std::string expected;
+    {
+        ThesaurusInput input(Make("reference.txt", text));
+        ASSERT_EQ(ConvertThesaurusFile(input, PathOf("reference.htm")).Messages.size(), 0u);
+        expected = Slurp(PathOf("reference.htm"));
+    }
+    fs::remove(PathOf("reference.txt"));
+    fs::remove(PathOf("reference.htm"));
+    ASSERT_GT(expected.size(), text.size());
+
+    std::string path = Make("thes.txt", text);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    fs::create_symlink(path, PathOf("link.txt"));
+    for (const std::string& output : {path, PathOf("link.txt")}) {
+        Make("thes.txt", text);
+        ThesaurusInput input(path);
+        EXPECT_TRUE(ConvertThesaurusFile(input, output).Messages.empty());
+        EXPECT_EQ(Slurp(path), expected) << output;
+        EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+
+    // Through a hard link the page takes that name; the input keeps its own.
+    Make("thes.txt", text);
+    fs::create_hard_link(path, PathOf("hard.txt"));
+    {
+        ThesaurusInput input(path);
+        EXPECT_TRUE(ConvertThesaurusFile(input, PathOf("hard.txt")).Messages.empty());
+    }
+    EXPECT_EQ(Slurp(PathOf("hard.txt")), expected);
+    EXPECT_EQ(Slurp(path), text);
+
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Dir())) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"thes.txt", "link.txt", "hard.txt"}));
+}
+
+}  // namespace
+}  // namespace tagloom::ops
