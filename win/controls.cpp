@@ -1,4 +1,5 @@
-// The standard controls: push button and group box, static text, icon and frame, edit.
+// The standard controls: push button, check box and group box, static text, icon and
+// frame, edit.
 #include <algorithm>
 #include <cstring>
 
