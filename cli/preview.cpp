@@ -58,8 +58,8 @@ std::string Joined(const std::vector<std::string>& files) {
 }  // namespace
 
 int RunPreview(const Options& options, Report& report) {
-    std::optional<std::string> browser = options.Browser ? preview::FindProgram(*options.Browser)
-                                                         : preview::FindDefaultBrowser();
+    std::optional<std::string> browser =
+        options.Browser ? preview::FindProgram(*options.Browser) : preview::FindDefaultBrowser();
     if (!browser) {
         if (options.Browser) {
             report.Error("browser not found: " + *options.Browser);

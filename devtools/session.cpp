@@ -113,8 +113,7 @@ void DevToolsSession::Call(std::string_view method, Json params, std::string_vie
     inFlight_[id] = InFlight{std::string(sessionId), std::move(handler)};
 }
 
-void DevToolsSession::CallOnPage(TabId tab, std::string method, Json params,
-                                 ReplyHandler handler) {
+void DevToolsSession::CallOnPage(TabId tab, std::string method, Json params, ReplyHandler handler) {
     Tab* t = Find(tab);
     if (TabAttached(tab)) {
         Call(method, std::move(params), t->SessionId, std::move(handler));
@@ -446,9 +445,9 @@ void DevToolsSession::Evaluate(TabId tab, std::string_view expression, BrowserCa
                        result.Error = "The page's script failed.";
                    } else if (value != nullptr && value->contains("value")) {
                        const Json& v = (*value)["value"];
-                       result.Text = v.is_string() ? v.get<std::string>()
-                                                   : v.dump(-1, ' ', false,
-                                                            Json::error_handler_t::replace);
+                       result.Text = v.is_string()
+                                         ? v.get<std::string>()
+                                         : v.dump(-1, ' ', false, Json::error_handler_t::replace);
                    }
                    Report(done, result);
                });
@@ -456,23 +455,26 @@ void DevToolsSession::Evaluate(TabId tab, std::string_view expression, BrowserCa
 
 void DevToolsSession::FetchSource(BrowserCallback done) {
     // The main frame's id and address, as the resource is filed under both.
-    CallOnPage(kFirstTab, "Page.getResourceTree", Json::object(), [this, done](const DevToolsMessage& tree) {
-        const Json* frameTree = ObjectMember(tree.Body, "frameTree");
-        const Json* frame = frameTree != nullptr ? ObjectMember(*frameTree, "frame") : nullptr;
-        if (tree.Failed || frame == nullptr) {
-            BrowserResult result = Outcome(tree);
-            result.Ok = false;
-            if (result.Error.empty()) {
-                result.Error = "The browser did not describe its page.";
+    CallOnPage(
+        kFirstTab, "Page.getResourceTree", Json::object(),
+        [this, done](const DevToolsMessage& tree) {
+            const Json* frameTree = ObjectMember(tree.Body, "frameTree");
+            const Json* frame = frameTree != nullptr ? ObjectMember(*frameTree, "frame") : nullptr;
+            if (tree.Failed || frame == nullptr) {
+                BrowserResult result = Outcome(tree);
+                result.Ok = false;
+                if (result.Error.empty()) {
+                    result.Error = "The browser did not describe its page.";
+                }
+                Report(done, result);
+                return;
             }
-            Report(done, result);
-            return;
-        }
-        Json params = {{"frameId", StringMember(*frame, "id")},
-                       {"url", StringMember(*frame, "url")}};
-        CallOnPage(kFirstTab, "Page.getResourceContent", std::move(params),
-                   [this, done](const DevToolsMessage& content) { SourceArrived(content, done); });
-    });
+            Json params = {{"frameId", StringMember(*frame, "id")},
+                           {"url", StringMember(*frame, "url")}};
+            CallOnPage(
+                kFirstTab, "Page.getResourceContent", std::move(params),
+                [this, done](const DevToolsMessage& content) { SourceArrived(content, done); });
+        });
 }
 
 void DevToolsSession::SourceArrived(const DevToolsMessage& content, const BrowserCallback& done) {

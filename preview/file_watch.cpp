@@ -14,8 +14,8 @@ namespace tagloom::preview {
 namespace {
 
 // What a save does in a folder to a file of it, whichever way it is made.
-constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE |
-                                        IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+constexpr std::uint32_t kFolderEvents =
+    IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
 
 std::string FolderOf(const std::string& file) {
     std::string folder = std::filesystem::path(file).parent_path().string();

@@ -83,9 +83,8 @@ std::string ReadReferences(std::string_view value) {
                     unsigned code = 0;
                     bool ok = name.size() > (hex ? 2u : 1u);
                     for (std::size_t k = hex ? 2 : 1; k < name.size() && ok; ++k) {
-                        int digit = hex ? HexValue(name[k]) : (name[k] >= '0' && name[k] <= '9'
-                                                                   ? name[k] - '0'
-                                                                   : -1);
+                        int digit = hex ? HexValue(name[k])
+                                        : (name[k] >= '0' && name[k] <= '9' ? name[k] - '0' : -1);
                         ok = digit >= 0 && code < 0x10000;
                         code = code * (hex ? 16 : 10) + static_cast<unsigned>(digit);
                     }

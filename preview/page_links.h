@@ -26,14 +26,14 @@ class LinkReader {
 
   private:
     enum class ReadState {
-        Text = 0,            // between tags
-        TagOpen = 1,         // just after "<"
-        TagName = 2,         // a start tag's name
-        EndTag = 3,          // "</" and what follows up to ">"
+        Text = 0,             // between tags
+        TagOpen = 1,          // just after "<"
+        TagName = 2,          // a start tag's name
+        EndTag = 3,           // "</" and what follows up to ">"
         BeforeAttribute = 4,  // blanks inside a start tag
         AttributeName = 5,
         AfterAttributeName = 6,  // blanks after a name: "=" or the next name may follow
-        BeforeValue = 7,          // after "="
+        BeforeValue = 7,         // after "="
         DoubleQuoted = 8,
         SingleQuoted = 9,
         Unquoted = 10,

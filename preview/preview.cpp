@@ -24,8 +24,7 @@ std::optional<std::string> FindDefaultBrowser() {
 }
 
 std::unique_ptr<Preview> Preview::Start(const devtools::BrowserOptions& browser,
-                                        const std::vector<std::string>& files,
-                                        std::string& error) {
+                                        const std::vector<std::string>& files, std::string& error) {
     std::unique_ptr<Preview> preview(new Preview());
     preview->watch_ = FileWatch::Open(error);
     if (!preview->watch_) {

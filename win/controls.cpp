@@ -31,8 +31,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (w != nullptr && w->Enabled && (w->Style & BS_TYPEMASK) != BS_GROUPBOX) {
             // A check box turns over before its parent hears of the click.
             if (checkBox) {
-                SendMessage(hwnd, BM_SETCHECK, box->Check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED,
-                            0);
+                SendMessage(hwnd, BM_SETCHECK,
+                            box->Check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
             }
             SendMessage(GetParent(hwnd), WM_COMMAND,
                         MAKEWPARAM(static_cast<std::uint16_t>(w->Id), BN_CLICKED),

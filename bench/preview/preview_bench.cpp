@@ -54,8 +54,8 @@ class Scratch {
 
 // A page of some size with a stylesheet, saved as editors save: a new file renamed over.
 void Save(const std::string& path, int number) {
-    std::string page = "<link rel=stylesheet href=style.css><h1>Save " + std::to_string(number) +
-                       "</h1>";
+    std::string page =
+        "<link rel=stylesheet href=style.css><h1>Save " + std::to_string(number) + "</h1>";
     for (int i = 0; i < 200; ++i) {
         page += "<p>Paragraph " + std::to_string(i) + " of a page written by hand.</p>\n";
     }

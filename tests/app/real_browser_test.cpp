@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tests/support/real_browser.h"
 #include "app/program.h"
 #include "app/viewer_commands.h"
 #include "tests/app/scenario.h"
+#include "tests/support/real_browser.h"
 #include "win/api.h"
 #include "win/desktop.h"
 #include "win/dialog.h"
@@ -157,8 +157,9 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     WaitUntilShown(url);
     User().Then([&] { EXPECT_NE(Bridge()->Client().Process().Pid(), first); });
     RunLoop();
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
-                                  {"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice}}));
+    EXPECT_EQ(TakeBoxes(),
+              (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
+                     {"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice}}));
 }
 
 TEST_F(RealBrowser, ABrowserThatIsNotInstalledIsNotFound) {

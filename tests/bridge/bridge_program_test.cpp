@@ -14,8 +14,8 @@
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/exec.h"
-#include "win/profile.h"
 #include "win/headless/headless.h"
+#include "win/profile.h"
 #include "win/viewer_bridge/bridge_program.h"
 #include "win/viewer_bridge/browser_icon.h"
 
@@ -81,7 +81,8 @@ class BridgeProgram : public ::testing::Test {
 
 TEST_F(BridgeProgram, WindowsOfTheBrowsersModuleWithItsIconAndAddress) {
     HWND frame = StartBrowser();
-    EXPECT_EQ(GetModuleFileName(GetWindowWord(frame, GWW_HINSTANCE)), tagloom::test::RealBrowserProgram());
+    EXPECT_EQ(GetModuleFileName(GetWindowWord(frame, GWW_HINSTANCE)),
+              tagloom::test::RealBrowserProgram());
     EXPECT_NE(GetClassWord(frame, GCW_HICON), 0u);
     ASSERT_TRUE(IsWindow(AddressBox(frame)));
 
@@ -113,7 +114,8 @@ TEST_F(BridgeProgram, ViewSourceHoldsTheBytesAndAnyCommandClosesIt) {
     std::string source = "<HTML>\r\n" + std::string(40000, 'x') + "\r\n<A NAME=end>E</A>";
     std::string page = dir_ + "/big.htm";
     WriteFile(page, source);
-    EXPECT_EQ(WinExec(tagloom::test::RealBrowserProgram() + " " + page, SW_SHOW), 33u);  // the tail is an address
+    EXPECT_EQ(WinExec(tagloom::test::RealBrowserProgram() + " " + page, SW_SHOW),
+              33u);  // the tail is an address
     HWND frame = GetTopWindow(GetDesktopWindow());
     ASSERT_TRUE(PumpUntil([&] { return GetWindowText(AddressBox(frame)) == "file://" + page; }));
     for (int closer : {IDCANCEL, IDOK}) {
@@ -159,8 +161,9 @@ TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
     std::string page = dir_ + "/p.htm";
     // The page counts its own loads in its tab's session storage, which a reload keeps.
     auto save = [&](const std::string& text) {
-        WriteFile(page + ".new",
-                  "<script>sessionStorage.n = Number(sessionStorage.n || 0) + 1</script><p>" + text);
+        WriteFile(
+            page + ".new",
+            "<script>sessionStorage.n = Number(sessionStorage.n || 0) + 1</script><p>" + text);
         ASSERT_EQ(::rename((page + ".new").c_str(), page.c_str()), 0);
     };
     save("first");
@@ -175,7 +178,8 @@ TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
         return PumpUntil([&] {
                    std::optional<tagloom::devtools::BrowserResult> result;
                    bridge->Client().Evaluate(
-                       tagloom::devtools::kFirstTab, "sessionStorage.n + ' ' + document.body.textContent",
+                       tagloom::devtools::kFirstTab,
+                       "sessionStorage.n + ' ' + document.body.textContent",
                        [&](const tagloom::devtools::BrowserResult& r) { result = r; });
                    desk_.Desk().DescriptorsChanged();
                    PumpUntil([&] { return result.has_value(); });

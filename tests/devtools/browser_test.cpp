@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/real_browser.h"
 #include "devtools/client.h"
+#include "tests/support/real_browser.h"
 
 namespace tagloom::devtools {
 namespace {

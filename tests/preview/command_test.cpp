@@ -15,8 +15,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/support/real_browser.h"
 #include "tests/cli/run_tagloom.h"
+#include "tests/support/real_browser.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom::test {
@@ -117,7 +117,8 @@ class PreviewCommand : public ScratchTest {
     void SetUp() override {
         std::string pidFile = PathOf("browser.pid");
         wrapper = Make("headless-browser", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec '" +
-                                               tagloom::test::RealBrowserProgram() + "' --headless \"$@\"\n");
+                                               tagloom::test::RealBrowserProgram() +
+                                               "' --headless \"$@\"\n");
         ::chmod(wrapper.c_str(), 0755);
         page = Make("page.htm", "<link rel=stylesheet href=style.css><p>first");
         Make("style.css", "p {}");

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/support/real_browser.h"
 #include "preview/preview.h"
+#include "tests/support/real_browser.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom::preview {
@@ -79,8 +79,8 @@ class Following : public ScratchTest {
         shown->OnReloaded = [this](const std::string& file, const std::vector<std::string>& why) {
             reloads.push_back({file, why});
         };
-        ASSERT_TRUE(shown->PumpUntil([&] { return first.size() == 2 || !shown->Running(); },
-                                     kPatience))
+        ASSERT_TRUE(
+            shown->PumpUntil([&] { return first.size() == 2 || !shown->Running(); }, kPatience))
             << "the browser did not show both pages";
         ASSERT_EQ(first.size(), 2u);
     }

@@ -22,7 +22,8 @@ TEST(LinkReader, FindsStylesheetsScriptsAndImagesOnly) {
     const Case cases[] = {
         {"<link rel=\"stylesheet\" href=\"s.css\"><script src='j.js'></script><img src=p.png>",
          {"s.css", "j.js", "p.png"}},
-        {"<LINK REL=\"Alternate StyleSheet\" HREF=a.css /><IMG\nSRC = \"b.png\" >", {"a.css", "b.png"}},
+        {"<LINK REL=\"Alternate StyleSheet\" HREF=a.css /><IMG\nSRC = \"b.png\" >",
+         {"a.css", "b.png"}},
         {"<img src=c.png/>", {"c.png/"}},  // an unquoted value takes the slash
         {"<link rel=icon href=i.png><link rel=alternate href=x.htm><a href=y.css>", {"i.png"}},
         {"<!-- <img src=no.png> -- > still --><img src=yes.png>", {"yes.png"}},

@@ -57,7 +57,8 @@ TEST_F(QtRealBrowser, SwitchToAndSourceThroughTheQtLoop) {
                 box->click();
                 bool model = win::SendMessage(bridge->ReloadOnChangeBox(), win::BM_GETCHECK, 0,
                                               0) == static_cast<win::LRESULT>(win::BST_CHECKED);
-                boxShown += std::string(box->isChecked() ? ", on" : ", off") + (model ? " on" : " off");
+                boxShown +=
+                    std::string(box->isChecked() ? ", on" : ", off") + (model ? " on" : " off");
             }
             step = Step::Sourcing;
             Click(kSourceButtonId);

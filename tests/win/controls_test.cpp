@@ -60,7 +60,8 @@ TEST_F(Controls, PushButtonSendsItsIdAndHandleToItsParent) {
 TEST_F(Controls, ACheckBoxTurnsOverWhenClickedAndTellsItsParent) {
     HWND box = CreateWindowEx(0, "BUTTON", "Reload", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0,
                               80, 20, host_, 43, 0);
-    HWND button = CreateWindowEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, host_, 42, 0);
+    HWND button =
+        CreateWindowEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, host_, 42, 0);
     commands_.clear();
     auto checked = [](HWND h) { return SendMessage(h, BM_GETCHECK, 0, 0); };
     EXPECT_EQ(checked(box), static_cast<LRESULT>(BST_UNCHECKED));

@@ -91,7 +91,8 @@ class BridgeRegistry {
         browser.Headless = options_.Headless;
         browser.ShowOutput = options_.ShowOutput;
         std::string error;
-        std::unique_ptr<devtools::DevToolsClient> client = devtools::DevToolsClient::Start(browser, error);
+        std::unique_ptr<devtools::DevToolsClient> client =
+            devtools::DevToolsClient::Start(browser, error);
         if (!client) {
             return false;  // WinExec says so: the program was not found
         }
@@ -162,12 +163,11 @@ ViewerBridge::ViewerBridge(std::unique_ptr<devtools::DevToolsClient> client,
         HICON icon = AddIconResource(module_, "BROWSER", BrowserIconImage(program));
         RegisterClass({DefWindowProc, module_, icon, className});
     }
-    frame_ = CreateWindowEx(
-        0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-        kFrameWidth,
-        kBarHeight + kCheckRowHeight + GetSystemMetrics(SM_CYCAPTION) +
-            2 * GetSystemMetrics(SM_CYBORDER),
-        0, 0, module_);
+    frame_ = CreateWindowEx(0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, kFrameWidth,
+                            kBarHeight + kCheckRowHeight + GetSystemMetrics(SM_CYCAPTION) +
+                                2 * GetSystemMetrics(SM_CYBORDER),
+                            0, 0, module_);
     SetWindowProc(frame_,
                   [this](HWND h, UINT msg, WPARAM w, LPARAM l) { return FrameProc(h, msg, w, l); });
     HWND bar = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, kFrameWidth, kBarHeight,

@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "win/types.h"
 #include "devtools/client.h"
 #include "preview/file_watch.h"
 #include "preview/follower.h"
+#include "win/types.h"
 
 namespace win {
 
