@@ -18,6 +18,25 @@ inline unsigned char FoldUpper(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
 
+// Equal but for the letter case of "a" to "z", as schemes, hosts and file extensions are.
+inline bool EqualFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldUpper(static_cast<unsigned char>(a[i])) !=
+            FoldUpper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text files written here end their lines in LF alone; such an LF reads as CR LF would.
+inline bool IsLoneLineFeed(std::string_view text, std::size_t i) {
+    return text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+}
+
 // The first `limit` bytes of `text` (all of it when shorter).
 inline std::string Cut(std::string_view text, std::size_t limit = kMaxField) {
     return std::string(text.substr(0, limit));

@@ -24,16 +24,14 @@
 
 namespace tagloom::cli {
 
-namespace {
-
-// The file name (or URL) a command takes as its own: --as when given, else the file's name;
-// standard input has none.
 std::string OwnNameOf(const Options& options, const std::string& path) {
     if (options.As) {
         return *options.As;
     }
     return path == kStandardStream ? std::string() : FileNameOf(path);
 }
+
+namespace {
 
 // Tells what an operation told; true when it did not fail.
 bool Told(const Outcome& outcome, Report& report) {
@@ -82,9 +80,13 @@ Output OutputNamed(const std::optional<std::string>& name) {
     return Output::ToStandard();
 }
 
+}  // namespace
+
 Output OutputOf(const Options& options) {
     return OutputNamed(options.Output);
 }
+
+namespace {
 
 // The date and time the generated names of a run come from: the output file's, as the
 // window takes them; the clock's for standard output. SOURCE_DATE_EPOCH, when set to a
@@ -125,11 +127,14 @@ class OutputDestination : public Destination {
     Output& output_;
 };
 
-// The list as anchor exchange text, as "< &Save" writes it.
+}  // namespace
+
 int SaveAnchorList(const AnchorList& list, Output& output, Report& report) {
     OutputDestination to(output);
     return Told(ops::SaveAnchorList(list, to), report) ? kExitOk : kExitFile;
 }
+
+namespace {
 
 // One input into `output`; its status.
 int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,

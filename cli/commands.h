@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "anchors/anchor_list.h"
 #include "base/document_buffer.h"
 #include "cli/files.h"
 #include "cli/options.h"
@@ -26,6 +27,14 @@ struct Conversion {
                           Destination& to)>
         Write;
 };
+
+// The file name (or URL) a command takes as its own: --as when given, else the file's name;
+// standard input has none.
+std::string OwnNameOf(const Options& options, const std::string& path);
+// -o when given, else standard output.
+Output OutputOf(const Options& options);
+// The list as anchor exchange text, as "< &Save" writes it.
+int SaveAnchorList(const AnchorList& list, Output& output, Report& report);
 
 // Runs `conversion` on the one input, or with --in-place on every input, replacing each.
 // A file that fails is told and left as it was; the others go on.

@@ -11,6 +11,8 @@ namespace tagloom::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUsage = 1;
 inline constexpr int kExitFile = 2;
+// check: a link is broken.
+inline constexpr int kExitBroken = 3;
 
 // The options a subcommand takes, beyond --help, --verbose and -o.
 enum OptionFlag : unsigned {
@@ -22,8 +24,11 @@ enum OptionFlag : unsigned {
     kSaveAnchorsOption = 1u << 5,
     kHeadLevelsOption = 1u << 6,
     kUrlTagOption = 1u << 7,
-    kBrowserOption = 1u << 8,
-    kNoOutputOption = 1u << 9,  // writes no result: no -o, --verbose told in its own help
+    kFormatOption = 1u << 8,
+    kRootOption = 1u << 9,
+    kJobsOption = 1u << 10,
+    kBrowserOption = 1u << 11,
+    kNoOutputOption = 1u << 12,  // writes no result: no -o, --verbose told in its own help
 };
 
 struct Options {
@@ -38,6 +43,9 @@ struct Options {
     std::optional<std::string> SaveAnchors;
     std::optional<std::string> HeadLevels;
     std::optional<std::string> UrlTag;
+    std::optional<std::string> Format;
+    std::optional<std::string> Root;
+    std::optional<std::string> Jobs;
     std::optional<std::string> Browser;
     std::vector<std::string> Inputs;
 };

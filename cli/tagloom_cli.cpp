@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/options.h"
 #include "cli/report.h"
+#include "cli/site_commands.h"
 #include "tagloom_version.h"
 
 namespace tagloom::cli {
@@ -150,6 +151,38 @@ constexpr std::array kCommands = {
             "                         google-chrome, brave-browser, microsoft-edge, vivaldi)\n"
             "      --verbose          tell each reload and what changed on standard error\n",
             kBrowserOption | kNoOutputOption, Operands::Files, RunPreview},
+    Command{"check", "[OPTION]... PATH...", "every local link and fragment of a site resolved",
+            "Reads every HTML page named, and every *.html and *.htm file (in any letter\n"
+            "case) in the folders named and below them, as a browser reads HTML, and\n"
+            "resolves each link of a, area and link (href) and of img, script, iframe,\n"
+            "frame, embed, source, audio, video and input (src) as a browser resolves it:\n"
+            "against the page's folder (or its base element), a path that starts with \"/\"\n"
+            "under the root folder. Links with a scheme other than file: or with a host\n"
+            "are not checked. Each broken link is told on standard output as\n"
+            "  FILE:LINE:COLUMN: missing-file: LINK\n"
+            "  FILE:LINE:COLUMN: missing-fragment: LINK (did you mean \"#x\"?)\n"
+            "at the \"<\" of its start tag (a tab moves the column to the next of 1, 9,\n"
+            "17, ...). A fragment resolves to an element with that id or an a element with\n"
+            "that name, as written or percent-decoded; an empty one and \"top\" always do.\n"
+            "A summary goes to standard error. Exit status: 0 when every link resolves,\n"
+            "3 when one is broken, 2 when a page cannot be read, 1 for a usage error.\n"
+            "\n"
+            "      --root=DIR      the folder of links that start with \"/\" (default: the\n"
+            "                      current folder)\n"
+            "      --format=FORMAT text (default), or json: one object per line with the\n"
+            "                      keys file, line, column, link, reason and suggestion\n"
+            "  -j, --jobs=N        read N pages at once (default: one for each core)\n",
+            kFormatOption | kRootOption | kJobsOption, Operands::Files, RunCheck},
+    Command{"targets", "[OPTION]... FILE...",
+            "every fragment target of HTML files as anchor exchange text",
+            "Writes an anchor for every fragment target of the pages in document order:\n"
+            "each id, and each name of an a element. Its target is the file's name, \"#\"\n"
+            "and the id or name, its text the element's text with every run of blanks made\n"
+            "one space, at most 255 bytes. The anchors of all files follow one another.\n"
+            "\n"
+            "      --as=NAME       the file name or URL put before \"#\" in place of the\n"
+            "                      file's own\n",
+            kAsOption, Operands::Files, RunTargets},
 };
 
 const Command* FindCommand(std::string_view name) {
@@ -196,7 +229,8 @@ int ProgramHelp() {
         "\n"
         "A FILE of \"-\" is standard input. Results go to standard output unless -o FILE\n"
         "is given. Exit status: 0 on success, 1 for a usage error, 2 when a file cannot\n"
-        "be read or written. \"tagloom COMMAND --help\" tells more of each command.\n";
+        "be read or written, 3 when check finds a broken link. \"tagloom COMMAND --help\"\n"
+        "tells more of each command.\n";
     return WriteStdout(text);
 }
 
@@ -226,6 +260,8 @@ enum LongOnly : int {
     kHeadLevelsKey,
     kUrlTagKey,
     kBrowserKey,
+    kFormatKey,
+    kRootKey,
 };
 
 // The text of the option getopt refused, for the message.
@@ -297,10 +333,16 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
     offer(kHeadLevelsOption, "head-levels", required_argument, kHeadLevelsKey);
     offer(kUrlTagOption, "url-tag", required_argument, kUrlTagKey);
     offer(kBrowserOption, "browser", required_argument, kBrowserKey);
+    offer(kFormatOption, "format", required_argument, kFormatKey);
+    offer(kRootOption, "root", required_argument, kRootKey);
+    offer(kJobsOption, "jobs", required_argument, 'j');
     table.push_back({nullptr, 0, nullptr, 0});
     std::string shortOptions = (command.Flags & kNoOutputOption) != 0 ? ":h" : ":ho:";
     if ((command.Flags & kInPlaceOption) != 0) {
         shortOptions += 'i';
+    }
+    if ((command.Flags & kJobsOption) != 0) {
+        shortOptions += "j:";
     }
 
     Options options;
@@ -345,6 +387,15 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
                 break;
             case kBrowserKey:
                 options.Browser = optarg;
+                break;
+            case kFormatKey:
+                options.Format = optarg;
+                break;
+            case kRootKey:
+                options.Root = optarg;
+                break;
+            case 'j':
+                options.Jobs = optarg;
                 break;
             default:
                 return OptionError(command.Name, code, argv);

@@ -73,6 +73,13 @@ if(TARGET tagloomw)
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 endif()
 
+# bash finds the completion of a command under its name in this folder when it is first
+# completed.
+if(TARGET tagloom)
+  install(FILES cli/tagloom.bash RENAME tagloom
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+endif()
+
 # The copyright file and changelog every Debian package carries; useful under any prefix.
 configure_file(cmake/debian/copyright.in ${tagloom_stage}/copyright @ONLY)
 configure_file(cmake/debian/changelog.in ${tagloom_stage}/changelog @ONLY)

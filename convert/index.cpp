@@ -34,18 +34,13 @@ class IndexWriter {
                     indent_ += 2;
                     break;
                 case '\n':
-                    // An LF alone ends its line too, so LF-only files convert line by line.
-                    if (inText_) {
-                        EndItem(i);
+                    if (IsLoneLineFeed(text_, i)) {
+                        EndLine(i);
                     }
                     out_.Put('\n');
                     break;
                 case '\r':
-                    if (inText_) {
-                        EndItem(i);
-                    } else {
-                        out_.Write("<br>\r");
-                    }
+                    EndLine(i);
                     break;
                 case ' ':
                     if (!inText_) {
@@ -87,6 +82,15 @@ class IndexWriter {
             out_.Write(text_.substr(textStart_, end - textStart_));
         }
         nesting_.EndHeading(indent_);
+    }
+
+    // At a CR, or an LF alone, which reads as CR LF.
+    void EndLine(std::size_t end) {
+        if (inText_) {
+            EndItem(end);
+        } else {
+            out_.Write("<br>\r");
+        }
     }
 
     void EndItem(std::size_t end) {

@@ -18,7 +18,7 @@ struct IndexOptions {
 
 // Writes the HTML of the index in `document`. Entry bytes are copied unescaped, straight
 // from the document. An entry also ends at a tab (the rest of the line is an entry one level
-// deeper), at an LF without CR, and at the end of the document.
+// deeper) and at the end of the document; an LF alone reads as CR LF.
 void ConvertIndex(const DocumentBuffer& document, const IndexOptions& options, Sink& out);
 
 }  // namespace tagloom

@@ -9,7 +9,20 @@ void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLev
     ListNesting nesting(headLevels, out);
     std::int64_t indent = 0;
     bool lineHasText = false;
-    for (char byte : DocumentText(document)) {
+    auto endLine = [&] {
+        // A line without text keeps its indentation for the next one.
+        if (!lineHasText) {
+            out.Write("<br>\r");
+        } else {
+            nesting.EndHeading(indent);
+            indent = 0;
+            lineHasText = false;
+            out.Put('\r');
+        }
+    };
+    std::string_view text = DocumentText(document);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char byte = text[i];
         auto b = static_cast<unsigned char>(byte);
         if (!IsBlank(b) && !lineHasText) {
             nesting.StartItem(indent, indent);
@@ -25,18 +38,13 @@ void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLev
                 indent += 2;
                 break;
             case '\n':
+                if (IsLoneLineFeed(text, i)) {
+                    endLine();
+                }
                 out.Put('\n');
                 break;
             case '\r':
-                // A line without text keeps its indentation for the next one.
-                if (!lineHasText) {
-                    out.Write("<br>\r");
-                } else {
-                    nesting.EndHeading(indent);
-                    indent = 0;
-                    lineHasText = false;
-                    out.Put('\r');
-                }
+                endLine();
                 break;
             case ' ':
                 if (!lineHasText) {

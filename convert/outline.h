@@ -11,7 +11,7 @@ namespace tagloom {
 
 // Writes the HTML of the outline in `document`. Levels below `headLevels` become headings,
 // the deeper ones nested lists; special characters are escaped and every line end of the
-// source stays one. Only CR ends a line: LF is copied through as it is.
+// source stays one. A CR ends a line; an LF alone reads as CR LF.
 void ConvertIndentedOutline(const DocumentBuffer& document, std::int16_t headLevels, Sink& out);
 
 }  // namespace tagloom

@@ -13,6 +13,16 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
+// The first CR or LF of a run, or nullptr: an LF alone ends a line as CR LF would.
+const char* FindLineEnd(const char* run, std::size_t length) {
+    for (const char* at = run; at != run + length; ++at) {
+        if (*at == kCarriageReturn || *at == kLineFeed) {
+            return at;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 LineReader::LineReader(int fd, std::size_t bufferSize)
@@ -76,15 +86,12 @@ bool LineReader::ReadLine(std::string& line) {
         return false;
     }
     while (Fill()) {
-        // Take the run of ordinary characters up to a CR at once: the library's search is much
-        // quicker than a loop over the bytes.
+        // Take the run of ordinary characters up to a line end at once.
         const char* run = data_ + pos_;
         const std::size_t available = textEnd_ - pos_;
-        const void* lineEnd =
-            available > 0 ? std::memchr(run, kCarriageReturn, available) : nullptr;
+        const char* lineEnd = FindLineEnd(run, available);
         const std::size_t length =
-            lineEnd != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - run)
-                               : available;
+            lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
         if (line.size() < kLineLimit) {
             line.append(run, length < kLineLimit - line.size() ? length : kLineLimit - line.size());
         }
@@ -97,8 +104,8 @@ bool LineReader::ReadLine(std::string& line) {
             ended_ = true;
             break;
         }
-        ++pos_;  // the CR
-        if (Fill() && data_[pos_] == kLineFeed) {
+        ++pos_;  // the CR or the LF alone
+        if (*lineEnd == kCarriageReturn && Fill() && data_[pos_] == kLineFeed) {
             ++pos_;
         }
         break;
@@ -114,20 +121,19 @@ bool LineReader::ReadLine(std::string_view& line, std::string& spill) {
     }
     const char* run = data_ + pos_;
     const std::size_t available = textEnd_ - pos_;
-    const void* lineEnd = std::memchr(run, kCarriageReturn, available);
-    const std::size_t length =
-        lineEnd != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lineEnd) - run)
-                           : available;
-    // A CR with a byte after it at hand, or the Ctrl-Z: nothing more is needed from the input
-    // to end the line, so the bytes viewed stay in place.
-    if (lineEnd != nullptr ? pos_ + length + 1 < len_ : textEnd_ < len_) {
+    const char* lineEnd = FindLineEnd(run, available);
+    const std::size_t length = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
+    // An LF, a CR with a byte after it at hand, or the Ctrl-Z: nothing more is needed from the
+    // input to end the line, so the bytes viewed stay in place.
+    bool crLast = lineEnd != nullptr && *lineEnd == kCarriageReturn && pos_ + length + 1 == len_;
+    if (lineEnd != nullptr ? !crLast : textEnd_ < len_) {
         line = std::string_view(run, length < kLineLimit ? length : kLineLimit);
         pos_ += length;
         if (lineEnd == nullptr) {
             ended_ = true;  // left in place: the input stays at its end
         } else {
-            ++pos_;  // the CR
-            if (data_[pos_] == kLineFeed) {
+            ++pos_;  // the CR or the LF alone
+            if (*lineEnd == kCarriageReturn && data_[pos_] == kLineFeed) {
                 ++pos_;
             }
         }

@@ -12,7 +12,7 @@ namespace tagloom {
 inline constexpr std::size_t kLineLimit = 255;
 
 // Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
-// an LF alone is an ordinary character. The first kLineLimit characters of a line are kept and
+// an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept and
 // the rest is skipped up to its line end. The input ends at its physical end or at the first
 // Ctrl-Z, whichever comes first; a last line without a line end is still read.
 class LineReader {

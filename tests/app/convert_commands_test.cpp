@@ -78,6 +78,37 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
               "<br>\r\n</ul>\r\n<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n");
 }
 
+// An outline, an index and a thesaurus file written by an editor here end their lines in
+// LF alone: each converts line by line, to the same page as with CR LF.
+TEST_F(ConvertCommands, FilesWithLfLineEndsConvertAsTheirLines) {
+    auto lfOnly = [](const std::string& text) {
+        std::string lf;
+        for (char c : text) {
+            if (c != '\r') {
+                lf.push_back(c);
+            }
+        }
+        return lf;
+    };
+    Choose("fruit.txt", lfOnly(kOutline), "outline.htm");
+    User().Answer({"Options", nullptr, {{102, "1"}}});
+    Click(110);
+    Choose("fruit.idx", lfOnly(kIndex), "index.htm");
+    User().Answer({"Convert Index Options", nullptr, {{101, "^"}}});
+    Click(118);
+    Choose("fruit.ths", lfOnly(kThesaurus), "thesaurus.htm");
+    Click(121);
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("outline.htm"), kNotice},
+                                  {"File converted", PathOf("index.htm"), kNotice}}));
+    EXPECT_EQ(Read(PathOf("outline.htm")),
+              "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
+              "<br>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n");
+    EXPECT_EQ(Read(PathOf("index.htm")),
+              "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
+              "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n");
+    EXPECT_EQ(Read(PathOf("thesaurus.htm")), kThesaurusPage);
+}
+
 TEST_F(ConvertCommands, IndexWorkedExampleSharesHeadLevels) {
     Choose("fruit.idx", kIndex, "fruit.htm");
     User().Answer({"Convert Index Options",

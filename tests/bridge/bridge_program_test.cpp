@@ -159,11 +159,8 @@ TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
     options.SettingsFile = dir_ + "/settings.ini";
     RegisterViewerBridge(options);
     std::string page = dir_ + "/p.htm";
-    // The page counts its own loads in its tab's session storage, which a reload keeps.
     auto save = [&](const std::string& text) {
-        WriteFile(
-            page + ".new",
-            "<script>sessionStorage.n = Number(sessionStorage.n || 0) + 1</script><p>" + text);
+        WriteFile(page + ".new", "<p>" + text);
         ASSERT_EQ(::rename((page + ".new").c_str(), page.c_str()), 0);
     };
     save("first");
@@ -173,25 +170,36 @@ TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
     ASSERT_EQ(box, bridge->ReloadOnChangeBox());
     EXPECT_EQ(GetWindowText(box), kBridgeReloadOnChangeCaption);
     EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
-    auto shows = [&](const std::string& loads, const std::string& text) {
+    // The loads of the page, as the browser tells them to the bridge.
+    int loads = 0;
+    auto bridgeLoaded = bridge->Client().OnLoaded;
+    bridge->Client().OnLoaded = [&, bridgeLoaded](tagloom::devtools::TabId tab) {
+        loads += bridge->Client().CurrentUrl() == "file://" + page ? 1 : 0;
+        bridgeLoaded(tab);
+    };
+    auto shows = [&](int count, const std::string& text) {
         std::string now;
         return PumpUntil([&] {
+                   if (loads != count) {
+                       return false;
+                   }
                    std::optional<tagloom::devtools::BrowserResult> result;
                    bridge->Client().Evaluate(
-                       tagloom::devtools::kFirstTab,
-                       "sessionStorage.n + ' ' + document.body.textContent",
+                       tagloom::devtools::kFirstTab, "document.body.textContent",
                        [&](const tagloom::devtools::BrowserResult& r) { result = r; });
                    desk_.Desk().DescriptorsChanged();
                    PumpUntil([&] { return result.has_value(); });
                    now = result ? result->Text : "";
-                   return now == loads + " " + text;
+                   return now == text;
                }) ||
-               (ADD_FAILURE() << "shows " << now << ", not " << loads << " " << text, false);
+               (ADD_FAILURE() << "load " << loads << " shows " << now << ", not load " << count
+                              << " " << text,
+                false);
     };
     bridge->Client().Navigate(page);
-    ASSERT_TRUE(shows("1", "first"));
+    ASSERT_TRUE(shows(1, "first"));
     save("second");
-    EXPECT_TRUE(shows("2", "second"));
+    EXPECT_TRUE(shows(2, "second"));
 
     SendMessage(box, BM_CLICK, 0, 0);
     EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
@@ -201,13 +209,13 @@ TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
     // Unchecked, a save waits for the program's own reload.
     save("third");
     Command(frame, kBridgeReload);
-    EXPECT_TRUE(shows("3", "third"));
+    EXPECT_TRUE(shows(3, "third"));
     SendMessage(box, BM_CLICK, 0, 0);
     EXPECT_EQ(GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "", 8,
                                       options.SettingsFile),
               "1");
     save("fourth");
-    EXPECT_TRUE(shows("4", "fourth"));
+    EXPECT_TRUE(shows(4, "fourth"));
 
     // The next browser's box starts as it was left.
     SendMessage(box, BM_CLICK, 0, 0);

@@ -87,12 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         IndexCase{"LastLineWithoutEnd", "Red apples red.htm", ' ', 0,
                   "<ul>\r\n<li><a href=\"red.htm\">Red apples</a></ul>\r\n"},
         IndexCase{"LastHeadingWithoutEndIsClosed", "Fruit", ' ', 1, "<h1>Fruit</h1>"},
-        // An LF alone ends an item like a CR, so LF-only files convert line by line.
+        // Files written here end their lines in LF alone, which reads as CR LF.
         IndexCase{"LfOnlyLines", "Fruit\n\tApples^apples.htm\nVegetables\n", '^', 1,
                   "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
                   "</ul>\r\n<h1>Vegetables</h1>\r\n"},
-        IndexCase{"LfAfterCrIsCopiedOnce", "A\r\n\nB\r\n", '^', 1,
-                  "<h1>A</h1>\r\n\n<h1>B</h1>\r\n"},
+        IndexCase{"LfAfterCrLfIsABlankLine", "A\r\n\nB\r\n", '^', 1,
+                  "<h1>A</h1>\r\n<br>\r\n<h1>B</h1>\r\n"},
+        IndexCase{"LfOnlyBlankLinesCarryIndent", "A\n\n \t\n B\n", '^', 0,
+                  "<ul>\r\n<li>A\r\n<br>\r\n<br>\r\n<ul>\r\n<ul>\r\n<li>B\r\n</ul>\r\n</ul>\r\n"
+                  "</ul>\r\n"},
         // Counts from the dialog's bound: the greatest makes every level a heading.
         IndexCase{"GreatestCountMakesAllHeadings", "A\r\n\tB\r\n", '^', 32767,
                   "<h1>A</h1>\r\n<h2>B</h2>\r\n"},

@@ -63,8 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"HeadingTenHasNoDigit", std::string(18, ' ') + "X\r\n", 12, "<h>X</h>\r\n"},
         OutlineCase{"HeadingElevenHasNoDigit", std::string(20, ' ') + "X\r\n", 12, "<h>X</h>\r\n"},
         OutlineCase{"LastHeadingLeftOpen", "Title", 1, "<h1>Title"},
-        OutlineCase{"LfAloneIsNoLineEnd", "A\nB", 0, "<ul>\r\n<li>A\nB</ul>\r\n"},
-        OutlineCase{"LfOnlyFileIsOneLine", "A\nB\nC\n", 1, "<h1>A\nB\nC\n"},
+        // Files written here end their lines in LF alone, which reads as CR LF.
+        OutlineCase{"LfAloneEndsTheLine", "A\nB", 0, "<ul>\r\n<li>A\r\n<li>B</ul>\r\n"},
+        OutlineCase{"LfOnlyFruitAsWithCrLf",
+                    "Fruit\n\tApple\n\tPear & \"Quince\"\n\nVegetables\n\tCarrot\n", 1,
+                    "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n"
+                    "<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n</ul>\r\n"
+                    "<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n"},
+        OutlineCase{"LfAfterCrLfIsABlankLine", "A\r\n\nB\r\n", 1,
+                    "<h1>A</h1>\r\n<br>\r\n<h1>B</h1>\r\n"},
+        OutlineCase{"CrAloneStillEnds", "A\rB\r", 1, "<h1>A</h1>\r<h1>B</h1>\r"},
         OutlineCase{"ControlBytesDroppedHighBytesKept",
                     "a\x01"
                     "b\x1b\x7f\xe9\xff\r\n",

@@ -39,6 +39,9 @@ expected_files() {
         else
             echo "bin/$program"
         fi
+        if [ "$program" = tagloom ]; then
+            echo share/bash-completion/completions/tagloom
+        fi
         echo "share/man/man1/$program.1.gz"
     done
     echo share/doc/tagloom/copyright

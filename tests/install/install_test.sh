@@ -34,6 +34,10 @@ if has tagloom; then
     grep -qF '<A NAME="Apples"><H1>Apples</H1></A>' page.htm &&
         grep -qF '<A HREF="#Fruit">Fruit</A>' page.htm ||
         fail "installed tagloom wrote no thesaurus page"
+    # The completion bash loads for tagloom completes its commands.
+    words=$(bash -c '. "$1"; COMP_WORDS=("$2" ch); COMP_CWORD=1; _tagloom; echo "${COMPREPLY[*]}"' \
+        - "$root/share/bash-completion/completions/tagloom" "$root/bin/tagloom")
+    [ "$words" = check ] || fail "the installed completion completed 'ch' as '$words'"
 fi
 
 if has tagloomw; then

@@ -106,7 +106,7 @@ TEST(Import, EdgeCases) {
         {"add as the last line", Crlf({"LINK", "A", "RT", "B", "ADD"}), {"A!RT!B", "B!SN!"}},
         {"add with term and nothing after it", "ADD\r\nA", {"A!SN!"}},
         {"ctrl-z ends the dump", "ADD\r\nA\r\n:\r\n:\r\n\x1aLINK\r\nA\r\nRT\r\nB\r\n", {"A!SN!"}},
-        {"lf alone ends no line", "ADD\nA\n:\n:\n", {}},
+        {"lf alone ends a line as cr lf", "ADD\nA\n:\n:\n", {"A!SN!"}},
         {"last line without line end", "LINK\r\nA\r\nRT\r\nB", {"A!RT!B", "B!SN!"}},
         {"cr alone ends lines", "LINK\rA\rRT\rB\r", {"A!RT!B", "B!SN!"}},
         {"lines sorted by first term across blocks",

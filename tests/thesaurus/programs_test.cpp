@@ -118,6 +118,26 @@ TEST_F(Programs, NamesFromArgumentsFurtherArgumentsIgnored) {
     EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
 }
 
+// A dump and a thesaurus file written by an editor here end their lines in LF alone: they
+// give the same lines as with CR LF, which the output keeps.
+TEST_F(Programs, FilesWithLfLineEndsReadAsTheirLines) {
+    auto lfOnly = [](std::string text) {
+        std::string lf;
+        for (char c : text) {
+            if (c != '\r') {
+                lf.push_back(c);
+            }
+        }
+        return lf;
+    };
+    WriteFile(Path("lf.dump"), lfOnly(Fixture("fruit_example.dump")));
+    EXPECT_EQ(Start(kImport, {"lf.dump", "lf.lines"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("lf.lines")), Fixture("fruit_example.lines"));
+    WriteFile(Path("lf.lines"), lfOnly(Fixture("fruit_example.lines")));
+    EXPECT_EQ(Start(kRecip, {"lf.lines", "lf.recip"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("lf.recip")), Fixture("fruit_example.recip"));
+}
+
 TEST_F(Programs, MissingNamesAreAskedForInputFirst) {
     struct Case {
         std::vector<std::string> args;

@@ -1,0 +1,432 @@
+#include "site/check.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <compare>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+#include "base/bytes.h"
+#include "site/link.h"
+#include "site/nearest.h"
+
+namespace tagloom::site {
+
+namespace {
+
+// A file as the file system knows it, whatever path leads there.
+struct FileId {
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    auto operator<=>(const FileId&) const = default;
+};
+
+FileId IdOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino};
+}
+
+struct Page {
+    std::string Display;   // as reached from the path given
+    std::string Absolute;  // normalized
+    FileId Id;
+};
+
+// The fragment targets of a page, looked up by name.
+class Targets {
+  public:
+    Targets() = default;
+    explicit Targets(std::vector<PageTarget> targets) {
+        names_.reserve(targets.size());
+        for (PageTarget& target : targets) {
+            names_.push_back(std::move(target.Name));
+        }
+        order_.resize(names_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            order_[i] = static_cast<std::uint32_t>(i);
+        }
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](std::uint32_t a, std::uint32_t b) { return names_[a] < names_[b]; });
+    }
+    bool Has(std::string_view name) const {
+        auto at =
+            std::lower_bound(order_.begin(), order_.end(), name,
+                             [&](std::uint32_t i, std::string_view n) { return names_[i] < n; });
+        return at != order_.end() && names_[*at] == name;
+    }
+    const std::vector<std::string>& Names() const { return names_; }  // in document order
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<std::uint32_t> order_;  // indexes of names_ in name order
+};
+
+// A link that is broken, or waits for its target page's targets.
+struct Pending {
+    SourcePlace Place;
+    std::string Link;
+    bool Found = false;  // false: the file is missing
+    FileId Target;
+    std::string TargetPath;
+    std::string Fragment;
+};
+
+struct PageOutcome {
+    std::optional<Unreadable> Failure;
+    std::vector<Pending> Links;  // in source order
+    Targets PageTargets;
+    std::size_t Checked = 0;
+    std::size_t Elsewhere = 0;
+};
+
+// Where a resolved path leads: a folder stands for its index page.
+struct Located {
+    bool Found = false;
+    FileId Id;
+    std::string Path;
+};
+
+Located Locate(const std::string& path) {
+    struct stat st {};
+    if (path.find('\0') != std::string::npos || ::stat(path.c_str(), &st) != 0) {
+        return {};
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return {true, IdOf(st), path};
+    }
+    std::string folder = path.back() == '/' ? path : path + "/";
+    for (const char* index : {"index.html", "index.htm"}) {
+        std::string candidate = folder + index;
+        if (::stat(candidate.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+            return {true, IdOf(st), candidate};
+        }
+    }
+    return {};
+}
+
+// Whether a fragment always resolves, whatever the page holds.
+bool IsTopOfPage(std::string_view fragment) {
+    if (fragment.empty()) {
+        return true;
+    }
+    return EqualFolded(fragment, "top");
+}
+
+std::string CurrentFolder() {
+    std::string folder(PATH_MAX, '\0');
+    if (::getcwd(folder.data(), folder.size()) == nullptr) {
+        return "/";
+    }
+    folder.resize(folder.find('\0'));
+    return folder;
+}
+
+std::string AbsolutePath(const std::string& path, const std::string& current) {
+    return NormalizePath(!path.empty() && path[0] == '/' ? path : current + "/" + path);
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+class Walker {
+  public:
+    Walker(std::vector<Page>& pages, std::vector<Unreadable>& failures, std::string current)
+        : pages_(pages), failures_(failures), current_(std::move(current)) {}
+
+    void Given(const std::string& path) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            failures_.push_back({path, errno});
+        } else if (S_ISDIR(st.st_mode)) {
+            Folder(path);
+        } else {
+            pages_.push_back({path, AbsolutePath(path, current_), IdOf(st)});
+        }
+    }
+
+  private:
+    void Folder(const std::string& display) {
+        std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir(display.c_str()), ::closedir);
+        if (!folder) {
+            failures_.push_back({display, errno});
+            return;
+        }
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent* entry = ::readdir(folder.get())) {
+            std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.emplace_back(name);
+            }
+        }
+        if (errno != 0) {
+            failures_.push_back({display, errno});
+        }
+        folder.reset();
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::string path = Joined(display, name);
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) != 0) {
+                continue;  // gone since the folder was read
+            }
+            if (S_ISDIR(st.st_mode)) {
+                Folder(path);
+                continue;
+            }
+            if (!IsPageName(name)) {
+                continue;
+            }
+            // A linked page counts; a linked folder is not followed, so no loop is walked.
+            if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
+                failures_.push_back({path, errno});
+                continue;
+            }
+            if (S_ISREG(st.st_mode)) {
+                pages_.push_back({path, AbsolutePath(path, current_), IdOf(st)});
+            }
+        }
+    }
+
+    std::vector<Page>& pages_;
+    std::vector<Unreadable>& failures_;
+    std::string current_;
+};
+
+// Runs `work` for 0 to count - 1 on `jobs` threads, each index once.
+template <typename Work>
+void RunParallel(std::size_t count, unsigned jobs, Work&& work) {
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+            work(i);
+        }
+    };
+    std::size_t threads = std::min<std::size_t>(jobs, count);
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t) {
+        pool.emplace_back(worker);
+    }
+    worker();
+    for (std::thread& thread : pool) {
+        thread.join();
+    }
+}
+
+// The listed pages by file, for looking one up.
+class PageIndex {
+  public:
+    explicit PageIndex(const std::vector<Page>& pages) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            byId_.emplace_back(pages[i].Id, i);
+        }
+        std::stable_sort(byId_.begin(), byId_.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    std::optional<std::size_t> Find(FileId id) const {
+        auto at = std::lower_bound(byId_.begin(), byId_.end(), id,
+                                   [](const auto& entry, FileId i) { return entry.first < i; });
+        if (at == byId_.end() || at->first != id) {
+            return std::nullopt;
+        }
+        return at->second;
+    }
+
+  private:
+    std::vector<std::pair<FileId, std::size_t>> byId_;
+};
+
+class SiteCheck {
+  public:
+    SiteCheck(const CheckRequest& request, const PageReader& read)
+        : read_(read), jobs_(request.Jobs) {
+        if (jobs_ == 0) {
+            jobs_ = std::max(1u, std::thread::hardware_concurrency());
+        }
+        std::string current = CurrentFolder();
+        root_ = AbsolutePath(request.Root.empty() ? current : request.Root, current);
+        std::vector<Page> found;
+        Walker walker(found, result_.Failures, current);
+        for (const std::string& path : request.Paths) {
+            walker.Given(path);
+        }
+        // A page reached twice, by two paths or two links, is read once.
+        PageIndex firstOf(found);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (firstOf.Find(found[i].Id) == i) {
+                pages_.push_back(std::move(found[i]));
+            }
+        }
+    }
+
+    CheckResult Run() {
+        index_ = std::make_unique<PageIndex>(pages_);
+        outcomes_.resize(pages_.size());
+        RunParallel(pages_.size(), jobs_,
+                    [&](std::size_t i) { outcomes_[i] = CheckPage(pages_[i]); });
+        ReadOtherTargets();
+        for (PageOutcome& outcome : outcomes_) {
+            if (outcome.Failure) {
+                result_.Failures.push_back(std::move(*outcome.Failure));
+                continue;
+            }
+            ++result_.PagesRead;
+            result_.LinksChecked += outcome.Checked;
+            result_.LinksElsewhere += outcome.Elsewhere;
+        }
+        for (const PageOutcome& other : others_) {
+            if (other.Failure) {
+                result_.Failures.push_back(*other.Failure);
+            } else {
+                ++result_.PagesRead;
+            }
+        }
+        for (std::size_t i = 0; i < pages_.size(); ++i) {
+            for (Pending& link : outcomes_[i].Links) {
+                Judge(pages_[i], link);
+            }
+        }
+        return std::move(result_);
+    }
+
+  private:
+    PageOutcome Read(const std::string& display, const std::string& path, PageFacts& facts,
+                     WithText withText) {
+        PageOutcome outcome;
+        PageBytes bytes = read_(path);
+        if (bytes.Bytes && bytes.Bytes->size() > kMaxPageSize) {
+            bytes = {std::nullopt, EFBIG};
+        }
+        if (!bytes.Bytes) {
+            outcome.Failure = Unreadable{display, bytes.Error};
+            return outcome;
+        }
+        facts = ReadPage(*bytes.Bytes, withText);
+        return outcome;
+    }
+
+    PageOutcome CheckPage(const Page& page) {
+        PageFacts facts;
+        PageOutcome outcome = Read(page.Display, page.Display, facts, WithText::No);
+        if (outcome.Failure) {
+            return outcome;
+        }
+        outcome.PageTargets = Targets(std::move(facts.Targets));
+        LinkBase base{root_, page.Absolute, false};
+        if (facts.Base) {
+            base = Rebase(base, *facts.Base);
+        }
+        for (PageLink& link : facts.Links) {
+            ResolvedLink resolved = ResolveLink(link.Value, base);
+            if (!resolved.Local) {
+                ++outcome.Elsewhere;
+                continue;
+            }
+            ++outcome.Checked;
+            Located target = Locate(resolved.Path);
+            if (!target.Found) {
+                outcome.Links.push_back({link.Place, std::move(link.Value), false, {}, {}, {}});
+                continue;
+            }
+            if (!resolved.Fragment || IsTopOfPage(*resolved.Fragment)) {
+                continue;
+            }
+            // Only a page has targets to look for.
+            if (!index_->Find(target.Id) && !IsPageName(target.Path)) {
+                continue;
+            }
+            outcome.Links.push_back({link.Place, std::move(link.Value), true, target.Id,
+                                     std::move(target.Path), std::move(*resolved.Fragment)});
+        }
+        return outcome;
+    }
+
+    // The targets of pages that links lead to but that were not among those found.
+    void ReadOtherTargets() {
+        for (const PageOutcome& outcome : outcomes_) {
+            for (const Pending& link : outcome.Links) {
+                if (link.Found && !index_->Find(link.Target)) {
+                    otherIds_.emplace_back(link.Target, link.TargetPath);
+                }
+            }
+        }
+        std::sort(otherIds_.begin(), otherIds_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        otherIds_.erase(
+            std::unique(otherIds_.begin(), otherIds_.end(),
+                        [](const auto& a, const auto& b) { return a.first == b.first; }),
+            otherIds_.end());
+        others_.assign(otherIds_.size(), PageOutcome{});
+        RunParallel(otherIds_.size(), jobs_, [&](std::size_t i) {
+            PageFacts facts;
+            const std::string& path = otherIds_[i].second;
+            others_[i] = Read(path, path, facts, WithText::No);
+            others_[i].PageTargets = Targets(std::move(facts.Targets));
+        });
+    }
+
+    const PageOutcome* OutcomeOf(FileId id) const {
+        if (std::optional<std::size_t> page = index_->Find(id)) {
+            return &outcomes_[*page];
+        }
+        auto at = std::lower_bound(otherIds_.begin(), otherIds_.end(), id,
+                                   [](const auto& entry, FileId i) { return entry.first < i; });
+        return at != otherIds_.end() && at->first == id ? &others_[at - otherIds_.begin()]
+                                                        : nullptr;
+    }
+
+    void Judge(const Page& page, Pending& link) {
+        if (!link.Found) {
+            result_.Broken.push_back({page.Display, link.Place, std::move(link.Link),
+                                      Reason::MissingFile, std::nullopt});
+            return;
+        }
+        const PageOutcome* target = OutcomeOf(link.Target);
+        if (target == nullptr || target->Failure) {
+            return;  // told as unreadable
+        }
+        const Targets& targets = target->PageTargets;
+        std::string decoded = DecodeFragment(link.Fragment);
+        if (targets.Has(link.Fragment) || targets.Has(decoded) || IsTopOfPage(decoded)) {
+            return;
+        }
+        std::optional<std::string> near = NearestTarget(decoded, targets.Names());
+        result_.Broken.push_back({page.Display, link.Place, std::move(link.Link),
+                                  Reason::MissingFragment,
+                                  near ? std::optional<std::string>("#" + *near) : std::nullopt});
+    }
+
+    const PageReader& read_;
+    unsigned jobs_;
+    std::string root_;
+    std::vector<Page> pages_;
+    std::unique_ptr<PageIndex> index_;
+    std::vector<PageOutcome> outcomes_;
+    std::vector<std::pair<FileId, std::string>> otherIds_;  // in file order
+    std::vector<PageOutcome> others_;                       // their targets
+    CheckResult result_;
+};
+
+}  // namespace
+
+bool IsPageName(std::string_view name) {
+    auto endsWith = [&](std::string_view ext) {
+        return name.size() >= ext.size() && EqualFolded(name.substr(name.size() - ext.size()), ext);
+    };
+    return endsWith(".html") || endsWith(".htm");
+}
+
+CheckResult CheckSite(const CheckRequest& request, const PageReader& read) {
+    return SiteCheck(request, read).Run();
+}
+
+}  // namespace tagloom::site
