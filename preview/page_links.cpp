@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "site/link.h"
+
 namespace tagloom::preview {
 
 namespace {
@@ -99,36 +101,6 @@ std::string ReadReferences(std::string_view value) {
         out.push_back(value[i]);
     }
     return out;
-}
-
-std::string PercentDecoded(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
-// Whether the address begins with a scheme and its colon ("http:", "file:").
-bool HasScheme(std::string_view address) {
-    if (address.empty() || !IsLetter(address[0])) {
-        return false;
-    }
-    for (char c : address) {
-        if (c == ':') {
-            return true;
-        }
-        if (!IsLetter(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -313,77 +285,30 @@ void LinkReader::StartTag() {
 }
 
 std::optional<std::string> LocalPath(const std::string& pagePath, std::string_view address) {
-    // Blanks around an address are not part of it.
-    while (!address.empty() && IsBlank(address.front())) {
-        address.remove_prefix(1);
-    }
-    while (!address.empty() && IsBlank(address.back())) {
-        address.remove_suffix(1);
-    }
-    address = address.substr(0, address.find_first_of("?#"));
-    if (address.empty()) {
+    // Paths from "/" are the machine's own: a page here is a file, not a site's page.
+    site::ResolvedLink link = site::ResolveLink(address, {"/", pagePath, false});
+    if (!link.Local || link.Path.empty()) {
         return std::nullopt;
     }
-    std::string path;
-    if (HasScheme(address)) {
-        std::string_view scheme = address.substr(0, 5);
-        if (!(Lower(scheme[0]) == 'f' && Lower(scheme[1]) == 'i' && Lower(scheme[2]) == 'l' &&
-              Lower(scheme[3]) == 'e' && scheme[4] == ':')) {
-            return std::nullopt;
-        }
-        address.remove_prefix(5);
-        if (address.substr(0, 2) == "//") {
-            // Only the local host's files: "file:///path" or "file://localhost/path".
-            address.remove_prefix(2);
-            std::size_t slash = address.find('/');
-            std::string_view host = address.substr(0, slash);
-            if (slash == std::string_view::npos || (!host.empty() && host != "localhost")) {
-                return std::nullopt;
-            }
-            address.remove_prefix(slash);
-        }
-        path = PercentDecoded(address);
-        if (path.empty() || path[0] != '/') {
-            return std::nullopt;
-        }
-    } else if (address.substr(0, 2) == "//") {
-        return std::nullopt;  // another host, by the page's own scheme
-    } else if (address[0] == '/') {
-        path = PercentDecoded(address);
-    } else {
-        std::filesystem::path folder = std::filesystem::path(pagePath).parent_path();
-        path = (folder / PercentDecoded(address)).string();
-    }
-    std::string normal = std::filesystem::path(path).lexically_normal().string();
-    if (normal.find('\0') != std::string::npos) {
-        return std::nullopt;
-    }
-    return normal;
+    return link.Path;
 }
 
 std::vector<std::string> LinkedFiles(const std::string& pagePath, const LinkReader& reader) {
-    std::string against = pagePath;
+    site::LinkBase base{"/", pagePath, false};
     if (reader.Base()) {
-        std::optional<std::string> base = LocalPath(pagePath, *reader.Base());
-        if (!base) {
-            return {};  // the page's addresses lead elsewhere
-        }
-        // A base that names a folder ends in "/"; the files are in it.
-        against = *base;
-        if (against.back() == '/') {
-            against += "x";
-        }
+        base = site::Rebase(base, *reader.Base());
     }
     std::string tree = std::filesystem::path(pagePath).parent_path().string();
     if (tree.empty() || tree.back() != '/') {
         tree += '/';
     }
     std::vector<std::string> files;
-    for (const std::string& link : reader.Links()) {
-        std::optional<std::string> path = LocalPath(against, link);
-        if (path && path->size() > tree.size() && path->compare(0, tree.size(), tree) == 0 &&
-            path->back() != '/' && std::find(files.begin(), files.end(), *path) == files.end()) {
-            files.push_back(std::move(*path));
+    for (const std::string& address : reader.Links()) {
+        site::ResolvedLink link = site::ResolveLink(address, base);
+        const std::string& path = link.Path;
+        if (link.Local && path.size() > tree.size() && path.compare(0, tree.size(), tree) == 0 &&
+            path.back() != '/' && std::find(files.begin(), files.end(), path) == files.end()) {
+            files.push_back(path);
         }
     }
     return files;

@@ -64,8 +64,8 @@ class LinkReader {
 std::vector<std::string> LinkedFiles(const std::string& pagePath, const LinkReader& reader);
 
 // An address of a page at `pagePath` as the local path it names, or nothing when it names
-// no local file: a relative address or an absolute path, or a file: URL; percent-escapes
-// read; query and fragment dropped.
+// none: a relative address, an absolute path or a file: URL, resolved as a browser does
+// (site/link.h); percent-escapes read, query and fragment dropped.
 std::optional<std::string> LocalPath(const std::string& pagePath, std::string_view address);
 
 }  // namespace tagloom::preview
