@@ -60,9 +60,21 @@ std::unique_ptr<Preview> Preview::Start(const devtools::BrowserOptions& browser,
 
 void Preview::Loaded(TabId tab) {
     auto shown = tabs_.find(tab);
-    // The first tab loads about:blank before the file.
-    if (shown == tabs_.end() || FileOfAddress(client_->Url(tab)) != shown->second.File) {
+    if (shown == tabs_.end()) {
         return;
+    }
+    std::optional<std::string> file = FileOfAddress(client_->Url(tab));
+    if (!shown->second.Loaded && file != shown->second.File) {
+        return;  // the first tab loads about:blank before the file
+    }
+    if (file != shown->second.File) {
+        // The person followed a link: the tab follows the page it shows now, if it is a file.
+        shown->second = Shown{file.value_or(""), false, {}};
+        if (!file) {
+            follower_->Forget(tab);
+            return;
+        }
+        follower_->Follow(tab, *file);
     }
     bool reload = follower_->Loaded(tab);
     if (!shown->second.Loaded) {

@@ -55,7 +55,8 @@ class Preview {
     // False once the browser has ended.
     bool Running() const { return client_->Running(); }
 
-    // A file's page has loaded for the first time.
+    // A file's page has loaded for the first time (a page the person went to from one of
+    // ours is followed as well).
     std::function<void(const std::string& file)> OnShown;
     // A page has loaded again after a change, with the changed files behind it.
     std::function<void(const std::string& file, const std::vector<std::string>& changed)>

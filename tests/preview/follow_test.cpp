@@ -74,8 +74,7 @@ class Following : public ScratchTest {
         shown = Preview::Start(options, {page, other}, error);
         ASSERT_TRUE(shown) << "cannot start " << options.Program << ": " << error
                            << " (scripts/deps test installs chromium)";
-        std::vector<std::string> first;
-        shown->OnShown = [&](const std::string& file) { first.push_back(file); };
+        shown->OnShown = [this](const std::string& file) { first.push_back(file); };
         shown->OnReloaded = [this](const std::string& file, const std::vector<std::string>& why) {
             reloads.push_back({file, why});
         };
@@ -110,6 +109,7 @@ class Following : public ScratchTest {
     };
     std::string page;
     std::string other;
+    std::vector<std::string> first;  // the files shown, in the order they first loaded
     std::unique_ptr<Preview> shown;
     std::vector<Reload> reloads;
 };
@@ -162,6 +162,19 @@ TEST_F(Following, LinkedFilesReloadTheirPageAndOthersDoNot) {
     for (const Reload& reload : reloads) {
         EXPECT_EQ(reload.File, page);  // the other tab never reloaded
     }
+}
+
+TEST_F(Following, ATabFollowsThePageThePersonWentTo) {
+    std::string next = Make("next.htm", "<p>next");
+    shown->Client().Navigate(shown->TabOf(other), next);  // as a click on a link does
+    ASSERT_TRUE(shown->PumpUntil([&] { return first.size() == 3; }, kPatience));
+    EXPECT_EQ(first.back(), next);
+    RenameOver(other, "<p>other, no longer shown");
+    RenameOver(next, "<p>next, saved");
+    ExpectReloads(1, "the page gone to");
+    EXPECT_EQ(reloads.back().File, next);
+    EXPECT_EQ(reloads.back().Changed, std::vector<std::string>{next});
+    EXPECT_EQ(Text(next), "next, saved");
 }
 
 TEST_F(Following, TheBrowsersEndEndsItAndTakesItsProfile) {
