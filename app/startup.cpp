@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/transfer_window.h"
 #include "app/viewer_settings.h"
+#include "devtools/browser_process.h"
 #include "win/api.h"
 #include "win/viewer_bridge/bridge_program.h"
 
@@ -28,6 +29,8 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     win::ViewerBridgeOptions bridge;
     bridge.SettingsFile = program.IniFileName;
     win::RegisterViewerBridge(bridge);
+    // What a browser of a killed tagloomw left behind goes now.
+    devtools::RemoveStaleProfiles();
     program.Anchors.Clear();
     program.File = CurrentFile{};
     program.Options.LinkText = kStartUpLinkText;

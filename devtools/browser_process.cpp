@@ -153,6 +153,10 @@ void RemoveStaleProfiles(const std::string& directory) {
     }
 }
 
+void RemoveStaleProfiles() {
+    RemoveStaleProfiles(TemporaryDirectory());
+}
+
 std::vector<std::string> BrowserArguments(const BrowserOptions& options,
                                           const std::string& profileDirectory, bool asRoot) {
     std::vector<std::string> args = {

@@ -65,9 +65,11 @@ class BrowserProcess {
     std::vector<std::string> arguments_;
 };
 
-// Removes the browser profiles in `directory` whose process has ended without removing
-// its own (it was killed). Every start does this first.
+// Removes the browser profiles in `directory` (by default the temporary folder, where
+// they are made) whose process has ended without removing its own (it was killed).
+// Every browser's start does this first, and so does the start of tagloomw.
 void RemoveStaleProfiles(const std::string& directory);
+void RemoveStaleProfiles();
 
 // The arguments the browser is started with, after the program: the pipe, the profile,
 // what keeps it off the network, and --no-sandbox only when we run as root.
