@@ -24,20 +24,20 @@ constexpr auto kCommands = std::to_array<Command>({
     {kLoadButtonId, LoadAnchorFile},
     {kCopyButtonId, CopyAnchors},
     {kPasteButtonId, PasteAnchors},
-    {kToHtmlButtonId, WriteAnchorListPage},
+    {kToHtmlButtonId, WriteListPageFile},
 
     // app/heading_commands.cpp
-    {kHeadingsButtonId, HarvestHeadings},
+    {kHeadingsButtonId, HarvestFileHeadings},
 
     // app/rewrite_commands.cpp
-    {kAutolinkButtonId, AutoLink},
+    {kAutolinkButtonId, AutoLinkFile},
     {kAutoanchorButtonId, AutoAnchor},
     {kAnchorHeadingsButtonId, AnchorHeadings},
 
     // app/convert_commands.cpp
-    {kIndentedButtonId, ConvertIndentedOutline},
-    {kIndexButtonId, ConvertIndex},
-    {kThesaurusButtonId, ConvertThesaurus},
+    {kIndentedButtonId, ConvertOutlineFile},
+    {kIndexButtonId, ConvertIndexFile},
+    {kThesaurusButtonId, ConvertThesaurusFile},
 
     // app/viewer_commands.cpp, app/viewer_settings.cpp, app/extract_commands.cpp
     {kSwitchToButtonId, SwitchToViewer},

@@ -147,20 +147,20 @@ const win::DialogTemplate& IndexDialogTemplate() {
     return tmpl;
 }
 
-void ConvertIndentedOutline(Program& program) {
+void ConvertOutlineFile(Program& program) {
     ConvertDocument(program, RunOutlineOptions, [&](const DocumentBuffer& outline, Destination& to) {
         return ops::ConvertOutlineTo(outline, program.Options.HeadLevels, to);
     });
 }
 
-void ConvertIndex(Program& program) {
+void ConvertIndexFile(Program& program) {
     ConvertDocument(program, RunIndexOptions, [&](const DocumentBuffer& index, Destination& to) {
         IndexOptions options{program.Options.UrlTag, program.Options.HeadLevels};
         return ops::ConvertIndexTo(index, options, to);
     });
 }
 
-void ConvertThesaurus(Program& program) {
+void ConvertThesaurusFile(Program& program) {
     // Both dialogs offer the mask as the last command left it.
     if (!ChooseFile(program, FileChoice::Open)) {
         return;
@@ -175,7 +175,7 @@ void ConvertThesaurus(Program& program) {
     }
     // A failure once both files are open ends this command only, naming the file and the
     // error number; the program and its anchor list go on.
-    Show(program, ops::ConvertThesaurusFile(input, program.File.Path));
+    Show(program, ops::ConvertThesaurusFileTo(input, program.File.Path));
 }
 
 }  // namespace tagloom

@@ -41,6 +41,7 @@ void LoadAnchorFile(Program& program) {
     {
         FileSource source(program.File.Path);
         told = ops::LoadAnchorRecords(source, program.Anchors);
+        ops::TellTooLarge(source, program.File.Path, told);
     }
     FinishAppending(program, told);
 }
@@ -60,7 +61,7 @@ void PasteAnchors(Program& program) {
     FinishAppending(program, told);
 }
 
-void WriteAnchorListPage(Program& program) {
+void WriteListPageFile(Program& program) {
     program.File.Name = kListPageName;
     program.File.Ext = kListPageExt;
     if (!ChooseFile(program, FileChoice::Save)) {

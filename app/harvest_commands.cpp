@@ -17,6 +17,7 @@ void HarvestFileAnchors(Program& program) {
     {
         FileSource source(program.File.Path);
         told = ops::CollectAnchors(source, HarvestPrefix(program.File), program.Anchors);
+        ops::TellTooLarge(source, program.File.Path, told);
     }
     Show(program, told);
     UpdateCountLabel(program);

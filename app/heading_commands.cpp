@@ -13,7 +13,7 @@
 
 namespace tagloom {
 
-void HarvestHeadings(Program& program) {
+void HarvestFileHeadings(Program& program) {
     program.File.Ext = kHeadingsExt;
     if (!ChooseFile(program, FileChoice::Open)) {
         return;
@@ -32,6 +32,7 @@ void HarvestHeadings(Program& program) {
     {
         FileSource source(program.File.Path);
         told = ops::CollectHeadings(source, HarvestPrefix(program.File), *levels, program.Anchors);
+        ops::TellTooLarge(source, program.File.Path, told);
     }
     FinishAppending(program, told);
 }

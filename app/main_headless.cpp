@@ -5,13 +5,19 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "base/process.h"
 #include "win/api.h"
 #include "win/headless/headless.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    win::headless::HeadlessDesktop desktop;
-    int code = tagloom::RunTagloomW(args, win::SW_SHOWNORMAL);
-    std::fprintf(stderr, "tagloomw: ran on the headless desktop and closed its window\n");
-    return code;
+    tagloom::PrepareProcess();
+    return tagloom::RunGuarded(
+        [&] {
+            std::vector<std::string> args(argv + 1, argv + argc);
+            win::headless::HeadlessDesktop desktop;
+            int code = tagloom::RunTagloomW(args, win::SW_SHOWNORMAL);
+            std::fprintf(stderr, "tagloomw: ran on the headless desktop and closed its window\n");
+            return code;
+        },
+        tagloom::ReportNoMemory);
 }

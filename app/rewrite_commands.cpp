@@ -65,7 +65,7 @@ void AnchorHeadings(Program& program) {
     AnchorDocument(program, AnchorMode::Headings);
 }
 
-void AutoLink(Program& program) {
+void AutoLinkFile(Program& program) {
     std::optional<DocumentBuffer> doc = LoadDocument(program);
     if (!doc || doc->Size() == 0 || !ChooseOutputFile(program) ||
         !AskLinkText(program, program.Options.LinkText)) {

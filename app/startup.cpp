@@ -1,5 +1,9 @@
 #include "app/startup.h"
 
+#include <unistd.h>
+
+#include <string_view>
+
 #include "app/icons.h"
 #include "app/idle.h"
 #include "app/main_window.h"
@@ -25,10 +29,6 @@ std::string IniFileNameFromArgs(const std::vector<std::string>& args) {
 
 bool StartProgram(Program& program, const std::vector<std::string>& args, int showCommand) {
     program.IniFileName = IniFileNameFromArgs(args);
-    // The browser's address window keeps "Reload when the file changes" in our settings file.
-    win::ViewerBridgeOptions bridge;
-    bridge.SettingsFile = program.IniFileName;
-    win::RegisterViewerBridge(bridge);
     // What a browser of a killed tagloomw left behind goes now.
     devtools::RemoveStaleProfiles();
     program.Anchors.Clear();
@@ -37,6 +37,11 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
+    // The outside programs the viewer commands can start besides those found on PATH. The
+    // browser's address window keeps "Reload when the file changes" in our settings file.
+    win::ViewerBridgeOptions bridge;
+    bridge.SettingsFile = program.IniFileName;
+    win::RegisterViewerBridge(bridge);
     program.Instance = win::GetProgramInstance();
     AddProgramIcons(program.Instance);
     CreateTransferWindow(program);
@@ -68,6 +73,12 @@ int RunTagloomW(const std::vector<std::string>& args, int showCommand) {
     win::RunMessageLoop([&program] { return OnIdle(program); });
     ShutdownProgram(program);
     return 0;
+}
+
+int ReportNoMemory() {
+    constexpr std::string_view kText = "tagloomw: Insufficient memory\n";
+    (void)!::write(STDERR_FILENO, kText.data(), kText.size());
+    return 2;
 }
 
 }  // namespace tagloom

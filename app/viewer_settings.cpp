@@ -191,17 +191,17 @@ std::int32_t SettingNumber(std::string_view text) {
 
 void LoadViewerSettings(Program& program) {
     ViewerSettings& v = program.Viewer;
-    const std::string& file = program.IniFileName;
-    v.ViewerPathname = win::GetPrivateProfileString(
-        kSettingsSection, kPathnameKey, ViewerSettings{}.ViewerPathname, kPathnameBuffer, file);
+    // Read once for all its keys.
+    const win::ProfileSnapshot file(program.IniFileName);
+    v.ViewerPathname = file.GetString(kSettingsSection, kPathnameKey,
+                                      ViewerSettings{}.ViewerPathname, kPathnameBuffer);
     for (const Setting& s : kSettings) {
         if (s.Caption != nullptr) {
-            v.*s.Caption = win::GetPrivateProfileString(kSettingsSection, s.Key, s.Default(),
-                                                        kCaptionBuffer, file);
+            v.*s.Caption = file.GetString(kSettingsSection, s.Key, s.Default(), kCaptionBuffer);
             continue;
         }
-        std::int32_t n = SettingNumber(win::GetPrivateProfileString(
-            kSettingsSection, s.Key, s.Default(), kNumberBuffer, file));
+        std::int32_t n =
+            SettingNumber(file.GetString(kSettingsSection, s.Key, s.Default(), kNumberBuffer));
         if (s.Id != nullptr) {
             v.*s.Id = static_cast<std::uint16_t>(static_cast<std::uint32_t>(n));
         } else {

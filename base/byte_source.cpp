@@ -1,5 +1,6 @@
 #include "base/byte_source.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +12,10 @@ FileSource::FileSource(const std::string& path) {
     ok_ = fd_ >= 0;
 }
 
+FileSource::FileSource(int fd) : fd_(fd), owned_(false) { ok_ = fd_ >= 0; }
+
 FileSource::~FileSource() {
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && owned_) {
         ::close(fd_);
     }
 }
@@ -24,10 +27,14 @@ unsigned char FileSource::ReadByte() {
     if (pos_ == len_) {
         ssize_t n;
         do {
-            n = ::read(fd_, buffer_.data(), buffer_.size());
+            // One byte past the bound tells a file of exactly that size from a longer one.
+            n = ::read(fd_, buffer_.data(), std::min(buffer_.size(), kMaxSourceBytes + 1 - taken_));
         } while (n < 0 && errno == EINTR);
-        if (n <= 0) {
-            ok_ = false;  // the end, or a read error: both end the source
+        error_ = n < 0 ? errno : 0;
+        taken_ += n > 0 ? static_cast<std::size_t>(n) : 0;
+        tooLarge_ = taken_ > kMaxSourceBytes;
+        if (n <= 0 || tooLarge_) {
+            ok_ = false;  // the end, a read error or the bound: each ends the source
             return 0;
         }
         pos_ = 0;

@@ -18,18 +18,32 @@ protected:
     bool ok_ = false;
 };
 
+// The most bytes a file source reads: twice a list of 16,380 anchors with fields of 255
+// bytes, so that a device or an endless stream ends soon, whatever it holds.
+inline constexpr std::size_t kMaxSourceBytes = std::size_t{16} << 20;
+
 // A file read through a 512-byte buffer. Not Ok from the start when it cannot be opened;
-// a read error ends it like the end of the file.
+// a read error, or more than kMaxSourceBytes, ends it like the end of the file.
 class FileSource : public ByteSource {
 public:
     explicit FileSource(const std::string& path);
+    // A descriptor that stays the caller's, read from where it stands.
+    explicit FileSource(int fd);
     ~FileSource() override;
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     unsigned char ReadByte() override;
 
+    // Why it ended early: more than kMaxSourceBytes, or the errno of a failed read.
+    bool TooLarge() const { return tooLarge_; }
+    int Error() const { return error_; }
+
 private:
     int fd_ = -1;
+    bool owned_ = true;
+    bool tooLarge_ = false;
+    int error_ = 0;
+    std::size_t taken_ = 0;
     std::array<unsigned char, 512> buffer_{};
     std::size_t pos_ = 0;
     std::size_t len_ = 0;

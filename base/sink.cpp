@@ -53,21 +53,20 @@ bool FdSink::Flush() {
     return !Failed();
 }
 
-FileSink::FileSink(const std::string& path)
-    : FdSink(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), 512) {
-    created_ = fd_ >= 0;
+FileSink::FileSink(const std::string& path) : FdSink(-1, 512), file_(path) {
+    fd_ = file_.Fd();
+    created_ = file_.Opened();
     if (!created_) {
-        Fail(errno != 0 ? errno : EIO);
+        Fail(file_.Error());
     }
 }
 
-FileSink::~FileSink() { Close(); }
-
 bool FileSink::Close() {
     if (fd_ >= 0) {
-        Flush();
-        if (::close(fd_) != 0) {
-            Fail(errno);
+        if (!Flush()) {
+            file_.Abandon();
+        } else if (!file_.Commit()) {
+            Fail(file_.Error());
         }
         fd_ = -1;
     }

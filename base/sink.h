@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/replace_file.h"
+
 namespace tagloom {
 
 class Sink {
@@ -58,15 +60,17 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
-// A file created anew (replacing one of the same name), written through a 512-byte
-// buffer. The first failure (creating, writing or closing) is recorded and later writes
-// are dropped, so a command can report it once at the end.
+// A file made anew, written through a 512-byte buffer into a scratch file that replaces the
+// file of that name only at Close, once every byte is on disk (base/replace_file.h). The
+// first failure (creating, writing, closing) is recorded and later writes are dropped, so a
+// command can report it once at the end; the old file is then as it was.
 class FileSink : public FdSink {
 public:
     explicit FileSink(const std::string& path);
-    ~FileSink() override;
+    // Without Close nothing is put in place: the scratch file goes, the old file stays.
+    ~FileSink() override = default;
 
-    // Writes out the buffer and closes the file; true when nothing failed, ever.
+    // Writes out the buffer and puts the file in place; true when nothing failed, ever.
     bool Close();
 
     bool Created() const { return created_; }
@@ -74,6 +78,7 @@ public:
     int Fd() const { return fd_; }
 
 private:
+    ReplacingFile file_;
     bool created_ = false;
 };
 

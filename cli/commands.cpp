@@ -44,13 +44,11 @@ bool Told(const Outcome& outcome, Report& report) {
 bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Report& report) {
     bool ok = true;
     for (const std::string& name : names) {
-        std::optional<std::string> bytes = ReadInputTold(name, report);
-        if (!bytes) {
-            ok = false;
-            continue;
-        }
-        MemorySource source(std::move(*bytes));
-        ok = Told(ops::LoadAnchorRecords(source, list), report) && ok;
+        // Read as the bytes arrive; a full list refuses the rest quickly, and the bound ends
+        // an input that never gives a record.
+        StreamSource source(name);
+        bool loaded = Told(ops::LoadAnchorRecords(source.Bytes(), list), report);
+        ok = loaded && TellRead(source.Status(), source.Error(), name, report) && ok;
     }
     return ok;
 }
@@ -61,13 +59,14 @@ template <typename Harvest>
 bool HarvestEach(const Options& options, Report& report, Harvest&& harvest) {
     bool ok = true;
     for (const std::string& name : options.Inputs) {
-        std::optional<std::string> bytes = ReadInputTold(name, report);
-        if (!bytes) {
-            ok = false;
+        StreamSource source(name);
+        if (!source.Bytes().Ok()) {
+            ok = TellRead(source.Status(), source.Error(), name, report) && ok;
             continue;
         }
-        MemorySource source(std::move(*bytes));
-        ok = harvest(source, OwnNameOf(options, name) + "#") && ok;
+        // A full list is told by the harvest; what the input held beyond it does not matter.
+        bool harvested = harvest(source.Bytes(), OwnNameOf(options, name) + "#");
+        ok = harvested && TellRead(source.Status(), source.Error(), name, report) && ok;
     }
     return ok;
 }
@@ -139,6 +138,10 @@ namespace {
 // One input into `output`; its status.
 int Convert(Report& report, const Conversion& conversion, const std::string& input, Output& output,
             const std::string& ownName) {
+    if (conversion.Stream) {
+        OutputDestination to(output);
+        return conversion.Stream(input, to, report) ? kExitOk : kExitFile;
+    }
     std::size_t limit =
         conversion.DocumentLimit ? kMaxDocumentSize : std::numeric_limits<std::size_t>::max();
     std::optional<std::string> bytes = ReadInputTold(input, report, limit, conversion.Reading);
@@ -184,7 +187,7 @@ int RunConversion(const Options& options, Report& report, const Conversion& conv
             status = kExitFile;
             continue;
         }
-        Output output = Output::Replacing(input);
+        Output output = Output::ToFile(input);
         if (Convert(report, conversion, input, output, OwnNameOf(options, input)) != kExitOk) {
             status = kExitFile;
         }
@@ -377,14 +380,17 @@ int RunIndex(const Options& options, Report& report) {
 }
 
 int RunThesaurus(const Options& options, Report& report) {
-    // The input is read whole before the output is made, so the output may be the input.
+    // Line by line as the input arrives; the page replaces a file only once it is whole, so
+    // the output may be the input.
     Conversion conversion;
-    conversion.DocumentLimit = false;
-    conversion.Reading = {kCouldNotOpenInputFile.Caption, kInputReadFailed.Caption};
-    const std::string& inputName = options.Inputs.front();
-    conversion.Write = [&](const DocumentBuffer& doc, const std::string&, Destination& to) {
-        LineReader lines(doc.View());
-        return ops::WriteThesaurusPage(lines, inputName, to);
+    conversion.Stream = [](const std::string& name, Destination& to, Report& report) {
+        InputFile input(name);
+        if (!input.Opened()) {
+            report.Stop(kCouldNotOpenInputFile.Caption, name, input.Error());
+            return false;
+        }
+        LineReader lines(input.Fd());
+        return Told(ops::WriteThesaurusPage(lines, name, to), report);
     };
     return RunConversion(options, report, conversion);
 }

@@ -26,6 +26,9 @@ struct Conversion {
     std::function<Outcome(const DocumentBuffer& input, const std::string& ownName,
                           Destination& to)>
         Write;
+    // In place of reading the input whole and Write: streams the input into `to`, which is
+    // not yet open, and tells every failure; true when none.
+    std::function<bool(const std::string& input, Destination& to, Report& report)> Stream;
 };
 
 // The file name (or URL) a command takes as its own: --as when given, else the file's name;

@@ -12,49 +12,38 @@
 
 namespace tagloom::cli {
 
-namespace {
-
-struct OpenFd {
-    int fd = -1;
-    bool owned = true;
-    ~OpenFd() {
-        if (fd >= 0 && owned) {
-            ::close(fd);
+InputFile::InputFile(const std::string& name) {
+    bool standard = name == kStandardStream;
+    fd_ = standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    owned_ = !standard && fd_ >= 0;
+    struct stat st {};
+    if (fd_ < 0) {
+        error_ = errno;
+    } else if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        error_ = EISDIR;
+        if (owned_) {
+            ::close(fd_);
         }
+        fd_ = -1;
+        owned_ = false;
     }
-};
-
-// Writes all of `bytes`; the errno of the failure, or 0.
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n < 0 ? errno : ENOSPC;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return 0;
 }
 
-}  // namespace
+InputFile::~InputFile() {
+    if (owned_) {
+        ::close(fd_);
+    }
+}
 
 InputText ReadInput(const std::string& name, std::size_t limit) {
     InputText input;
-    bool standard = name == kStandardStream;
-    OpenFd file{standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC), !standard};
-    if (file.fd < 0) {
-        input.Error = errno;
+    InputFile file(name);
+    if (!file.Opened()) {
+        input.Error = file.Error();
         return input;
     }
     struct stat st {};
-    if (::fstat(file.fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        input.Error = EISDIR;
-        return input;
-    }
-    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) &&
+    if (::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode) &&
         static_cast<std::uintmax_t>(st.st_size) > limit) {
         input.Status = ReadStatus::TooLarge;
         return input;
@@ -62,7 +51,7 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
     try {
         char chunk[8192];
         for (;;) {
-            ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+            ssize_t n = ::read(file.Fd(), chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -91,12 +80,21 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
     return input;
 }
 
-std::optional<std::string> ReadInputTold(const std::string& name, Report& report, std::size_t limit,
-                                         ReadCaptions captions) {
-    InputText input = ReadInput(name, limit);
-    switch (input.Status) {
+ReadStatus StreamSource::Status() const {
+    if (!file_.Opened()) {
+        return ReadStatus::CannotRead;
+    }
+    if (bytes_.TooLarge()) {
+        return ReadStatus::TooLarge;
+    }
+    return bytes_.Error() != 0 ? ReadStatus::ReadFailed : ReadStatus::Read;
+}
+
+bool TellRead(ReadStatus status, int error, const std::string& name, Report& report,
+              ReadCaptions captions) {
+    switch (status) {
         case ReadStatus::Read:
-            return std::move(input.Bytes);
+            return true;
         case ReadStatus::TooLarge:
             report.Tell({kFileTooLargeCaption, name});
             break;
@@ -106,16 +104,25 @@ std::optional<std::string> ReadInputTold(const std::string& name, Report& report
         case ReadStatus::CannotRead:
         case ReadStatus::ReadFailed: {
             std::string_view caption =
-                input.Status == ReadStatus::CannotRead ? captions.CannotOpen : captions.ReadFailed;
+                status == ReadStatus::CannotRead ? captions.CannotOpen : captions.ReadFailed;
             if (caption.empty()) {
-                report.Error("cannot read " + name, input.Error);
+                report.Error("cannot read " + name, error);
             } else {
-                report.Stop(caption, name, input.Error);
+                report.Stop(caption, name, error);
             }
             break;
         }
     }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<std::string> ReadInputTold(const std::string& name, Report& report, std::size_t limit,
+                                         ReadCaptions captions) {
+    InputText input = ReadInput(name, limit);
+    if (!TellRead(input.Status, input.Error, name, report, captions)) {
+        return std::nullopt;
+    }
+    return std::move(input.Bytes);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -124,120 +131,36 @@ std::string FileNameOf(const std::string& path) {
     return file.Name + file.Ext;
 }
 
-Output::~Output() {
-    DropTemporary();
-}
-
-bool Output::Fail(int error) {
-    if (error_ == 0) {
-        error_ = error != 0 ? error : EIO;
-    }
-    return false;
-}
-
-void Output::DropTemporary() {
-    if (temporaryFd_ >= 0) {
-        ::close(temporaryFd_);
-        temporaryFd_ = -1;
-    }
-    if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
-}
-
 bool Output::Open() {
-    switch (kind_) {
-        case Kind::Standard:
-            return true;
-        case Kind::File:
-            file_ = std::make_unique<FileSink>(name_);
-            return file_->Created() || Fail(file_->Error());
-        case Kind::Replacing: {
-            // Replace the file a link points to, not the link.
-            char* real = ::realpath(name_.c_str(), nullptr);
-            if (real == nullptr) {
-                return Fail(errno);
-            }
-            target_ = real;
-            std::free(real);
-            struct stat st {};
-            if (::stat(target_.c_str(), &st) != 0) {
-                return Fail(errno);
-            }
-            mode_ = st.st_mode & 07777;
-            owner_ = st.st_uid;
-            group_ = st.st_gid;
-            // Beside the target, so that the rename stays within one file system. The new
-            // file is written through the descriptor mkstemp made, never opened by name.
-            std::size_t slash = target_.rfind('/');
-            std::string pattern =
-                target_.substr(0, slash + 1) + "." + target_.substr(slash + 1) + ".tagloom-XXXXXX";
-            temporaryFd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-            if (temporaryFd_ < 0) {
-                return Fail(errno);
-            }
-            temporary_ = pattern;
-            return true;
-        }
+    if (!IsFile()) {
+        standard_.emplace(STDOUT_FILENO);
+        return true;
     }
-    return false;
+    file_.emplace(name_);
+    if (!file_->Created()) {
+        error_ = file_->Error();
+        return false;
+    }
+    return true;
 }
 
-Sink& Output::Bytes() {
+FdSink& Output::Bytes() {
     if (file_) {
         return *file_;
     }
-    return memory_;
+    return *standard_;
 }
 
 int Output::Fd() const {
-    if (file_) {
-        return file_->Fd();
-    }
-    return temporaryFd_;
+    return file_ ? file_->Fd() : -1;
 }
 
 bool Output::Finish() {
-    switch (kind_) {
-        case Kind::Standard: {
-            int error = WriteAll(STDOUT_FILENO, memory_.Bytes);
-            return error == 0 || Fail(error);
-        }
-        case Kind::File:
-            return file_->Close() || Fail(file_->Error());
-        case Kind::Replacing: {
-            int error = WriteAll(temporaryFd_, memory_.Bytes);
-            if (error != 0) {
-                Fail(error);
-            }
-            // The new file takes the old one's permissions; owner and group where allowed.
-            if (error_ == 0 && ::fchmod(temporaryFd_, mode_) != 0) {
-                Fail(errno);
-            }
-            if (error_ == 0 && ::fchown(temporaryFd_, owner_, group_) != 0) {
-                // Only the super-user may give a file away: keep ours.
-            }
-            // On disk before it takes the old one's name.
-            if (error_ == 0 && ::fsync(temporaryFd_) != 0) {
-                Fail(errno);
-            }
-            if (::close(temporaryFd_) != 0) {
-                Fail(errno);
-            }
-            temporaryFd_ = -1;
-            if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-                Fail(errno);
-            }
-            if (error_ != 0) {
-                DropTemporary();
-                return false;
-            }
-            temporary_.clear();
-            return true;
-        }
+    bool ok = file_ ? file_->Close() : standard_->Flush();
+    if (!ok) {
+        error_ = file_ ? file_->Error() : standard_->Error();
     }
-    return false;
+    return ok;
 }
 
 }  // namespace tagloom::cli

@@ -1,5 +1,13 @@
+#include "base/process.h"
+#include "cli/options.h"
+#include "cli/report.h"
 #include "cli/tagloom_cli.h"
 
 int main(int argc, char** argv) {
-    return tagloom::cli::Run(argc, argv);
+    tagloom::PrepareProcess();
+    return tagloom::RunGuarded([&] { return tagloom::cli::Run(argc, argv); },
+                               [] {
+                                   tagloom::cli::WriteErrorLine("Insufficient memory");
+                                   return tagloom::cli::kExitFile;
+                               });
 }

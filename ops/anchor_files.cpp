@@ -51,4 +51,10 @@ Outcome WriteListPage(const AnchorList& list, Destination& to) {
                    });
 }
 
+void TellTooLarge(const FileSource& source, const std::string& path, Outcome& told) {
+    if (source.TooLarge()) {
+        told.Tell(kFileTooLargeCaption, path);
+    }
+}
+
 }  // namespace tagloom::ops

@@ -2,6 +2,7 @@
 // The operations that fill the anchor list from pages and anchor files, and write it out
 // as an anchor file or a page.
 
+#include <string>
 #include <string_view>
 
 #include "anchors/anchor_list.h"
@@ -24,6 +25,8 @@ Outcome TellHarvest(const HarvestResult& result, const AnchorList& list);
 Outcome CollectHeadings(ByteSource& page, std::string_view prefix, int levels, AnchorList& list);
 // "&Load >" and "&Paste >": the records of an anchor file or the clipboard.
 Outcome LoadAnchorRecords(ByteSource& records, AnchorList& list);
+// "File too large to process:" for a file that ran past the bound of what a source reads.
+void TellTooLarge(const FileSource& source, const std::string& path, Outcome& told);
 
 // "< &Save": the list as an anchor file.
 Outcome SaveAnchorList(const AnchorList& list, Destination& to);

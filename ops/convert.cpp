@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/same_file.h"
 #include "convert/outline.h"
 #include "convert/thesaurus_page.h"
 
@@ -57,8 +56,8 @@ ThesaurusInput::~ThesaurusInput() {
     }
 }
 
-Outcome ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath) {
-    FileDestination to(outputPath, IsSameFile(input.Fd(), outputPath));
+Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath) {
+    FileDestination to(outputPath);
     LineReader reader(input.Fd());
     return WriteThesaurusPage(reader, input.Path(), to);
 }

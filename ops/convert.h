@@ -39,9 +39,8 @@ private:
     int fd_ = -1;
 };
 
-// The page of the open input written to `outputPath`. When the output is the input file
-// itself, the page goes to a new file beside it that replaces the input only once all of
-// it is written, so the input is read whole and is never lost.
-Outcome ConvertThesaurusFile(ThesaurusInput& input, const std::string& outputPath);
+// The page of the open input written to `outputPath`. The page replaces what is there only
+// once all of it is written, so an output that is the input itself is read to its end first.
+Outcome ConvertThesaurusFileTo(ThesaurusInput& input, const std::string& outputPath);
 
 }  // namespace tagloom::ops

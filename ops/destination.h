@@ -29,27 +29,22 @@ public:
     virtual bool IsFile() const { return true; }
 };
 
-// A file created anew under its path, as the window writes. With `replaceWhole` the bytes
-// go to a new file beside it that takes its place only once written whole, so a file that
-// is also the input is read to its end and never lost.
+// A file made anew under its path, as the window writes. The bytes go to a scratch file
+// beside it that takes its place only once written whole (base/replace_file.h), so a failure
+// leaves what was there, and a file that is also the input is read to its end first.
 class FileDestination : public Destination {
 public:
-    explicit FileDestination(std::string path, bool replaceWhole = false);
-    ~FileDestination() override;
+    explicit FileDestination(std::string path) : path_(std::move(path)) {}
 
     bool Open() override;
     Sink& Bytes() override { return *sink_; }
     bool Finish() override;
     const std::string& Name() const override { return path_; }
-    int Error() const override;
+    int Error() const override { return sink_ ? sink_->Error() : 0; }
     std::int32_t DateTime() const override;
 
 private:
     std::string path_;
-    bool replaceWhole_;
-    std::string target_;     // replaceWhole: the file replaced, links resolved
-    std::string temporary_;  // replaceWhole: the new file until it is put in place
-    int error_ = 0;
     std::optional<FileSink> sink_;
 };
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/process.h"
 #include "thesaurus/line.h"
 
 namespace tagloom {
@@ -30,10 +31,11 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Reads one answer from standard input a byte at a time, so that nothing beyond it is taken
 // from a dump that follows on standard input. A terminal ends the answer with LF, so LF ends
-// it here, and a CR just before the LF belongs to the line end.
-RunError ReadAnswer(std::string& answer) {
-    answer.clear();
-    bool cut = false;
+// it here, and a CR just before the LF belongs to the line end. An answer too long to keep is
+// read to its end and refused.
+RunError ReadAnswer(FileName& name) {
+    std::string answer;
+    bool tooLong = false;
     for (;;) {
         char c = 0;
         ssize_t got = read(STDIN_FILENO, &c, 1);
@@ -49,26 +51,35 @@ RunError ReadAnswer(std::string& answer) {
         if (answer.size() <= kLineLimit) {
             answer.push_back(c);
         } else {
-            cut = true;
+            tooLong = true;
         }
     }
-    if (!cut && !answer.empty() && answer.back() == '\r') {
+    if (!tooLong && !answer.empty() && answer.back() == '\r') {
         answer.pop_back();
     }
-    if (answer.size() > kLineLimit) {
-        answer.resize(kLineLimit);
+    if (tooLong || answer.size() > kLineLimit) {
+        name.reset();
+    } else {
+        name = std::move(answer);
     }
     return {};
 }
 
-}  // namespace
-
-void ReportBrokenPipesAsWriteErrors() {
-    signal(SIGPIPE, SIG_IGN);
+int CouldNotOpen(std::string_view message) {
+    WriteMessage(message);
+    return 2;
 }
 
-RunError SettleName(int argc, char** argv, int position, std::string_view prompt,
-                    std::string& name) {
+}  // namespace
+
+int RunConsoleProgram(int argc, char** argv, int (*body)(int argc, char** argv)) {
+    PrepareProcess();
+    signal(SIGPIPE, SIG_IGN);
+    return RunGuarded([&] { return body(argc, argv); },
+                      [] { return ReportRunError({RunErrorCode::HeapOverflow, CodeLocation::Run}); });
+}
+
+RunError SettleName(int argc, char** argv, int position, std::string_view prompt, FileName& name) {
     if (position < argc) {
         name = argv[position];
         return {};
@@ -79,18 +90,29 @@ RunError SettleName(int argc, char** argv, int position, std::string_view prompt
     return ReadAnswer(name);
 }
 
-RunError SettleNames(int argc, char** argv, std::string& inputName, std::string& outputName) {
+RunError SettleNames(int argc, char** argv, FileName& inputName, FileName& outputName) {
     if (RunError error = SettleName(argc, argv, 1, "Input file: ", inputName)) {
         return error;
     }
     return SettleName(argc, argv, 2, "Output file: ", outputName);
 }
 
-int OpenInputFile(const std::string& name) {
-    if (name.empty()) {
+int CouldNotOpenInputFile() {
+    return CouldNotOpen("Could not open input file.");
+}
+
+int CouldNotOpenOutputFile() {
+    return CouldNotOpen("Could not open output file.");
+}
+
+int OpenInputFile(const FileName& name) {
+    if (!name) {
+        return -1;
+    }
+    if (name->empty()) {
         return STDIN_FILENO;
     }
-    int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(name->c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
@@ -102,11 +124,21 @@ int OpenInputFile(const std::string& name) {
     return fd;
 }
 
-int CreateOutputFile(const std::string& name) {
-    if (name.empty()) {
-        return STDOUT_FILENO;
+OutputFile::OutputFile(const FileName& name) {
+    if (!name) {
+        return;
     }
-    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (name->empty()) {
+        fd_ = STDOUT_FILENO;
+        return;
+    }
+    file_.emplace(*name);
+    fd_ = file_->Fd();
+}
+
+bool OutputFile::Commit() {
+    fd_ = -1;
+    return !file_ || file_->Commit();
 }
 
 RunError CloseInputFile(int fd) {
@@ -116,11 +148,11 @@ RunError CloseInputFile(int fd) {
     return {};
 }
 
-RunError CloseOutputFile(FdSink& sink, int fd) {
+RunError CloseOutputFile(FdSink& sink, OutputFile& output) {
     if (!sink.Flush()) {
         return {RunErrorCode::DiskWrite, CodeLocation::FlushOutput};
     }
-    if (close(fd) != 0) {
+    if (!output.Commit()) {
         return {RunErrorCode::DiskWrite, CodeLocation::CloseOutput};
     }
     return {};
@@ -130,18 +162,21 @@ RunError ReadInputFile(int fd, ThesaurusModel& model,
                        RunError (*readingPass)(LineReader&, ThesaurusModel&)) {
     LineReader reader(fd);
     if (RunError error = readingPass(reader, model)) {
+        if (error.Code == RunErrorCode::DiskRead && reader.Error() == EFBIG) {
+            error.Code = RunErrorCode::HeapOverflow;  // more than any thesaurus that fits
+        }
         return error;
     }
     return CloseInputFile(fd);
 }
 
-int WriteOutputFile(int fd, const ThesaurusModel& model,
+int WriteOutputFile(OutputFile& output, const ThesaurusModel& model,
                     RunError (*writingPass)(const ThesaurusModel&, Sink&)) {
-    FdSink sink(fd);
+    FdSink sink(output.Fd());
     if (RunError error = writingPass(model, sink)) {
         return ReportRunError(error);
     }
-    if (RunError error = CloseOutputFile(sink, fd)) {
+    if (RunError error = CloseOutputFile(sink, output)) {
         return ReportRunError(error);
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "thesaurus/line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,8 +52,14 @@ bool LineReader::Fill() {
         return false;
     }
     for (;;) {
-        ssize_t got = read(fd_, buffer_.get(), bufferSize_);
+        // One byte past the most tells a file of exactly that size from a longer one.
+        ssize_t got = read(fd_, buffer_.get(), std::min(bufferSize_, kMaxInputBytes + 1 - taken_));
         if (got > 0) {
+            taken_ += static_cast<std::size_t>(got);
+            if (taken_ > kMaxInputBytes) {
+                error_ = EFBIG;
+                return false;
+            }
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);
             FindTextEnd();

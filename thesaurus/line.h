@@ -11,6 +11,10 @@ namespace tagloom {
 // The most characters of a line, a term or a note that are kept.
 inline constexpr std::size_t kLineLimit = 255;
 
+// The most bytes read from a file: far more than any thesaurus the programs can hold
+// (16,380 entries), so that a device or an endless stream ends as a read error (EFBIG).
+inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
+
 // Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
 // an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept and
 // the rest is skipped up to its line end. The input ends at its physical end or at the first
@@ -58,6 +62,7 @@ class LineReader {
     std::size_t textEnd_ = 0;  // the first Ctrl-Z at hand, or len_
     bool ended_ = false;       // physical end or Ctrl-Z reached
     int error_ = 0;
+    std::size_t taken_ = 0;  // bytes read from the file so far
     std::unique_ptr<char[]> buffer_;
 };
 

@@ -37,6 +37,7 @@ enum class CodeLocation : std::uint16_t {
     WritePrompt = 0x0401,
     ReadName = 0x0402,
     CloseInput = 0x0403,
+    Run = 0x0404,  // anywhere in the run: memory ran out
 };
 
 struct RunError {

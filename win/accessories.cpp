@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/replace_file.h"
 #include "win/api.h"
 #include "win/common_dialogs.h"
 #include "win/desktop.h"
@@ -169,7 +170,7 @@ class Notepad {
             SetWindowText(hwnd_, "Notepad - " + Name());
         }
         std::string bytes = EditBytes(edit_);
-        if (!ReplaceWholeFile(path_, bytes)) {
+        if (tagloom::ReplaceFile(path_, bytes) != 0) {
             MessageBox(hwnd_, "Cannot write the file " + Name() + ".", "Notepad",
                        MB_OK | MB_ICONSTOP);
             return false;

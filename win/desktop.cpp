@@ -10,7 +10,6 @@
 #include "win/accessories.h"
 #include "win/api.h"
 #include "win/text.h"
-#include "win/viewer_bridge/bridge_program.h"
 
 namespace win {
 
@@ -70,7 +69,6 @@ Desktop::Desktop(FrontEnd& frontEnd) : front_(frontEnd) {
     modules_.push_back(SelfPath());
     RegisterStandardClasses();
     RegisterAccessories();
-    RegisterViewerBridge();
 }
 
 Desktop::~Desktop() {

@@ -5,19 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace win {
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::size_t limit) {
+    // Not blocked by a pipe that has no writer: it is refused as soon as it is seen.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<std::size_t>(st.st_size) <= limit;
     std::string text;
-    char chunk[512];
-    bool ok = true;
-    for (;;) {
+    char chunk[4096];
+    while (ok) {
         ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) {
             continue;
@@ -26,40 +28,15 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
             ok = n == 0;
             break;
         }
-        text.append(chunk, static_cast<std::size_t>(n));
+        // A file that grows while it is read is held to the limit too.
+        ok = static_cast<std::size_t>(n) <= limit - text.size();
+        text.append(chunk, ok ? static_cast<std::size_t>(n) : 0);
     }
     ::close(fd);
     if (ok) {
         bytes = std::move(text);
     }
     return ok;
-}
-
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes) {
-    struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    std::string temp = path + ".new-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
-    }
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        ok = n > 0;
-        done += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ::fchmod(fd, mode) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace win

@@ -1,16 +1,16 @@
 #pragma once
-// Whole-file reading and replacing for the layer's own files (profile files, the
-// accessories' documents).
+// Whole-file reading for the layer's own files (profile files, the accessories' documents).
+// They are written through tagloom::ReplaceFile (base/replace_file.h).
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 namespace win {
 
-// The file's bytes exactly as stored; false when it cannot be read whole.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-
-// Replaces the file with these bytes: written beside it and renamed over it, so a failure
-// leaves the old file as it was. A new file gets mode 0644, an old one keeps its mode.
-bool ReplaceWholeFile(const std::string& path, const std::string& bytes);
+// The bytes of a regular file exactly as stored; false when it cannot be read whole, is no
+// regular file (a pipe or a device is never waited on) or holds more than `limit` bytes.
+bool ReadWholeFile(const std::string& path, std::string& bytes,
+                   std::size_t limit = std::numeric_limits<std::size_t>::max());
 
 }  // namespace win

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/replace_file.h"
 #include "win/files.h"
 #include "win/text.h"
 #include "win/windows_directory.h"
@@ -13,10 +14,13 @@ namespace win {
 
 namespace {
 
+// Profile files are small; anything larger (or no regular file) is not one.
+constexpr std::size_t kMaxProfileFile = 64 * 1024;
+
 // The file's lines without their line ends; false when it cannot be read.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
     std::string text;
-    if (!ReadWholeFile(path, text)) {
+    if (!ReadWholeFile(path, text, kMaxProfileFile)) {
         return false;
     }
     std::size_t start = 0;
@@ -96,33 +100,40 @@ bool WriteLines(const std::string& path, const std::vector<std::string>& lines) 
         text += line;
         text += "\r\n";
     }
-    return ReplaceWholeFile(path, text);
+    return tagloom::ReplaceFile(path, text) == 0;
 }
 
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view defaultValue, int size,
-                                    std::string_view fileName) {
+ProfileSnapshot::ProfileSnapshot(std::string_view fileName) {
+    ReadLines(ProfileFilePath(fileName), lines_);
+}
+
+std::string ProfileSnapshot::GetString(std::string_view section, std::string_view key,
+                                       std::string_view defaultValue, int size) const {
     std::size_t room = size > 0 ? static_cast<std::size_t>(size - 1) : 0;
     std::string_view fallback = defaultValue;
     while (!fallback.empty() && fallback.back() == ' ') {
         fallback.remove_suffix(1);  // trailing blanks of the default are dropped
     }
-    std::vector<std::string> lines;
-    ReadLines(ProfileFilePath(fileName), lines);
-    std::optional<Span> span = FindSection(lines, section);
-    std::optional<std::size_t> at = span ? FindKey(lines, *span, key) : std::nullopt;
+    std::optional<Span> span = FindSection(lines_, section);
+    std::optional<std::size_t> at = span ? FindKey(lines_, *span, key) : std::nullopt;
     if (!at) {
         return std::string(fallback.substr(0, room));
     }
-    std::string_view value = Trim(lines[*at]);
+    std::string_view value = Trim(lines_[*at]);
     value = Trim(value.substr(value.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     return std::string(value.substr(0, room));
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, int size,
+                                    std::string_view fileName) {
+    return ProfileSnapshot(fileName).GetString(section, key, defaultValue, size);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

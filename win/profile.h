@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace win {
 
@@ -16,10 +17,25 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
                                     std::string_view defaultValue, int size,
                                     std::string_view fileName);
 
+// A profile file read once, for a program that reads many keys at start-up. Only a regular
+// file of at most 64 KB is read; anything else reads as a missing file.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(std::string_view fileName);
+    // As GetPrivateProfileString.
+    std::string GetString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue, int size) const;
+
+private:
+    std::vector<std::string> lines_;
+};
+
 // Writes key=value into the section, replacing the key's line or adding it (and the
 // section) where it belongs; no value removes the key. The file, and the Windows
 // directory, are created on the first write; the file is replaced whole (written beside
-// it, then renamed), so a failed write leaves it as it was. Returns false on failure.
+// it, then renamed), so a failed write leaves it as it was, and a symbolic link stays a
+// link to the file it updates. A file that cannot be read whole is never replaced.
+// Returns false on failure.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::optional<std::string_view> value, std::string_view fileName);
 

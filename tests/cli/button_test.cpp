@@ -201,7 +201,7 @@ TEST_F(SameAsTheButton, GivesTheSameBytes) {
             args.insert(args.end(), {"-o", PathOf("out.htm")});
         }
         args.push_back(path);
-        Result line = RunTagloom(Invocation{args, {}, Dir(), {}, -1, {}});
+        Result line = RunTagloom(Invocation{args, {}, Dir(), {}, -1, {}, {}, -1});
         EXPECT_EQ(line.Status, 0);
         EXPECT_EQ(Unstamped(c.WritesOutHtm ? Read(PathOf("out.htm")) : line.Out), window);
         EXPECT_EQ(line.Err, boxes);

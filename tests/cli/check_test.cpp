@@ -34,7 +34,7 @@ class Check : public test::ScratchTest {
         Make("clean/b.html", "<p id=b>");
     }
     Result Start(std::vector<std::string> args) const {
-        return test::RunTagloom(Invocation{std::move(args), {}, Dir().string(), {}, -1, {}});
+        return test::RunTagloom(Invocation{std::move(args), {}, Dir().string(), {}, -1, {}, {}, -1});
     }
 };
 

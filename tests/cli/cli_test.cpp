@@ -27,11 +27,11 @@ class Tagloom : public test::ScratchTest {
         return test::RunTagloom(run);
     }
     Result Start(std::vector<std::string> args, std::string in = {}) const {
-        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1, {}});
+        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1, {}, {}, -1});
     }
     // With the date and time of the worked examples: 5 June 1996, 14:30:22.
     Result StartOnTheDay(std::vector<std::string> args, std::string in = {}) const {
-        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1, kTheDay});
+        return Start(Invocation{std::move(args), std::move(in), {}, {}, -1, kTheDay, {}, -1});
     }
     static inline const std::vector<std::pair<std::string, std::string>> kTheDay = {
         {"SOURCE_DATE_EPOCH", "833985022"}, {"TZ", "UTC"}};
@@ -148,11 +148,11 @@ TEST_F(Tagloom, AnOutputThatCannotBeWrittenIsReportedWithTheWindowsText) {
     EXPECT_EQ(full.Status, 2);
     EXPECT_EQ(full.Err, "tagloom: Error in creating file: /dev/full (No space left on device)\n");
 
-    Result fullStdout = Start(Invocation{{"sort"}, list, {}, "/dev/full", -1, {}});
+    Result fullStdout = Start(Invocation{{"sort"}, list, {}, "/dev/full", -1, {}, {}, -1});
     EXPECT_EQ(fullStdout.Status, 2);
     EXPECT_EQ(fullStdout.Err, "tagloom: Error in creating file: - (No space left on device)\n");
 
-    Result tooSmall = Start(Invocation{{"page", "-o", "out.htm"}, list, {}, {}, 4, {}});
+    Result tooSmall = Start(Invocation{{"page", "-o", "out.htm"}, list, {}, {}, 4, {}, {}, -1});
     EXPECT_EQ(tooSmall.Status, 2);
     EXPECT_NE(tooSmall.Err.find("Error in creating file: out.htm (File too large)"),
               std::string::npos)
@@ -409,7 +409,9 @@ TEST_F(Tagloom, InPlaceReplacesEachFileOnlyWhenWrittenWhole) {
                                 {},
                                 {},
                                 200,
-                                {}});
+                                {},
+                                {},
+                                -1});
     EXPECT_EQ(r.Status, 2);
     const std::string linked = "<P>HTML\r\n<A HREF=\"terms.htm#HTML\"></A>\r\n</P>";
     EXPECT_EQ(ReadFile(PathOf("a.htm")), linked);

@@ -16,7 +16,7 @@ std::string ReadFile(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
-Result RunTagloom(const Invocation& run) {
+pid_t StartTagloom(const Invocation& run, int& errFd) {
     std::string in = run.Dir + "/.stdin";
     std::ofstream(in, std::ios::binary) << run.In;
     std::string out = run.OutPath.empty() ? run.Dir + "/.stdout" : run.OutPath;
@@ -29,7 +29,7 @@ Result RunTagloom(const Invocation& run) {
     argv.push_back(nullptr);
     int errPipe[2];
     if (::pipe(errPipe) != 0) {
-        return {};
+        return -1;
     }
     pid_t pid = ::fork();
     if (pid == 0) {
@@ -41,14 +41,22 @@ Result RunTagloom(const Invocation& run) {
         ::dup2(fdIn, 0);
         ::dup2(fdOut, 1);
         ::dup2(errPipe[1], 2);
+        ::close(fdIn);
+        ::close(fdOut);
         ::close(errPipe[0]);
         ::close(errPipe[1]);
+        for (int fd : run.Closed) {
+            ::close(fd);
+        }
         if (run.FileSizeLimit >= 0) {
-            // A write past the limit then fails with EFBIG instead of killing.
-            ::signal(SIGXFSZ, SIG_IGN);
+            // The program itself must keep SIGXFSZ from killing it.
             rlimit limit{static_cast<rlim_t>(run.FileSizeLimit),
                          static_cast<rlim_t>(run.FileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (run.MemoryLimit >= 0) {
+            rlimit limit{static_cast<rlim_t>(run.MemoryLimit), static_cast<rlim_t>(run.MemoryLimit)};
+            ::setrlimit(RLIMIT_AS, &limit);
         }
         for (const auto& [name, value] : run.Env) {
             ::setenv(name.c_str(), value.c_str(), 1);
@@ -56,22 +64,41 @@ Result RunTagloom(const Invocation& run) {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    Result result;
     ::close(errPipe[1]);
+    errFd = errPipe[0];
+    return pid;
+}
+
+Result FinishTagloom(const Invocation& run, pid_t pid, int errFd, int* signal) {
+    Result result;
     char chunk[4096];
     ssize_t n;
-    while ((n = ::read(errPipe[0], chunk, sizeof chunk)) > 0) {
+    while ((n = ::read(errFd, chunk, sizeof chunk)) > 0) {
         result.Err.append(chunk, static_cast<std::size_t>(n));
     }
-    ::close(errPipe[0]);
+    ::close(errFd);
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        result.Status = WEXITSTATUS(status);
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status)) {
+            result.Status = WEXITSTATUS(status);
+        }
+        if (signal != nullptr) {
+            *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        }
     }
     if (run.OutPath.empty()) {
-        result.Out = ReadFile(out);
+        result.Out = ReadFile(run.Dir + "/.stdout");
     }
     return result;
+}
+
+Result RunTagloom(const Invocation& run) {
+    int errFd = -1;
+    pid_t pid = StartTagloom(run, errFd);
+    if (pid < 0) {
+        return {};
+    }
+    return FinishTagloom(run, pid, errFd);
 }
 
 }  // namespace tagloom::test

@@ -169,9 +169,13 @@ TEST_F(RealBrowser, TabsLoadAndReloadKeepingTheirScrollPosition) {
     EXPECT_EQ(evaluate("window.scrollTo(0, 5000); String(window.scrollY)"), "5000");
     loads.clear();
     client->Reload(second);
-    ASSERT_TRUE(client->PumpUntil([&] { return !loads.empty(); }, kPatience));
-    EXPECT_EQ(loads, std::vector<TabId>{second});
-    EXPECT_EQ(evaluate("String(window.scrollY)"), "5000");
+    ASSERT_TRUE(client->PumpUntil(
+        [&] { return std::count(loads.begin(), loads.end(), second) == 1; }, kPatience));
+    // The browser puts the page back where it was once it has laid it out again.
+    std::string scrolled;
+    EXPECT_TRUE(client->PumpUntil(
+        [&] { return (scrolled = evaluate("String(window.scrollY)")) == "5000"; }, kPatience))
+        << "scrolled to " << scrolled;
 }
 
 TEST_F(RealBrowser, CloseEndsTheBrowserAndRemovesItsProfile) {

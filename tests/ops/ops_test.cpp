@@ -82,7 +82,7 @@ TEST_F(ThesaurusFile, InputThatCannotBeOpened) {
 
 TEST_F(ThesaurusFile, OutputThatCannotBeCreated) {
     ThesaurusInput input(Make("in.txt", "A!BT!B\r\n"));
-    Outcome result = ConvertThesaurusFile(input, PathOf("no/such/out.htm"));
+    Outcome result = ConvertThesaurusFileTo(input, PathOf("no/such/out.htm"));
     EXPECT_EQ(Only(result), (Told{"Could not open output file:", PathOf("no/such/out.htm"),
                                   Icon::Stop, ENOENT}));
 }
@@ -91,7 +91,7 @@ TEST_F(ThesaurusFile, WriteFailureIsReportedWithItsNumber) {
     // A short page fails only when the buffer is written out at the end; a long one on the way.
     for (const std::string& text : {std::string("A!BT!B\r\n"), ManyLines()}) {
         ThesaurusInput input(Make("in.txt", text));
-        Outcome result = ConvertThesaurusFile(input, "/dev/full");
+        Outcome result = ConvertThesaurusFileTo(input, "/dev/full");
         EXPECT_EQ(Only(result), (Told{"Error 101 writing output file:", "/dev/full", Icon::Stop,
                                       ENOSPC}));
     }
@@ -101,7 +101,7 @@ TEST_F(ThesaurusFile, ReadFailureIsReportedWithItsNumber) {
     // Reading this file fails at once with an I/O error.
     ThesaurusInput input("/proc/self/mem");
     ASSERT_TRUE(input.Opened());
-    Outcome result = ConvertThesaurusFile(input, PathOf("out.htm"));
+    Outcome result = ConvertThesaurusFileTo(input, PathOf("out.htm"));
     EXPECT_EQ(Only(result),
               (Told{"Error 100 reading input file:", "/proc/self/mem", Icon::Stop, EIO}));
 }
@@ -113,7 +113,7 @@ TEST_F(ThesaurusFile, OutputOverTheInputKeepsTheInput) {
     std::string expected;
     {
         ThesaurusInput input(Make("reference.txt", text));
-        ASSERT_EQ(ConvertThesaurusFile(input, PathOf("reference.htm")).Messages.size(), 0u);
+        ASSERT_EQ(ConvertThesaurusFileTo(input, PathOf("reference.htm")).Messages.size(), 0u);
         expected = Slurp(PathOf("reference.htm"));
     }
     fs::remove(PathOf("reference.txt"));
@@ -126,7 +126,7 @@ TEST_F(ThesaurusFile, OutputOverTheInputKeepsTheInput) {
     for (const std::string& output : {path, PathOf("link.txt")}) {
         Make("thes.txt", text);
         ThesaurusInput input(path);
-        EXPECT_TRUE(ConvertThesaurusFile(input, output).Messages.empty());
+        EXPECT_TRUE(ConvertThesaurusFileTo(input, output).Messages.empty());
         EXPECT_EQ(Slurp(path), expected) << output;
         EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
@@ -138,7 +138,7 @@ TEST_F(ThesaurusFile, OutputOverTheInputKeepsTheInput) {
     fs::create_hard_link(path, PathOf("hard.txt"));
     {
         ThesaurusInput input(path);
-        EXPECT_TRUE(ConvertThesaurusFile(input, PathOf("hard.txt")).Messages.empty());
+        EXPECT_TRUE(ConvertThesaurusFileTo(input, PathOf("hard.txt")).Messages.empty());
     }
     EXPECT_EQ(Slurp(PathOf("hard.txt")), expected);
     EXPECT_EQ(Slurp(path), text);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/sanitizer.h"
+
 extern char** environ;
 
 namespace tagloom {
@@ -36,6 +38,9 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// The file size limit of the full-disk runs: room for a few lines only.
+constexpr rlim_t program_limit = 1024;
 
 std::string Fixture(const std::string& name) {
     return ReadFile(fs::path(TAGLOOM_SOURCE_DIR) / "tests/thesaurus/data" / name);
@@ -162,12 +167,23 @@ TEST_F(Programs, MissingNamesAreAskedForInputFirst) {
     EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
 }
 
-TEST_F(Programs, AnswerIsCutTo255Characters) {
+TEST_F(Programs, AnswersOver255CharactersAreRefusedNotCut) {
     const std::string name(255, 'n');
     WriteFile(Path(name), Fixture("fruit_example.dump"));
-    Outcome run = Start(kImport, {}, name + "tail\nout.lines\n");
-    EXPECT_EQ(run.status, 0);
+    Outcome fits = Start(kImport, {}, name + "\nout.lines\n");
+    EXPECT_EQ(fits.status, 0);
     EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines"));
+
+    // Cut to 255 characters the answers would name the files above.
+    Outcome input = Start(kImport, {}, name + "tail\nother.lines\n");
+    EXPECT_EQ(input.status, 2);
+    EXPECT_EQ(input.out, "Input file: Output file: Could not open input file.\n");
+    EXPECT_FALSE(fs::exists(Path("other.lines")));
+
+    Outcome output = Start(kImport, {}, "fruit.dump\n" + name + "tail\n");
+    EXPECT_EQ(output.status, 2);
+    EXPECT_EQ(output.out, "Input file: Output file: Could not open output file.\n");
+    EXPECT_EQ(ReadFile(Path(name)), Fixture("fruit_example.dump"));
 }
 
 TEST_F(Programs, EmptyNamesMeanStandardInputAndOutput) {
@@ -194,7 +210,7 @@ TEST_F(Programs, FilesThatCannotBeOpenedEndWithAMessage) {
     for (const std::string& program : {kImport, kRecip}) {
         for (const char* input : {"missing.dump", "folder"}) {
             Outcome run = Start(program, {input, "out.lines"});
-            EXPECT_EQ(run.status, 0) << program << " " << input;
+            EXPECT_EQ(run.status, 2) << program << " " << input;
             EXPECT_EQ(run.out, "Could not open input file.\n") << program << " " << input;
             EXPECT_FALSE(fs::exists(Path("out.lines")));
         }
@@ -202,7 +218,7 @@ TEST_F(Programs, FilesThatCannotBeOpenedEndWithAMessage) {
         const std::string before = ReadFile(Path(input));
         for (const char* output : {"no/such/folder/out.lines", "folder"}) {
             Outcome run = Start(program, {input, output});
-            EXPECT_EQ(run.status, 0) << program << " " << output;
+            EXPECT_EQ(run.status, 2) << program << " " << output;
             EXPECT_EQ(run.out, "Could not open output file.\n") << program << " " << output;
         }
         EXPECT_EQ(ReadFile(Path(input)), before);
@@ -267,14 +283,6 @@ TEST_F(Programs, FullListIsRunTimeError214) {
     EXPECT_EQ(ReadFile(Path("out.lines")), "");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TAGLOOM_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAGLOOM_UNDER_ASAN 1
-#endif
-#endif
-
 TEST_F(Programs, OutOfMemoryIsRunTimeError203) {
 #ifdef TAGLOOM_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
@@ -306,6 +314,115 @@ TEST_F(Programs, OutOfMemoryIsRunTimeError203) {
 #endif
 }
 
+// Runs the program with its output and error thrown away, `prepare` done in the child first;
+// the pid, to be waited for.
+pid_t SpawnIn(const fs::path& dir, const std::string& program, std::vector<std::string> args,
+              void (*prepare)()) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (chdir(dir.c_str()) != 0) {
+            _exit(127);
+        }
+        prepare();
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+bool HasScratch(const fs::path& dir) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".tagloom-") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(Programs, AFullDiskLeavesTheOldOutputWhole) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) {
+        lines += "term" + std::to_string(i) + "!BT!fruit\r\n";
+    }
+    WriteFile(Path("many.lines"), lines);
+    std::string dump;
+    for (int i = 0; i < 300; ++i) {
+        dump += "ADD\r\nterm" + std::to_string(i) + "\r\n:\r\n:\r\n";
+    }
+    WriteFile(Path("many.dump"), dump);
+    for (const std::string& program : {kImport, kRecip}) {
+        WriteFile(Path("out.lines"), "the good file");
+        const std::string input = program == kImport ? "many.dump" : "many.lines";
+        // As under "ulimit -f 1": the programs keep SIGXFSZ from killing them.
+        pid_t pid = SpawnIn(dir_, program, {input, "out.lines"}, [] {
+            rlimit limit{program_limit, program_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << program << " ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 101) << program;
+        EXPECT_EQ(ReadFile(Path("out.lines")), "the good file") << program;
+        EXPECT_FALSE(HasScratch(dir_)) << program;
+    }
+    // Its only copy, read and written by one run.
+    WriteFile(Path("only.lines"), lines);
+    pid_t pid = SpawnIn(dir_, kRecip, {"only.lines", "only.lines"}, [] {
+        rlimit limit{program_limit, program_limit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(ReadFile(Path("only.lines")), lines);
+}
+
+TEST_F(Programs, TermIntAndHupRemoveTheScratchFile) {
+    WriteFile(Path("out.lines"), "the good file");
+    ASSERT_EQ(mkfifo(Path("dump").c_str(), 0600), 0);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        // Held open and never ended: thesimport has made its output and waits for the dump.
+        int writer = open(Path("dump").c_str(), O_RDWR);
+        ASSERT_GE(writer, 0);
+        pid_t pid = SpawnIn(dir_, kImport, {"dump", "out.lines"}, [] {});
+        for (int i = 0; i < 3000 && !HasScratch(dir_); ++i) {
+            usleep(10000);
+        }
+        EXPECT_TRUE(HasScratch(dir_));
+        kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(writer);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(ReadFile(Path("out.lines")), "the good file");
+        EXPECT_FALSE(HasScratch(dir_));
+    }
+}
+
+TEST_F(Programs, EndlessInputsEndInARunTimeError) {
+    for (const std::string& program : {kImport, kRecip}) {
+        for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+            Outcome run = Start(program, {device, "out.lines"});
+            EXPECT_TRUE(run.status == 203 || run.status == 214 || run.status == 0)
+                << program << " " << device << ": " << run.status;
+            if (run.status != 0) {  // random bytes may hold a Ctrl-Z, which ends the text
+                EXPECT_TRUE(run.err.starts_with("Runtime error ")) << run.err;
+                EXPECT_FALSE(fs::exists(Path("out.lines")));
+            }
+            fs::remove(Path("out.lines"));
+        }
+    }
+    EXPECT_EQ(Start(kImport, {"/dev/zero", "out.lines"}).err, "Runtime error 203 at 0201.\n");
+}
+
 TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
     const std::string lines = Fixture("fruit_example.lines");
     struct Case {
@@ -325,8 +442,15 @@ TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
         WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
         Outcome run = Start(kImport, {"fruit.dump", c.output});
         EXPECT_EQ(run.status, 0) << c.how;
-        EXPECT_EQ(ReadFile(Path("fruit.dump")), lines) << c.how;
+        EXPECT_EQ(ReadFile(Path(c.output)), lines) << c.how;
     }
+    EXPECT_TRUE(fs::is_symlink(Path("soft.link")));
+    // A new file takes the place of the name written: another hard link keeps the old one.
+    WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+    ASSERT_EQ(link(Path("fruit.dump").c_str(), Path("second.link").c_str()), 0);
+    EXPECT_EQ(Start(kImport, {"fruit.dump", "second.link"}).status, 0);
+    EXPECT_EQ(ReadFile(Path("second.link")), lines);
+    EXPECT_EQ(ReadFile(Path("fruit.dump")), Fixture("fruit_example.dump"));
     // The dump on standard input and the output named: the same file too.
     WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
     Outcome redirected = Start(kImport, {"", "fruit.dump"}, "", "", Path("fruit.dump").string());

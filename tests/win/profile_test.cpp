@@ -94,5 +94,27 @@ TEST_F(Profile, AFailedWriteLeavesTheFileAsItWas) {
     EXPECT_FALSE(WritePrivateProfileString("S", "K", "2", "/proc/no/such/T.INI"));
 }
 
+TEST_F(Profile, ALinkedFileIsUpdatedThroughTheLink) {
+    // As dotfile managers keep it: the settings in a folder of their own, linked.
+    fs::create_directory(dir_ + "/dotfiles");
+    std::ofstream(dir_ + "/dotfiles/T.INI", std::ios::binary) << "[S]\r\nK=1\r\n";
+    fs::create_symlink("dotfiles/T.INI", path_);
+    ASSERT_TRUE(WritePrivateProfileString("S", "K", "2", path_));
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(File(dir_ + "/dotfiles/T.INI"), "[S]\r\nK=2\r\n");
+    EXPECT_EQ(ProfileSnapshot(path_).GetString("S", "K", "", 81), "2");
+}
+
+TEST_F(Profile, OnlyARegularFileOfAtMost64KBIsRead) {
+    ASSERT_EQ(::mkfifo((dir_ + "/fifo.ini").c_str(), 0600), 0);  // no writer: would hang
+    std::ofstream(dir_ + "/big.ini", std::ios::binary)
+        << "[S]\r\nK=1\r\n" << std::string(64 * 1024, ';') << "\r\n";
+    for (std::string file : {dir_ + "/fifo.ini", std::string("/dev/zero"), dir_ + "/big.ini"}) {
+        EXPECT_EQ(ProfileSnapshot(file).GetString("S", "K", "dflt", 81), "dflt") << file;
+        EXPECT_FALSE(WritePrivateProfileString("S", "K", "2", file)) << "never replaced: " << file;
+    }
+    EXPECT_TRUE(fs::is_fifo(dir_ + "/fifo.ini"));
+}
+
 }  // namespace
 }  // namespace win

@@ -9,40 +9,33 @@
 
 using namespace tagloom;
 
-int main(int argc, char** argv) {
-    ReportBrokenPipesAsWriteErrors();
+namespace {
+
+int Import(int argc, char** argv) {
     ThesaurusModel model(RelationTable::ForImport());
-    std::string inputName;
-    std::string outputName;
+    FileName inputName;
+    FileName outputName;
     if (RunError error = SettleNames(argc, argv, inputName, outputName)) {
         return ReportRunError(error);
     }
     int input = OpenInputFile(inputName);
     if (input < 0) {
-        WriteMessage("Could not open input file.");
-        return 0;
+        return CouldNotOpenInputFile();
     }
-    // Creating the output would empty the input when both are one file: then the whole dump
-    // is read first.
-    const bool sameFile = IsSameFile(input, outputName);
-    int output = -1;
-    if (!sameFile) {
-        output = CreateOutputFile(outputName);
-        if (output < 0) {
-            DiscardFile(input);
-            WriteMessage("Could not open output file.");
-            return 0;
-        }
+    // The output takes the place of its file only when it is whole, so it may be the input.
+    OutputFile output(outputName);
+    if (!output.Opened()) {
+        DiscardFile(input);
+        return CouldNotOpenOutputFile();
     }
     if (RunError error = ReadInputFile(input, model, ReadDump)) {
         return ReportRunError(error);
     }
-    if (sameFile) {
-        output = CreateOutputFile(outputName);
-        if (output < 0) {
-            WriteMessage("Could not open output file.");
-            return 0;
-        }
-    }
     return WriteOutputFile(output, model, WriteImportLines);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunConsoleProgram(argc, argv, Import);
 }

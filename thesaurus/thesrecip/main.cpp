@@ -10,27 +10,32 @@
 
 using namespace tagloom;
 
-int main(int argc, char** argv) {
-    ReportBrokenPipesAsWriteErrors();
+namespace {
+
+int Recip(int argc, char** argv) {
     ThesaurusModel model(RelationTable::ForRecip());
-    std::string inputName;
-    std::string outputName;
+    FileName inputName;
+    FileName outputName;
     if (RunError error = SettleNames(argc, argv, inputName, outputName)) {
         return ReportRunError(error);
     }
     int input = OpenInputFile(inputName);
     if (input < 0) {
-        WriteMessage("Could not open input file.");
-        return 0;
+        return CouldNotOpenInputFile();
     }
-    // Read whole and closed before the output is created, so the output may replace the input.
     if (RunError error = ReadInputFile(input, model, ReadThesaurusLines)) {
         return ReportRunError(error);
     }
-    int output = CreateOutputFile(outputName);
-    if (output < 0) {
-        WriteMessage("Could not open output file.");
-        return 0;
+    // Written beside its file and put in place when whole, so the output may be the input.
+    OutputFile output(outputName);
+    if (!output.Opened()) {
+        return CouldNotOpenOutputFile();
     }
     return WriteOutputFile(output, model, WriteTriples);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return RunConsoleProgram(argc, argv, Recip);
 }

@@ -1,0 +1,220 @@
+#include "base/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "base/sink.h"
+
+namespace tagloom {
+
+namespace {
+
+// The scratch files not yet in place, for the signal handlers. A program writes a few files
+// at a time; one beyond these is still removed on every path but a signal.
+std::array<std::atomic<const char*>, 16> scratchFiles{};
+
+int Register(const char* path) {
+    for (std::size_t i = 0; i < scratchFiles.size(); ++i) {
+        const char* none = nullptr;
+        if (scratchFiles[i].compare_exchange_strong(none, path)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void Unregister(int slot) {
+    if (slot >= 0) {
+        scratchFiles[static_cast<std::size_t>(slot)].store(nullptr);
+    }
+}
+
+// Follows symbolic links to the path of the file they end at, which need not exist yet.
+bool FollowLinks(std::string path, std::string& target, int& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            target = std::move(path);
+            return true;
+        }
+        std::string link(PATH_MAX, '\0');
+        ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) {
+            error = errno;
+            return false;
+        }
+        link.resize(static_cast<std::size_t>(n));
+        std::size_t slash = path.rfind('/');
+        if (!link.empty() && link.front() != '/' && slash != std::string::npos) {
+            link = path.substr(0, slash + 1) + link;
+        }
+        path = std::move(link);
+    }
+    error = ELOOP;
+    return false;
+}
+
+// Six letters of the scratch name, different for every try.
+std::string Suffix() {
+    static std::atomic<unsigned> counter{0};
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+        unsigned mix = static_cast<unsigned>(::getpid()) * 2654435761u + counter.fetch_add(1);
+        std::memcpy(random, &mix, sizeof mix);
+    }
+    constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (unsigned char r : random) {
+        suffix.push_back(kLetters[r % kLetters.size()]);
+    }
+    return suffix;
+}
+
+}  // namespace
+
+ReplacingFile::ReplacingFile(const std::string& path) {
+    if (path.empty()) {
+        Fail(ENOENT);
+        return;
+    }
+    if (!FollowLinks(path, target_, error_)) {
+        return;
+    }
+    struct stat st {};
+    existed_ = ::stat(target_.c_str(), &st) == 0;
+    if (existed_ && S_ISDIR(st.st_mode)) {
+        Fail(EISDIR);
+        return;
+    }
+    if (existed_ && !S_ISREG(st.st_mode)) {
+        // A device or a pipe takes the bytes as they come.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) {
+            Fail(errno);
+        }
+        return;
+    }
+    // A file we may not write stays as it is, though its folder would let us replace it.
+    if (existed_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+        Fail(errno);
+        return;
+    }
+    mode_ = st.st_mode & 07777;
+    owner_ = st.st_uid;
+    group_ = st.st_gid;
+    // Beside the target, so that the rename stays within one file system; named after it when
+    // that fits the longest name a folder takes.
+    std::size_t slash = target_.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : target_.substr(0, slash + 1);
+    std::string name = target_.substr(folder.size());
+    constexpr std::string_view kMark = ".tagloom-";
+    std::string stem = name.size() + 1 + kMark.size() + 6 <= NAME_MAX ? "." + name : "";
+    for (int tries = 0; tries < 100; ++tries) {
+        std::string scratch = folder + stem + std::string(kMark) + Suffix();
+        scratch_ = std::make_unique<char[]>(scratch.size() + 1);
+        std::memcpy(scratch_.get(), scratch.c_str(), scratch.size() + 1);
+        slot_ = Register(scratch_.get());
+        // A new file gets the mode the umask gives; an old one's mode is set at Commit.
+        fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                     existed_ ? 0600 : 0666);
+        if (fd_ >= 0) {
+            return;
+        }
+        int error = errno;
+        Unregister(slot_);
+        slot_ = -1;
+        scratch_.reset();
+        if (error != EEXIST) {
+            Fail(error);
+            return;
+        }
+    }
+    Fail(EEXIST);
+}
+
+ReplacingFile::~ReplacingFile() {
+    Abandon();
+}
+
+bool ReplacingFile::Fail(int error) {
+    if (error_ == 0) {
+        error_ = error != 0 ? error : EIO;
+    }
+    return false;
+}
+
+void ReplacingFile::Abandon() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (scratch_) {
+        ::unlink(scratch_.get());
+        Unregister(slot_);
+        slot_ = -1;
+        scratch_.reset();
+    }
+}
+
+bool ReplacingFile::Commit() {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    if (!scratch_) {
+        int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 || Fail(errno);
+    }
+    if (existed_) {
+        // Only the super-user may give a file away; anyone else keeps it as theirs.
+        (void)::fchown(fd_, owner_, group_);
+        if (::fchmod(fd_, mode_) != 0) {
+            Fail(errno);
+        }
+    }
+    if (error_ == 0 && ::fsync(fd_) != 0) {
+        Fail(errno);
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        Fail(errno);
+    }
+    if (error_ == 0 && ::rename(scratch_.get(), target_.c_str()) != 0) {
+        Fail(errno);
+    }
+    if (error_ != 0) {
+        Abandon();
+        return false;
+    }
+    Unregister(slot_);
+    slot_ = -1;
+    scratch_.reset();
+    return true;
+}
+
+int ReplaceFile(const std::string& path, std::string_view bytes) {
+    FileSink file(path);
+    file.Write(bytes);
+    return file.Close() ? 0 : file.Error();
+}
+
+void RemoveScratchFiles() {
+    for (std::atomic<const char*>& slot : scratchFiles) {
+        if (const char* path = slot.load()) {
+            ::unlink(path);
+        }
+    }
+}
+
+}  // namespace tagloom

@@ -1,0 +1,57 @@
+#pragma once
+// Files replaced whole. The new content goes to a scratch file in the target's folder, which
+// takes the target's name only once all of it is on disk, so a full disk, a failed write, a
+// crash or an interrupt leaves the old file as it was. Every file the programs write goes
+// through here.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tagloom {
+
+class ReplacingFile {
+public:
+    // Makes the scratch file for `path`. A symbolic link is followed to the file it names, which
+    // is replaced while the link stays a link. A device or a pipe is written as it is: there is
+    // nothing to replace. Opened() tells whether writing may start; Error() why not.
+    explicit ReplacingFile(const std::string& path);
+    // Without Commit the scratch file is removed and the target keeps what it had.
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    bool Opened() const { return fd_ >= 0; }
+    // Where the new content is written; -1 when not opened or once done.
+    int Fd() const { return fd_; }
+    int Error() const { return error_; }  // errno of the first failure, 0 when none
+
+    // Puts the written file in place: on disk first, then the old file's mode (and owner where
+    // allowed), then renamed over the target. False with Error(), the target untouched.
+    bool Commit();
+    // Drops what was written.
+    void Abandon();
+
+private:
+    bool Fail(int error);
+
+    std::string target_;                  // the path with its links followed
+    std::unique_ptr<char[]> scratch_;     // the scratch file's path while it exists
+    int slot_ = -1;                       // where a signal handler finds it
+    int fd_ = -1;
+    int error_ = 0;
+    bool existed_ = false;
+    mode_t mode_ = 0;
+    uid_t owner_ = 0;
+    gid_t group_ = 0;
+};
+
+// Replaces the file at `path` by `bytes` as ReplacingFile does; the errno of a failure, or 0.
+int ReplaceFile(const std::string& path, std::string_view bytes);
+
+// Removes every scratch file that is not yet in place. Safe in a signal handler.
+void RemoveScratchFiles();
+
+}  // namespace tagloom

@@ -1,0 +1,150 @@
+// Every writing button of the window on a disk that fills up: the file it would replace stays
+// as it was, no scratch file is left, and the box says the write failed. Every reading button
+// on an endless device: it ends, and says the file is too large.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/app/scenario.h"
+#include "tests/support/file_size_limit.h"
+
+namespace tagloom::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostileFiles : public Scenario {
+protected:
+    bool ScratchLeft() const {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Dir())) {
+            if (entry.path().filename().string().find(".tagloom-") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+struct Writer {
+    const char* Name;
+    std::string Target;  // the file the button replaces
+    std::function<void()> Run;
+};
+
+TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
+    std::vector<std::pair<std::string, std::string>> anchors;
+    std::string html;
+    std::string outline;
+    std::string index;
+    std::string lines;
+    for (int i = 0; i < 100; ++i) {
+        std::string n = std::to_string(i);
+        anchors.push_back({"terms.htm#t" + n, "term" + n});
+        html += "<H1>Part " + n + "</H1><P>term" + n + "</P>\r\n";
+        outline += "Part " + n + "\r\n\tItem " + n + "\r\n";
+        index += "Part " + n + "\r\n\tItem " + n + "^item" + n + ".htm\r\n";
+        lines += "term" + n + "!BT!fruit\r\n";
+    }
+    std::string in = Write("in.htm", html);
+    std::string outlineFile = Write("outline.txt", outline);
+    std::string indexFile = Write("index.idx", index);
+    std::string linesFile = Write("lines.txt", lines);
+    fs::create_directories(PathOf("config/tagloomw"));
+    std::string ini = Write("config/tagloomw/TAGLOOMW.INI",
+                            "; kept by hand\r\n" + std::string(1500, ';') + "\r\n[TAGLOOMW]\r\n");
+    auto rewrite = [&](int id, const std::string& target) {
+        return [this, id, in, target] {
+            User().ChooseFile(in);
+            User().ChooseFile(target);
+            User().Enter("*", "Text for links:");
+            Click(id);
+        };
+    };
+    auto convert = [&](int id, const std::string& input, const std::string& target,
+                       std::function<void()> answer) {
+        return [this, id, input, target, answer] {
+            User().ChooseFile(input);
+            User().ChooseFile(target);
+            answer();
+            Click(id);
+        };
+    };
+    auto save = [&](int id, const std::string& target) {
+        return [this, id, target] {
+            User().ChooseFile(target);
+            Click(id);
+        };
+    };
+    const std::vector<Writer> writers = {
+        {"< &Save", PathOf("list.anc"), save(102, PathOf("list.anc"))},
+        {"To HT&ML >", PathOf("page.htm"), save(123, PathOf("page.htm"))},
+        {"Auto&anchor }", PathOf("out.htm"), rewrite(105, PathOf("out.htm"))},
+        {"Anchor h&eadings", PathOf("out.htm"), rewrite(117, PathOf("out.htm"))},
+        {"Auto&link }", PathOf("out.htm"), rewrite(104, PathOf("out.htm"))},
+        {"&Indented >", PathOf("out.htm"),
+         convert(110, outlineFile, PathOf("out.htm"),
+                 [this] { User().Answer({"Options", nullptr, {{102, "1"}}}); })},
+        {"I&ndex >", PathOf("out.htm"),
+         convert(118, indexFile, PathOf("out.htm"),
+                 [this] {
+                     User().Answer({"Convert Index Options", nullptr, {{101, "^"}, {102, "1"}}});
+                 })},
+        {"&Thesaurus >", PathOf("out.htm"), convert(121, linesFile, PathOf("out.htm"), [] {})},
+        {"Set&up", ini,
+         [this] {
+             User().Answer({"Viewer", nullptr, {{101, "/usr/bin/browser"}}, win::IDOK});
+             Click(128);
+         }},
+    };
+    for (const Writer& w : writers) {
+        SCOPED_TRACE(w.Name);
+        if (!fs::exists(w.Target)) {
+            Write(fs::path(w.Target).filename().string(), "the good file");
+        }
+        const std::string before = Read(w.Target);
+        Click(129);  // "&Delete"
+        AddAnchors(anchors);
+        TakeBoxes();
+        {
+            FileSizeLimit full(1024);
+            w.Run();
+        }
+        Boxes boxes = TakeBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().Type, kStop);
+        EXPECT_EQ(boxes.back().Body, w.Target);
+        EXPECT_EQ(Read(w.Target), before);
+        EXPECT_FALSE(ScratchLeft());
+    }
+}
+
+TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
+    struct Reader {
+        const char* Name;
+        std::function<void()> Run;
+    };
+    const std::vector<Reader> readers = {
+        {"&Load >", [this] { Click(103); }},
+        {"< A&nchors", [this] { Click(101); }},
+        {"< &Headings",
+         [this] {
+             User().Enter("2", "Number of header levels:");
+             Click(115);
+         }},
+    };
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.Name);
+        User().ChooseFile("/dev/zero");
+        r.Run();
+        Boxes boxes = TakeBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back(), (Box{"File too large to process:", "/dev/zero", kStop, false}));
+    }
+}
+
+}  // namespace
+}  // namespace tagloom::test

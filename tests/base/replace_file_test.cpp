@@ -1,0 +1,146 @@
+// Files replaced whole: what is there survives every failure, links stay links, modes stay.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/process.h"
+#include "base/replace_file.h"
+#include "base/sink.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scratch.h"
+
+namespace tagloom {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceFileTest : public test::ScratchTest {
+protected:
+    // Every name in the scratch folder, so that a scratch file left behind shows.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(Dir())) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static mode_t ModeOf(const std::string& path) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+};
+
+using test::FileSizeLimit;
+
+TEST_F(ReplaceFileTest, ReplacesWholeKeepingModeAndLinks) {
+    std::string plain = Make("plain.txt", "old");
+    ::chmod(plain.c_str(), 0640);
+    std::string target = Make("target.txt", "old");
+    fs::create_symlink("target.txt", PathOf("link.txt"));
+    fs::create_symlink("link.txt", PathOf("link-to-link.txt"));
+    fs::create_symlink("made-by-link.txt", PathOf("dangling.txt"));
+    // The longest name a folder takes: no room is left for a scratch name made from it.
+    std::string longest = PathOf(std::string(255, 'n'));
+
+    struct Case {
+        std::string written;  // the name written to
+        std::string holder;   // where the bytes land
+    };
+    const std::vector<Case> cases = {
+        {plain, plain},
+        {PathOf("new.txt"), PathOf("new.txt")},
+        {PathOf("link.txt"), target},
+        {PathOf("link-to-link.txt"), target},
+        {PathOf("dangling.txt"), PathOf("made-by-link.txt")},
+        {longest, longest},
+        {longest, longest},  // ... again, now that it exists
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplaceFile(c.written, "new bytes"), 0) << c.written;
+        EXPECT_EQ(Slurp(c.holder), "new bytes") << c.written;
+    }
+    EXPECT_EQ(ModeOf(plain), 0640u);
+    if (::geteuid() == 0) {  // only the super-user may give a file away
+        ASSERT_EQ(::chown(plain.c_str(), 1234, 1234), 0);
+        ASSERT_EQ(ReplaceFile(plain, "owned"), 0);
+        struct stat st {};
+        ::stat(plain.c_str(), &st);
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 1234u);
+        EXPECT_EQ(ModeOf(plain), 0640u);
+    }
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(ModeOf(PathOf("new.txt")), 0666u & ~mask);
+    for (const char* link : {"link.txt", "link-to-link.txt", "dangling.txt"}) {
+        EXPECT_TRUE(fs::is_symlink(PathOf(link))) << link;
+    }
+    EXPECT_EQ(Names().size(), 8u);  // nothing beside the files themselves
+}
+
+TEST_F(ReplaceFileTest, EveryFailureLeavesTheOldFileAndNoScratch) {
+    std::string path = Make("page.htm", "the good page");
+    fs::create_directory(PathOf("folder"));
+    EXPECT_EQ(ReplaceFile(PathOf("folder"), "x"), EISDIR);
+    EXPECT_EQ(ReplaceFile(PathOf("no/such/page.htm"), "x"), ENOENT);
+    {
+        FileSizeLimit limit(4096);  // a disk that fills up half-way
+        EXPECT_EQ(ReplaceFile(path, std::string(10000, 'x')), EFBIG);
+    }
+    {
+        FileSink dropped(path);  // never closed: a failure on the way drops it
+        dropped.Write("half of it");
+    }
+    {
+        ReplacingFile failed(path);
+        ASSERT_TRUE(failed.Opened());
+        ::close(failed.Fd());  // the final steps fail now
+        EXPECT_FALSE(failed.Commit());
+    }
+    EXPECT_EQ(Slurp(path), "the good page");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"folder", "page.htm"}));
+}
+
+TEST_F(ReplaceFileTest, DevicesAreWrittenAsTheyAre) {
+    EXPECT_EQ(ReplaceFile("/dev/null", "bytes"), 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(ReplaceFile("/dev/full", "bytes"), ENOSPC);
+}
+
+TEST_F(ReplaceFileTest, PendingScratchFilesCanBeRemovedAtAnyTime) {
+    std::string path = Make("list.anc", "kept");
+    ReplacingFile pending(path);
+    ASSERT_TRUE(pending.Opened());
+    EXPECT_EQ(Names().size(), 2u);
+    RemoveScratchFiles();  // what a signal handler does
+    EXPECT_EQ(Names(), std::vector<std::string>{"list.anc"});
+    EXPECT_EQ(Slurp(path), "kept");
+}
+
+TEST_F(ReplaceFileTest, RunningOutOfMemoryEndsInTheHandlerWithNoScratchLeft) {
+    std::string path = Make("out.htm", "kept");
+    int status = RunGuarded(
+        [&] {
+            FileSink out(path);
+            out.Write("begun");
+            throw std::bad_alloc();
+            return 0;
+        },
+        [] { return 2; });
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(RunGuarded([] { return 7; }, [] { return 2; }), 7);
+    EXPECT_EQ(Slurp(path), "kept");
+    EXPECT_EQ(Names(), std::vector<std::string>{"out.htm"});
+}
+
+}  // namespace
+}  // namespace tagloom
