@@ -374,8 +374,9 @@ void DevToolsSession::BrowserEnded() {
 TabId DevToolsSession::OpenTab(std::string_view address, BrowserCallback done) {
     TabId tab = static_cast<TabId>(tabs_.size());
     tabs_.emplace_back();
-    tabs_[tab].Loading = !ended_;
-    Call("Target.createTarget", {{"url", PageAddressToUrl(address)}}, "",
+    // The tab opens empty and is shown the address once we hear its page's events, so
+    // that no load of it goes unheard.
+    Call("Target.createTarget", {{"url", "about:blank"}}, "",
          [this, tab, done = std::move(done)](const DevToolsMessage& reply) {
              BrowserResult result = Outcome(reply);
              std::string target = StringMember(reply.Body, "targetId");
@@ -395,6 +396,7 @@ TabId DevToolsSession::OpenTab(std::string_view address, BrowserCallback done) {
              }
              Report(done, result);
          });
+    Navigate(tab, address);
     if (ended_) {
         CloseTab(tab, kEnded);
     }

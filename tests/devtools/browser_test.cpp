@@ -158,8 +158,12 @@ TEST_F(RealBrowser, TabsLoadAndReloadKeepingTheirScrollPosition) {
     Show(dir + "/a.htm", "file://" + dir + "/a.htm");
     TabId second = client->OpenTab(dir + "/b.htm");
     ASSERT_TRUE(client->PumpUntil(
-        [&] { return std::count(loads.begin(), loads.end(), second) == 1; }, kPatience));
-    EXPECT_EQ(client->Url(second), "file://" + dir + "/b.htm");
+        [&] {
+            return client->Url(second) == "file://" + dir + "/b.htm" && !client->Loading(second) &&
+                   std::count(loads.begin(), loads.end(), second) >= 1;
+        },
+        kPatience))
+        << client->Url(second);
     auto evaluate = [&](const std::string& expression) {
         std::optional<BrowserResult> result;
         client->Evaluate(second, expression, [&](const BrowserResult& r) { result = r; });
@@ -169,8 +173,8 @@ TEST_F(RealBrowser, TabsLoadAndReloadKeepingTheirScrollPosition) {
     EXPECT_EQ(evaluate("window.scrollTo(0, 5000); String(window.scrollY)"), "5000");
     loads.clear();
     client->Reload(second);
-    ASSERT_TRUE(client->PumpUntil(
-        [&] { return std::count(loads.begin(), loads.end(), second) == 1; }, kPatience));
+    ASSERT_TRUE(client->PumpUntil([&] { return !loads.empty(); }, kPatience));
+    EXPECT_EQ(loads, std::vector<TabId>{second});
     // The browser puts the page back where it was once it has laid it out again.
     std::string scrolled;
     EXPECT_TRUE(client->PumpUntil(

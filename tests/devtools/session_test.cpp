@@ -187,12 +187,12 @@ TEST_F(ScriptedBrowser, AnOpenedTabIsDrivenOnItsOwnSessionUntilItIsClosed) {
     TabId tab = session.OpenTab("/web/b.htm", [&](const BrowserResult& r) { made = r; });
     EXPECT_NE(tab, kFirstTab);
     Json create = SentOne("Target.createTarget");
-    EXPECT_EQ(create["params"]["url"], "file:///web/b.htm");
+    EXPECT_EQ(create["params"]["url"], "about:blank");
     std::optional<BrowserResult> reloaded;
     session.Reload(tab, [&](const BrowserResult& r) { reloaded = r; });  // waits for the tab
     // The browser tells of the new page before it answers; the first tab keeps its own.
     Send({{"method", "Target.targetCreated"},
-          {"params", {{"targetInfo", Page("P2", "file:///web/b.htm")}}}});
+          {"params", {{"targetInfo", Page("P2", "about:blank")}}}});
     EXPECT_TRUE(Sent().empty());
     Reply(create, {{"targetId", "P2"}});
     ASSERT_TRUE(made && made->Ok);
@@ -201,8 +201,19 @@ TEST_F(ScriptedBrowser, AnOpenedTabIsDrivenOnItsOwnSessionUntilItIsClosed) {
     Reply(attach, {{"sessionId", "S2"}});
     Reply(SentOne("Page.enable"), Json::object());
     EXPECT_TRUE(session.TabAttached(tab));
+    // Once its events are heard, the tab is shown the address; then what waited for it.
+    std::vector<Json> waited = Sent();
+    ASSERT_EQ(waited.size(), 2u);
+    EXPECT_EQ(waited[0]["method"], "Page.navigate");
+    EXPECT_EQ(waited[0]["params"]["url"], "file:///web/b.htm");
+    EXPECT_EQ(waited[0]["sessionId"], "S2");
+    Reply(waited[0], {{"frameId", "P2"}});
+    Send({{"method", "Page.frameNavigated"},
+          {"params", {{"frame", {{"id", "P2"}, {"url", "file:///web/b.htm"}}}}},
+          {"sessionId", "S2"}});
     EXPECT_EQ(session.Url(tab), "file:///web/b.htm");
-    Json reload = SentOne("Page.reload");
+    Json reload = waited[1];
+    EXPECT_EQ(reload["method"], "Page.reload");
     EXPECT_EQ(reload["sessionId"], "S2");
     Reply(reload, Json::object());
     ASSERT_TRUE(reloaded && reloaded->Ok);
