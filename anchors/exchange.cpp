@@ -98,9 +98,60 @@ public:
         }
     }
 
+    // Feeds a run of bytes. Records of the usual shape, "Target","Text" and a control byte,
+    // are taken whole; everything else goes byte by byte.
+    void Feed(std::string_view bytes) {
+        const char* at = bytes.data();
+        const char* end = at + bytes.size();
+        while (at != end) {
+            if (*at == '"' && AtRecordStart()) {
+                if (const char* next = TakeRecord(at, end)) {
+                    at = next;
+                    continue;
+                }
+            }
+            Feed(static_cast<unsigned char>(*at++));
+        }
+    }
+
     AppendTally Tally() const { return tally_; }
 
 private:
+    bool AtRecordStart() const {
+        return !inQuotes_ && fieldIndex_ == 0 && fields_[0].empty() && fields_[1].empty();
+    }
+
+    // The end of a quoted field that begins after `at`: its closing quote, or null when a
+    // control byte or the end of the run comes first.
+    static const char* ClosingQuote(const char* at, const char* end) {
+        for (++at; at != end && *at != '"'; ++at) {
+            if (IsControl(static_cast<unsigned char>(*at))) {
+                return nullptr;
+            }
+        }
+        return at != end ? at : nullptr;
+    }
+
+    // Takes the record at `at` when it has the usual shape, as the bytes one by one would;
+    // returns where the next one begins, or null to leave it to them.
+    const char* TakeRecord(const char* at, const char* end) {
+        const char* targetEnd = ClosingQuote(at, end);
+        if (targetEnd == nullptr || end - targetEnd < 3 || targetEnd[1] != ',' ||
+            targetEnd[2] != '"') {
+            return nullptr;
+        }
+        const char* textEnd = ClosingQuote(targetEnd + 2, end);
+        if (textEnd == nullptr || end - textEnd < 2 ||
+            !IsControl(static_cast<unsigned char>(textEnd[1])) ||
+            (targetEnd == at + 1 && textEnd == targetEnd + 3)) {
+            return nullptr;  // a record without a field keeps the state: the slow way
+        }
+        std::string_view target(at + 1, static_cast<std::size_t>(targetEnd - at - 1));
+        std::string_view text(targetEnd + 3, static_cast<std::size_t>(textEnd - targetEnd - 3));
+        tally_.Offer(list_, Anchor{Cut(target), Cut(text)});
+        return textEnd + 2;
+    }
+
     void Add(unsigned char c) {
         if (fieldIndex_ < 2 && fields_[fieldIndex_].size() < kMaxField) {
             fields_[fieldIndex_].push_back(static_cast<char>(c));
@@ -119,7 +170,7 @@ private:
 AppendTally ParseAnchorText(ByteSource& source, AnchorList& list) {
     AnchorTextReader reader(list);
     while (source.Ok()) {
-        reader.Feed(source.ReadByte());
+        reader.Feed(source.ReadSome());
     }
     return reader.Tally();
 }

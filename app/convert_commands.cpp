@@ -6,8 +6,8 @@
 #include "app/file_choice.h"
 #include "app/messages.h"
 #include "base/bytes.h"
-#include "convert/options.h"
 #include "ops/convert.h"
+#include "ops/options.h"
 
 namespace tagloom {
 

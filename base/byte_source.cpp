@@ -7,6 +7,11 @@
 
 namespace tagloom {
 
+std::string_view ByteSource::ReadSome() {
+    one_ = static_cast<char>(ReadByte());
+    return std::string_view(&one_, 1);
+}
+
 FileSource::FileSource(const std::string& path) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ok_ = fd_ >= 0;
@@ -43,6 +48,15 @@ unsigned char FileSource::ReadByte() {
     return buffer_[pos_++];
 }
 
+std::string_view FileSource::ReadSome() {
+    if (ok_ && pos_ < len_) {
+        std::string_view rest(reinterpret_cast<const char*>(buffer_.data()) + pos_, len_ - pos_);
+        pos_ = len_;
+        return rest;
+    }
+    return ByteSource::ReadSome();  // refills, or gives the final 0
+}
+
 MemorySource::MemorySource(std::string text) : text_(std::move(text)) { ok_ = !text_.empty(); }
 
 unsigned char MemorySource::ReadByte() {
@@ -54,6 +68,17 @@ unsigned char MemorySource::ReadByte() {
         return 0;
     }
     return static_cast<unsigned char>(text_[pos_++]);
+}
+
+std::string_view MemorySource::ReadSome() {
+    if (!ok_) {
+        return ByteSource::ReadSome();
+    }
+    // The rest and the final 0, which every std::string keeps after its last byte.
+    std::string_view rest(text_.data() + pos_, text_.size() - pos_ + 1);
+    pos_ = text_.size();
+    ok_ = false;
+    return rest;
 }
 
 }  // namespace tagloom

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tagloom {
 
@@ -13,9 +14,16 @@ public:
     virtual ~ByteSource() = default;
     bool Ok() const { return ok_; }
     virtual unsigned char ReadByte() = 0;
+    // The next bytes at once, as ReadByte would give them one by one (the final 0 too):
+    // at least one while Ok, and as many as are at hand, so a reader need not pay a call
+    // for every byte.
+    virtual std::string_view ReadSome();
 
 protected:
     bool ok_ = false;
+
+private:
+    char one_ = 0;
 };
 
 // The most bytes a file source reads: twice a list of 16,380 anchors with fields of 255
@@ -33,6 +41,7 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     unsigned char ReadByte() override;
+    std::string_view ReadSome() override;
 
     // Why it ended early: more than kMaxSourceBytes, or the errno of a failed read.
     bool TooLarge() const { return tooLarge_; }
@@ -55,6 +64,7 @@ class MemorySource : public ByteSource {
 public:
     explicit MemorySource(std::string text);
     unsigned char ReadByte() override;
+    std::string_view ReadSome() override;
 
 private:
     std::string text_;

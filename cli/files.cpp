@@ -49,7 +49,11 @@ InputText ReadInput(const std::string& name, std::size_t limit) {
         return input;
     }
     try {
-        char chunk[8192];
+        // A file's size is known: its bytes come in without the string growing on the way.
+        if (S_ISREG(st.st_mode) && st.st_size > 0) {
+            input.Bytes.reserve(static_cast<std::size_t>(st.st_size));
+        }
+        char chunk[65536];
         for (;;) {
             ssize_t n = ::read(file.Fd(), chunk, sizeof chunk);
             if (n < 0 && errno == EINTR) {

@@ -1,12 +1,13 @@
 #include "rewrite/auto_link.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
 #include "rewrite/raw_elements.h"
-#include "rewrite/text_trie.h"
+#include "rewrite/text_automaton.h"
 
 namespace tagloom {
 
@@ -15,64 +16,44 @@ namespace {
 // The running text remembered for matching: a Text longer than this never completes.
 constexpr std::size_t kRecentTextLength = 255;
 
-// An Aho-Corasick automaton over the Texts that can give a link. Its state stands for the
-// longest end of the running text read so far that begins some Text, which is all that the
-// last 255 bytes of that text can tell about completed Texts.
+// The automaton over the Texts that can give a link. Its state stands for the longest end
+// of the running text read so far that begins some Text, which is all that the last 255
+// bytes of that text can tell about completed Texts.
 class LinkAutomaton {
   public:
-    explicit LinkAutomaton(const AnchorList& anchors) : trie_(TextBytes(anchors)) {
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const Anchor& anchor = anchors.At(i);
-            if (!Links(anchor)) {
-                continue;
-            }
-            std::uint32_t node = trie_.Insert(anchor.Text);
-            group_.resize(trie_.NodeCount(), kNoGroup);
-            if (group_[node] == kNoGroup) {
-                group_[node] = static_cast<std::uint32_t>(groups_.size());
-                groups_.emplace_back();
-            }
-            groups_[group_[node]].push_back(static_cast<std::uint32_t>(i));
-        }
-        group_.resize(trie_.NodeCount(), kNoGroup);
-        Link();
+    explicit LinkAutomaton(const AnchorList& anchors) : automaton_(LinkingTexts(anchors)) {}
+
+    // The Target of the anchor at `index`, kept side by side with the others: a link is
+    // written without a visit to the anchor itself.
+    std::string_view TargetOf(std::uint32_t index) const {
+        return std::string_view(targets_).substr(targetStarts_[index],
+                                                 targetStarts_[index + 1] - targetStarts_[index]);
     }
 
     std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
-        for (;;) {
-            std::uint32_t next = trie_.Child(node, byte);
-            if (next != TextTrie::kNone) {
-                return next;
-            }
-            if (node == TextTrie::kRoot) {
-                return node;
-            }
-            node = fail_[node];
-        }
+        return automaton_.Step(node, byte);
     }
 
-    bool Completes(std::uint32_t node) const {
-        return group_[node] != kNoGroup || more_[node] != TextTrie::kNone;
-    }
+    bool Completes(std::uint32_t node) const { return automaton_.Completes(node); }
 
     // Calls `use` with the index of every anchor whose Text ends at `node`, in list order.
     template <class Use>
     void ForEachCompleted(std::uint32_t node, Use use) {
-        std::uint32_t first = group_[node] != kNoGroup ? node : more_[node];
-        if (first == TextTrie::kNone) {
+        std::uint32_t first = automaton_.IsEnd(node) ? node : automaton_.ShorterEnd(node);
+        if (first == TextAutomaton::kNone) {
             return;
         }
-        if (more_[first] == TextTrie::kNone) {
-            for (std::uint32_t index : groups_[group_[first]]) {
+        if (automaton_.ShorterEnd(first) == TextAutomaton::kNone) {
+            for (std::uint32_t index : automaton_.Ends(first)) {
                 use(index);
             }
             return;
         }
         // Texts of several lengths end here: merge them back into list order.
         merged_.clear();
-        for (std::uint32_t at = first; at != TextTrie::kNone; at = more_[at]) {
-            const std::vector<std::uint32_t>& group = groups_[group_[at]];
-            merged_.insert(merged_.end(), group.begin(), group.end());
+        for (std::uint32_t at = first; at != TextAutomaton::kNone; at = automaton_.ShorterEnd(at)) {
+            std::span<const std::uint32_t> ends = automaton_.Ends(at);
+            merged_.insert(merged_.end(), ends.begin(), ends.end());
         }
         std::sort(merged_.begin(), merged_.end());
         for (std::uint32_t index : merged_) {
@@ -81,55 +62,27 @@ class LinkAutomaton {
     }
 
   private:
-    static constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
-
-    static bool Links(const Anchor& anchor) {
-        return !anchor.Target.empty() && !anchor.Text.empty() &&
-               anchor.Text.size() <= kRecentTextLength;
-    }
-
-    static std::size_t TextBytes(const AnchorList& anchors) {
-        std::size_t bytes = 0;
+    std::vector<TextAutomaton::Text> LinkingTexts(const AnchorList& anchors) {
+        std::vector<TextAutomaton::Text> texts;
+        targetStarts_.reserve(anchors.Count() + 1);
+        targetStarts_.push_back(0);
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            bytes += Links(anchors.At(i)) ? anchors.At(i).Text.size() : 0;
-        }
-        return bytes;
-    }
-
-    // Failure links, and for each node the nearest shorter end that completes a Text.
-    void Link() {
-        std::size_t count = trie_.NodeCount();
-        std::vector<std::uint32_t> order;
-        order.reserve(count);
-        std::vector<std::uint32_t> perDepth(kRecentTextLength + 2, 0);
-        for (std::uint32_t n = 0; n < count; ++n) {
-            ++perDepth[trie_.Depth(n) + 1];
-        }
-        for (std::size_t d = 1; d < perDepth.size(); ++d) {
-            perDepth[d] += perDepth[d - 1];
-        }
-        order.resize(count);
-        for (std::uint32_t n = 0; n < count; ++n) {
-            order[perDepth[trie_.Depth(n)]++] = n;
-        }
-        fail_.assign(count, TextTrie::kRoot);
-        more_.assign(count, TextTrie::kNone);
-        for (std::uint32_t n : order) {
-            std::uint32_t parent = trie_.Parent(n);
-            if (n == TextTrie::kRoot || parent == TextTrie::kRoot) {
-                continue;
+            const Anchor& anchor = anchors.At(i);
+            if (!anchor.Target.empty() && !anchor.Text.empty() &&
+                anchor.Text.size() <= kRecentTextLength) {
+                texts.push_back({anchor.Text, static_cast<std::uint32_t>(i)});
+                targets_.append(anchor.Target);
             }
-            std::uint32_t fail = Step(fail_[parent], trie_.Label(n));
-            fail_[n] = fail;
-            more_[n] = group_[fail] != kNoGroup ? fail : more_[fail];
+            targetStarts_.push_back(static_cast<std::uint32_t>(targets_.size()));
         }
+        return texts;
     }
 
-    TextTrie trie_;
-    std::vector<std::uint32_t> group_;
-    std::vector<std::vector<std::uint32_t>> groups_;
-    std::vector<std::uint32_t> fail_;
-    std::vector<std::uint32_t> more_;
+    // Declared first: filled while the automaton is made.
+    std::string targets_;
+    std::vector<std::uint32_t> targetStarts_;
+
+    TextAutomaton automaton_;
     std::vector<std::uint32_t> merged_;
 };
 
@@ -165,7 +118,7 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
     // Where Texts completed while their links wait. The target to leave out cannot change
     // before they are written, so the anchors are picked when the links are written.
     std::vector<std::uint32_t> pending;
-    std::uint32_t recent = TextTrie::kRoot;
+    std::uint32_t recent = TextAutomaton::kRoot;
     std::uint64_t linksAdded = 0;
     std::size_t copied = 0;  // document bytes already written
     LinkState state = LinkState::RunningText;
@@ -184,12 +137,12 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
         copied = pos + 1;
         for (std::uint32_t node : pending) {
             automaton.ForEachCompleted(node, [&](std::uint32_t index) {
-                const Anchor& anchor = anchors.At(index);
-                if (anchor.Target == currentTarget) {
+                std::string_view target = automaton.TargetOf(index);
+                if (target == currentTarget) {
                     return;
                 }
                 out.Write("\r\n<A HREF=\"");
-                out.Write(anchor.Target);
+                out.Write(target);
                 out.Write("\">");
                 out.Write(linkText);
                 out.Write("</A>\r\n");

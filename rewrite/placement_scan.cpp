@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/hash_map.h"
 #include "rewrite/raw_elements.h"
-#include "rewrite/text_trie.h"
+#include "rewrite/text_automaton.h"
 
 namespace tagloom {
 
@@ -23,62 +23,52 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
     return static_cast<unsigned char>(text[pos]);
 }
 
-// The texts of the list in one trie; each node knows the highest index whose text ends
-// there and the highest one anywhere below it, so a walk stops as soon as nothing better
-// can come.
-class AnchorTextIndex {
+// Which anchor wins at each place of the text: the automaton reads the text once and every
+// text that ends somewhere names the place where it begins. The highest index wins there.
+class TextMatches {
   public:
-    AnchorTextIndex(const AnchorList& anchors, std::size_t longest)
-        : trie_(TextBytes(anchors, longest)) {
+    TextMatches(const AnchorList& anchors, std::string_view text) : anchors_(anchors) {
+        std::vector<TextAutomaton::Text> texts;
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const std::string& text = anchors.At(i).Text;
+            const std::string& bytes = anchors.At(i).Text;
             // A text longer than the document can never match.
-            if (text.empty() || text.size() > longest) {
+            if (!bytes.empty() && bytes.size() <= text.size()) {
+                texts.push_back({bytes, static_cast<std::uint32_t>(i)});
+            }
+        }
+        if (texts.empty()) {
+            return;
+        }
+        TextAutomaton automaton(std::move(texts));
+        best_.assign(text.size(), -1);
+        std::uint32_t state = TextAutomaton::kRoot;
+        for (std::size_t end = 0; end < text.size(); ++end) {
+            state = automaton.Step(state, ByteAt(text, end));
+            if (!automaton.Completes(state)) {
                 continue;
             }
-            std::uint32_t node = trie_.Insert(text);
-            ends_.resize(trie_.NodeCount(), -1);
-            ends_[node] = static_cast<std::int32_t>(i);
-        }
-        best_ = ends_;
-        for (std::size_t node = trie_.NodeCount() - 1; node > 0; --node) {
-            std::int32_t& up = best_[trie_.Parent(static_cast<std::uint32_t>(node))];
-            up = std::max(up, best_[node]);
+            std::uint32_t node = automaton.IsEnd(state) ? state : automaton.ShorterEnd(state);
+            for (; node != TextAutomaton::kNone; node = automaton.ShorterEnd(node)) {
+                std::size_t length = automaton.EndLength(node);
+                std::int32_t index = static_cast<std::int32_t>(automaton.Ends(node).back());
+                std::size_t start = end + 1 - length;
+                best_[start] = std::max(best_[start], index);
+            }
         }
     }
 
-    bool Empty() const { return trie_.NodeCount() == 1; }
-
     // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
-    std::int32_t Match(std::string_view text, std::size_t pos, std::size_t& length) const {
-        std::int32_t found = -1;
-        std::uint32_t node = TextTrie::kRoot;
-        for (std::size_t i = pos; i < text.size(); ++i) {
-            node = trie_.Child(node, ByteAt(text, i));
-            if (node == TextTrie::kNone || best_[node] <= found) {
-                break;
-            }
-            if (ends_[node] > found) {
-                found = ends_[node];
-                length = i - pos + 1;
-            }
+    std::int32_t Match(std::size_t pos, std::size_t& length) const {
+        if (best_.empty() || best_[pos] < 0) {
+            return -1;
         }
-        return found;
+        length = anchors_.At(static_cast<std::size_t>(best_[pos])).Text.size();
+        return best_[pos];
     }
 
   private:
-    static std::size_t TextBytes(const AnchorList& anchors, std::size_t longest) {
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            std::size_t size = anchors.At(i).Text.size();
-            bytes += size <= longest ? size : 0;
-        }
-        return bytes;
-    }
-
-    TextTrie trie_;
-    std::vector<std::int32_t> ends_{-1};
-    std::vector<std::int32_t> best_;
+    const AnchorList& anchors_;
+    std::vector<std::int32_t> best_;  // by place: the winning index, or -1
 };
 
 enum class TextScanState {
@@ -106,7 +96,7 @@ std::size_t AnchorCloseLength(std::string_view text, std::size_t pos) {
 
 void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
-    AnchorTextIndex index(anchors, text.size());
+    TextMatches matches(anchors, text);
     TextScanState state = TextScanState::Text;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -127,7 +117,7 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                     }
                 } else {
                     std::size_t length = 0;
-                    std::int32_t found = index.Empty() ? -1 : index.Match(text, pos, length);
+                    std::int32_t found = matches.Match(pos, length);
                     if (found >= 0) {
                         hits.push_back({&anchors.At(static_cast<std::size_t>(found)),
                                         static_cast<std::uint32_t>(pos),
@@ -183,9 +173,8 @@ class Fingerprints {
     std::vector<bool> bits_ = std::vector<bool>(kBits);
 };
 
-// Which anchor a heading text names: the last one in the list with that Text. Open
-// addressing over the list's indices, sized up front for every candidate and every
-// anchor the headings may add, so it never grows.
+// Which anchor a heading text names: the last one in the list with that Text. Sized up
+// front for every candidate and every anchor the headings may add, so it never grows.
 class TextLookup {
   public:
     TextLookup(const AnchorList& anchors, const Fingerprints& wanted, std::size_t headings)
@@ -197,58 +186,33 @@ class TextLookup {
                 candidates.push_back(static_cast<std::uint32_t>(i));
             }
         }
-        std::size_t size = 64;
-        while (size < 2 * (candidates.size() + headings)) {
-            size *= 2;
-        }
-        slots_.assign(size, Slot{});
+        last_.reserve(candidates.size() + headings);
         for (std::uint32_t index : candidates) {
             Add(index);
         }
     }
 
-    // Later indices replace earlier ones with the same text, so the last one wins.
+    // Later indices replace earlier ones with the same text, so the last one wins. The
+    // key views the anchor's own Text, which stays in place while the list holds it.
     void Add(std::size_t index) {
         const std::string& text = anchors_.At(index).Text;
         if (text.empty()) {
             return;  // an anchor without Text never equals a heading
         }
-        std::size_t hash = std::hash<std::string_view>{}(text);
-        slots_[Find(text, hash)] = Slot{static_cast<std::uint32_t>(index), Tag(hash)};
+        last_.insert_or_assign(std::string_view(text), static_cast<std::uint32_t>(index));
     }
 
     // The index, or kEmpty.
     std::uint32_t Last(std::string_view text) const {
-        return slots_[Find(text, std::hash<std::string_view>{}(text))].index;
+        auto found = last_.find(text);
+        return found == last_.end() ? kEmpty : found->second;
     }
 
     static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
 
   private:
-    // The upper half of the hash is kept with the index, so probing past other texts
-    // seldom has to look at them.
-    struct Slot {
-        std::uint32_t index = kEmpty;
-        std::uint32_t tag = 0;
-    };
-
-    static std::uint32_t Tag(std::size_t hash) {
-        return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
-    }
-
-    std::size_t Find(std::string_view text, std::size_t hash) const {
-        std::size_t mask = slots_.size() - 1;
-        std::uint32_t tag = Tag(hash);
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = slots_[i];
-            if (slot.index == kEmpty || (slot.tag == tag && anchors_.At(slot.index).Text == text)) {
-                return i;
-            }
-        }
-    }
-
     const AnchorList& anchors_;
-    std::vector<Slot> slots_;
+    HashMap<std::string_view, std::uint32_t> last_;
 };
 
 enum class HeadingState {

@@ -113,7 +113,8 @@ void TermStore::Reserve() {
     ranks_.reserve(kListCapacity + 1);
     sorting_.reserve(kListCapacity);
     sortingScratch_.reserve(kListCapacity);
-    slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
+    ids_.reserve(kListCapacity);
+    reserved_ = true;  // last: a failure above leaves it all to be done again
 }
 
 std::string_view TermStore::Keep(std::string_view text) {
@@ -135,30 +136,18 @@ std::string_view TermStore::Keep(std::string_view text) {
     return {copy, text.size()};
 }
 
-TermStore::Slot* TermStore::FindSlot(std::string_view text, std::size_t hash) {
-    // The high bits of the hash are the best mixed: they choose the slot.
-    const auto tag = static_cast<std::uint16_t>(hash >> 32);
-    for (std::size_t at = hash >> (64 - kSlotBits);; at = (at + 1) & (kSlots - 1)) {
-        Slot& slot = slots_[at];
-        if (slot.Id == kNoTerm || (slot.Hash == tag && texts_[slot.Id] == text)) {
-            return &slot;
-        }
-    }
-}
-
 RunError TermStore::Intern(std::string_view text, TermId& id) {
     id = kNoTerm;
     if (text.empty()) {
         return {};
     }
     try {
-        if (slots_.empty()) {
+        if (!reserved_) {
             Reserve();
         }
-        const std::size_t hash = HashBytes(text);
-        Slot* slot = FindSlot(text, hash);
-        if (slot->Id != kNoTerm) {
-            id = slot->Id;
+        auto found = ids_.find(text);
+        if (found != ids_.end()) {
+            id = *found;
             return {};
         }
         if (Count() >= kListCapacity) {
@@ -166,7 +155,7 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         }
         const TermId added = static_cast<TermId>(texts_.size());
         texts_.push_back(Keep(text));
-        *slot = {static_cast<std::uint16_t>(hash >> 32), added};
+        ids_.insert(added);  // within the reserved room
         id = added;
         return {};
     } catch (const std::bad_alloc&) {
@@ -313,11 +302,6 @@ Triple Unpack(std::uint64_t packed) {
             static_cast<TermId>(packed >> 16 & 0xFFFF), static_cast<TermId>(packed & 0xFFFF)};
 }
 
-// Multiplicative hashing: the high bits of the product depend on every bit of the number.
-std::uint64_t Hash(std::uint64_t packed) {
-    return packed * 0x9E3779B97F4A7C15u;
-}
-
 }  // namespace
 
 Triple TripleSet::Iterator::operator*() const {
@@ -331,31 +315,24 @@ void TripleSet::Reserve() {
     packed_.reserve(kListCapacity);
     order_.reserve(kListCapacity);
     groupStarts_.reserve(kListCapacity + 2);
-    slots_.resize(kSlots);  // last: an empty table means that reserving is still to be done
+    present_.reserve(kListCapacity);  // last: an empty bucket array means it is still to be done
 }
 
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        if (slots_.empty()) {
+        if (present_.bucket_count() == 0) {
             Reserve();
         }
         const std::uint64_t packed = Pack(triple);
-        const std::uint64_t hash = Hash(packed);
-        const auto tag = static_cast<std::uint16_t>(hash >> 32);
-        for (std::size_t at = hash >> (64 - kSlotBits);; at = (at + 1) & (kSlots - 1)) {
-            Slot& slot = slots_[at];
-            if (slot.Position == 0) {
-                if (Count() >= kListCapacity) {
-                    return Overflow(CodeLocation::AddTriple);
-                }
-                packed_.push_back(packed);
-                slot = {tag, static_cast<std::uint16_t>(packed_.size())};
-                return {};
-            }
-            if (slot.Hash == tag && packed_[slot.Position - 1] == packed) {
-                return {};  // an equal triple is present: the new one is discarded
-            }
+        if (present_.contains(packed)) {
+            return {};  // an equal triple is present: the new one is discarded
         }
+        if (Count() >= kListCapacity) {
+            return Overflow(CodeLocation::AddTriple);
+        }
+        present_.insert(packed);  // within the reserved room
+        packed_.push_back(packed);
+        return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
     }

@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/sink.h"
+#include "base/hash_map.h"
 #include "thesaurus/run_error.h"
 
 namespace tagloom {
@@ -22,6 +22,12 @@ inline constexpr std::size_t kListCapacity = 16380;
 
 // A quick hash for the short strings of thesaurus lines, eight bytes at a time.
 std::uint64_t HashBytes(std::string_view text);
+
+// HashBytes for the hash tables, which look strings up by view.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return HashBytes(text); }
+};
 
 // Relation codes in the order in which a term's relations are written, each with the index
 // of the relation going the other way.
@@ -52,11 +58,7 @@ class RelationTable {
     std::vector<Entry> entries_;
     // Finds a code without a walk through a long table; codes are unique, so the first equal
     // entry is the only one.
-    struct CodeHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view code) const { return HashBytes(code); }
-    };
-    std::unordered_map<std::string, std::int16_t, CodeHash, std::equal_to<>> byCode_;
+    HashMap<std::string, std::int16_t, TextHash, std::equal_to<>> byCode_;
 };
 
 // A reference to a string of the TermStore: 1 to its count; 0 is none, the empty string.
@@ -133,17 +135,23 @@ class TermStore {
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* free_ = nullptr;  // the free end of the last chunk
     std::size_t room_ = 0;
-    // Finds a present string: open addressing over a table twice the capacity, so that probes
-    // stay short.
-    struct Slot {
-        std::uint16_t Hash;  // some bits of the hash, to skip most comparisons of texts
-        TermId Id;           // kNoTerm: empty
+    // Finds a present string. The table holds only ids and looks their strings up, so it
+    // stays small; it is made for a full store with the first string.
+    struct IdHash {
+        using is_transparent = void;
+        const std::vector<std::string_view>* texts;
+        std::size_t operator()(std::string_view text) const { return HashBytes(text); }
+        std::size_t operator()(TermId id) const { return HashBytes((*texts)[id]); }
     };
-    static constexpr std::size_t kSlotBits = 15;
-    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    static_assert(kSlots >= 2 * kListCapacity);
-    Slot* FindSlot(std::string_view text, std::size_t hash);
-    std::vector<Slot> slots_;
+    struct IdEqual {
+        using is_transparent = void;
+        const std::vector<std::string_view>* texts;
+        bool operator()(TermId a, TermId b) const { return a == b; }
+        bool operator()(std::string_view a, TermId b) const { return a == (*texts)[b]; }
+        bool operator()(TermId a, std::string_view b) const { return (*texts)[a] == b; }
+    };
+    HashSet<TermId, IdHash, IdEqual> ids_{0, IdHash{&texts_}, IdEqual{&texts_}};
+    bool reserved_ = false;
 
     // The strings offered in order, each after the one before it in the store order.
     std::vector<TermId> offered_;
@@ -224,15 +232,8 @@ class TripleSet {
     const TermStore& terms_;
     // The triples packed as by Pack, in the order in which they came.
     std::vector<std::uint64_t> packed_;
-    // Finds a present triple: open addressing over a table twice the capacity.
-    struct Slot {
-        std::uint16_t Hash;      // some bits of the hash, to skip most comparisons
-        std::uint16_t Position;  // 1 + the place of the triple in packed_; 0: empty
-    };
-    static constexpr std::size_t kSlotBits = 15;
-    static constexpr std::size_t kSlots = std::size_t{1} << kSlotBits;
-    static_assert(kSlots >= 2 * kListCapacity);
-    std::vector<Slot> slots_;
+    // Finds a present triple; made for a full set with the first triple.
+    HashSet<std::uint64_t> present_;
 
     // The settled order: the triples as sort keys made of their ranks, see SortKey.
     mutable std::vector<std::uint64_t> order_;

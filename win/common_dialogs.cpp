@@ -94,6 +94,52 @@ bool MaskMatches(std::string_view mask, std::string_view fileName) {
     return ext.size() >= maskExt.size() && EqualNoCase(ext.substr(0, maskExt.size()), maskExt);
 }
 
+std::string RealSpelling(std::string_view path) {
+    namespace fs = std::filesystem;
+    std::string text(path);
+    std::error_code error;
+    std::size_t slash = text.rfind('/');
+    if (slash == std::string::npos || fs::symlink_status(text, error).type() !=
+                                          fs::file_type::not_found) {
+        return text;
+    }
+    std::string_view name = std::string_view(text).substr(slash + 1);
+    std::string folder = slash == 0 ? "/" : text.substr(0, slash);
+    std::string found;
+    int matches = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string entryName = it->path().filename().string();
+        if (EqualNoCase(entryName, name)) {
+            found = entryName;
+            ++matches;
+        }
+    }
+    return matches == 1 ? text.substr(0, slash + 1) + found : text;
+}
+
+std::string ProposedName(std::string_view mask, std::string_view directory) {
+    std::string_view last = LastComponent(mask);
+    if (last.empty() || HasWildcard(last)) {
+        return std::string(mask);
+    }
+    std::string path = mask.starts_with('/') ? std::string(mask)
+                                             : std::string(directory) + "/" + std::string(mask);
+    std::string real = RealSpelling(path);
+    return std::string(mask.substr(0, mask.size() - last.size())) +
+           std::string(LastComponent(real));
+}
+
+bool ConfirmChoice(const FileDialogRequest& request, const std::string& path) {
+    struct stat st {};
+    // Only a regular file is replaced; a device such as /dev/null is written to.
+    if (request.Kind != FileDialogKind::Save || ::stat(path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return true;
+    }
+    return MessageBox(request.Owner, path, "Replace existing file?",
+                      MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 DialogEntry ResolveDialogEntry(std::string_view entry, std::string_view mask,
                                std::string_view directory) {
     namespace fs = std::filesystem;
@@ -104,6 +150,9 @@ DialogEntry ResolveDialogEntry(std::string_view entry, std::string_view mask,
     std::string text = path.lexically_normal().string();
     if (text.size() > 1 && text.back() == '/') {
         text.pop_back();
+    }
+    if (!HasWildcard(LastComponent(text))) {
+        text = RealSpelling(text);
     }
     struct stat st {};
     bool exists = ::stat(text.c_str(), &st) == 0;
@@ -116,7 +165,7 @@ DialogEntry ResolveDialogEntry(std::string_view entry, std::string_view mask,
     std::string ext = MaskExtension(mask);
     bool typedExt = LastComponent(text).find('.') != std::string_view::npos;
     if (!typedExt && !exists && !ext.empty() && !HasWildcard(ext)) {
-        text += "." + LowerAscii(ext);
+        text = RealSpelling(text + "." + LowerAscii(ext));
     }
     return {DialogEntry::Kind::File, text};
 }

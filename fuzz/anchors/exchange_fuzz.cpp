@@ -1,5 +1,6 @@
 // Reads any text as anchor exchange text. What the reader takes can always be written and
 // read back unchanged: its fields hold no quote and no control byte, and never both are empty.
+// Taking the bytes one by one reads the same records as taking them whole.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "base/byte_source.h"
 #include "base/bytes.h"
 #include "base/sink.h"
+#include "tests/support/byte_by_byte.h"
 
 namespace {
 
@@ -38,6 +40,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const Anchor& a = list.At(i);
         if (!Clean(a.Target) || !Clean(a.Text) || (a.Target.empty() && a.Text.empty())) {
+            std::abort();
+        }
+    }
+    AnchorList slow;
+    tagloom::test::ByteByByte bytes(std::string(reinterpret_cast<const char*>(data), size));
+    ParseAnchorText(bytes, slow);
+    if (slow.Count() != list.Count()) {
+        std::abort();
+    }
+    for (std::size_t i = 0; i < list.Count(); ++i) {
+        if (slow.At(i).Target != list.At(i).Target || slow.At(i).Text != list.At(i).Text) {
             std::abort();
         }
     }

@@ -13,6 +13,7 @@
 #include "anchors/list_page.h"
 #include "base/byte_source.h"
 #include "base/sink.h"
+#include "tests/support/byte_by_byte.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {
@@ -124,6 +125,12 @@ const std::vector<ParseCase>& ParseCases() {
         {"fields cut at 255",
          std::string(300, 'T') + "," + std::string(256, 'x') + "\r\n",
          {{std::string(255, 'T'), std::string(255, 'x')}}},
+        {"quoted fields cut at 255",
+         "\"" + std::string(300, 'T') + "\",\"" + std::string(256, 'x') + "\"\r\n",
+         {{std::string(255, 'T'), std::string(255, 'x')}}},
+        {"written form after a lone comma",
+         ",\r\n\"a\",\"b\"\r\n\"c\",\"d\"\r\n",
+         {{"", "a"}, {"c", "d"}}},
         {"empty text", "", {}},
     };
     return cases;
@@ -142,6 +149,11 @@ TEST_F(ScratchDir, ParseAnchorTextReadsEverySourceByTheTable) {
         FileSource file(Make("case.anc", c.text));
         ParseAnchorText(file, fromFile);
         EXPECT_EQ(RecordsOf(fromFile), c.expected) << c.what << " (file)";
+
+        AnchorList oneByOne;
+        test::ByteByByte bytes(c.text);
+        ParseAnchorText(bytes, oneByOne);
+        EXPECT_EQ(RecordsOf(oneByOne), c.expected) << c.what << " (byte by byte)";
     }
 }
 

@@ -91,13 +91,13 @@ TEST_F(ConvertCommands, FilesWithLfLineEndsConvertAsTheirLines) {
         return lf;
     };
     Choose("fruit.txt", lfOnly(kOutline), "outline.htm");
-    User().Answer({"Options", nullptr, {{102, "1"}}});
-    Click(110);
+    User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "1"}}});
+    Click(kIndentedButtonId);
     Choose("fruit.idx", lfOnly(kIndex), "index.htm");
-    User().Answer({"Convert Index Options", nullptr, {{101, "^"}}});
-    Click(118);
+    User().Answer({"Convert Index Options", nullptr, {{kUrlTagFieldId, "^"}}});
+    Click(kIndexButtonId);
     Choose("fruit.ths", lfOnly(kThesaurus), "thesaurus.htm");
-    Click(121);
+    Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("outline.htm"), kNotice},
                                   {"File converted", PathOf("index.htm"), kNotice}}));
     EXPECT_EQ(Read(PathOf("outline.htm")),
@@ -139,6 +139,7 @@ TEST_F(ConvertCommands, EmptyUrlTagSplitsNothing) {
     TakeBoxes();
     // Shown empty the next time; further characters after the first are ignored.
     Choose("red.idx", "Red apples red.htm\r\n", "red.htm");
+    User().AnswerQuestion(win::IDYES);  // red.htm is there from the first run
     User().Answer(
         {"Convert Index Options", Expect({{kUrlTagFieldId, ""}}), {{kUrlTagFieldId, "^#"}}});
     Click(kIndexButtonId);
@@ -159,6 +160,7 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
                    Case{"", 0, "0"}}) {
         SCOPED_TRACE(c.entered);
         auto enter = [&](win::HWND dlg, int field) { win::SetDlgItemText(dlg, field, c.entered); };
+        std::filesystem::remove(PathOf("a.htm"));  // no question before it is replaced
         Choose("a.txt", "A\r\n\tB\r\n", "a.htm");
         User().Answer({"Options", [&](win::HWND dlg) { enter(dlg, kHeadLevelsFieldId); }, {}});
         Click(kIndentedButtonId);
@@ -167,6 +169,7 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
                   c.held == 0 ? "<ul>\r\n<li>A\r\n<ul>\r\n<li>B\r\n</ul>\r\n</ul>\r\n"
                               : "<h1>A</h1>\r\n<h2>B</h2>\r\n");
         TakeBoxes();
+        std::filesystem::remove(PathOf("a.htm"));
         Choose("a.txt", "A\r\n", "a.htm");
         User().Answer({"Convert Index Options",
                        [&](win::HWND dlg) {
@@ -179,6 +182,7 @@ TEST_F(ConvertCommands, HeadLevelsAbove32767AreHeldAt32767) {
         TakeBoxes();
     }
     // What a person types: the digits that fit.
+    std::filesystem::remove(PathOf("a.htm"));
     Choose("a.txt", "A\r\n", "a.htm");
     User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "12"}}});
     Click(kIndentedButtonId);
@@ -326,13 +330,27 @@ TEST_F(ConvertCommands, ThesaurusWorkedExample) {
     EXPECT_EQ(State().File.Ext, ".htm");
 }
 
-TEST_F(ConvertCommands, ThesaurusOverItsOwnInput) {
+// The save dialog proposes the input itself: it asks before the thesaurus is replaced, and
+// No goes back to the dialog.
+TEST_F(ConvertCommands, ThesaurusOverItsOwnInputOnlyAfterYes) {
     std::string path = Write("fruit.ths", kThesaurus);
     User().ChooseFile(path);
+    User().AcceptProposal();
+    User().AnswerQuestion(win::IDNO);
     User().ChooseFile(path);
+    User().AnswerQuestion(win::IDYES);
     Click(kThesaurusButtonId);
-    EXPECT_EQ(TakeBoxes(), Boxes{});
+    EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(path), ReplaceQuestion(path)}));
+    EXPECT_EQ(User().FileDialogs().size(), 2u);  // one save dialog, asked twice
     EXPECT_EQ(Read(path), kThesaurusPage);
+
+    User().ChooseFile(Write("other.ths", kThesaurus));
+    User().AcceptProposal();
+    User().AnswerQuestion(win::IDNO);
+    User().CancelFile();
+    Click(kThesaurusButtonId);
+    EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(PathOf("other.ths"))}));
+    EXPECT_EQ(Read(PathOf("other.ths")), kThesaurus);  // nothing written
 }
 
 TEST_F(ConvertCommands, ThesaurusFailuresEndTheCommandOnly) {

@@ -60,8 +60,10 @@ TEST_F(ExchangeCommands, SaveThenLoadAppendsWhatQuotesAndCommasLeave) {
 TEST_F(ExchangeCommands, SavingAnEmptyListReplacesTheFileWithAnEmptyOne) {
     std::string path = Write("old.anc", "\"a\",\"b\"\r\n");
     User().ChooseFile(path);
+    User().AnswerQuestion(win::IDYES);
     Click(kSaveButtonId);
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors saved in file:", path, kNotice, false}}));
+    EXPECT_EQ(TakeBoxes(),
+              (Boxes{ReplaceQuestion(path), {"Anchors saved in file:", path, kNotice, false}}));
     EXPECT_EQ(Read(path), "");
 }
 
@@ -144,9 +146,11 @@ TEST_F(ExchangeCommands, ListPageOfOneAnchorAndOfNone) {
 
     Click(kDeleteButtonId);
     User().ChooseFile(path);
+    User().AnswerQuestion(win::IDYES);
     Click(kToHtmlButtonId);
     EXPECT_EQ(LastFileDialog().InitialName, "*.HTM");  // "*" again, not the last name
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"HTML file created:", path, kNotice, false}}));
+    EXPECT_EQ(TakeBoxes(),
+              (Boxes{ReplaceQuestion(path), {"HTML file created:", path, kNotice, false}}));
     EXPECT_EQ(Read(path), "<ul>\r\n</ul>\r\n");
 }
 

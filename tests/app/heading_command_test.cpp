@@ -2,6 +2,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/convert_commands.h"
 #include "tests/app/scenario.h"
 #include "win/dialog.h"
 #include "win/front_end.h"
@@ -22,6 +23,24 @@ class HeadingCommand : public Scenario {
                      "<h3>Details</h3>\r\n</body></html>\r\n");
     }
 };
+
+// The page just written is outline.htm; the dialog proposes the mask's outline.HTM, shown
+// and taken as the file that is there.
+TEST_F(HeadingCommand, TheProposedNameFindsTheFileInItsRealLetterCase) {
+    User().ChooseFile(Write("outline.txt", "Fruit\n\tApple\nVegetables\n"));
+    User().ChooseFile("outline");
+    User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "1"}}});
+    Click(kIndentedButtonId);
+    TakeBoxes();
+    ASSERT_EQ(State().File.Path, PathOf("outline.htm"));
+    User().AcceptProposal();
+    User().Enter("1", kLevelsTitle);
+    Click(kHeadingsButtonId);
+    EXPECT_EQ(User().FileDialogs().back().InitialName, "outline.HTM");
+    EXPECT_EQ(State().File.Path, PathOf("outline.htm"));
+    EXPECT_EQ(AnchorPairs(), (Pairs{{"outline.htm#Fruit", "Fruit"},
+                                    {"outline.htm#Vegetables", "Vegetables"}}));
+}
 
 TEST_F(HeadingCommand, LevelsDecideWhichHeadingsBecomeAnchors) {
     struct Case {

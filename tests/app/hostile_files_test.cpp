@@ -60,6 +60,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
         return [this, id, in, target] {
             User().ChooseFile(in);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             User().Enter("*", "Text for links:");
             Click(id);
         };
@@ -69,6 +70,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
         return [this, id, input, target, answer] {
             User().ChooseFile(input);
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             answer();
             Click(id);
         };
@@ -76,6 +78,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
     auto save = [&](int id, const std::string& target) {
         return [this, id, target] {
             User().ChooseFile(target);
+            User().AnswerQuestion(win::IDYES);  // the target is there: replace it
             Click(id);
         };
     };
@@ -126,15 +129,24 @@ TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
     struct Reader {
         const char* Name;
         std::function<void()> Run;
+        Box Last;
     };
+    const Box tooLarge{"File too large to process:", "/dev/zero", kStop, false};
     const std::vector<Reader> readers = {
-        {"&Load >", [this] { Click(103); }},
-        {"< A&nchors", [this] { Click(101); }},
+        {"&Load >", [this] { Click(103); }, tooLarge},
+        {"< A&nchors", [this] { Click(101); }, tooLarge},
         {"< &Headings",
          [this] {
              User().Enter("2", "Number of header levels:");
              Click(115);
-         }},
+         },
+         tooLarge},
+        {"&Thesaurus >",
+         [this] {
+             User().ChooseFile(PathOf("out.htm"));
+             Click(121);
+         },
+         {"Error 100 reading input file:", "/dev/zero", kStop, false}},
     };
     for (const Reader& r : readers) {
         SCOPED_TRACE(r.Name);
@@ -142,8 +154,9 @@ TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
         r.Run();
         Boxes boxes = TakeBoxes();
         ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back(), (Box{"File too large to process:", "/dev/zero", kStop, false}));
+        EXPECT_EQ(boxes.back(), r.Last);
     }
+    EXPECT_FALSE(fs::exists(PathOf("out.htm")));
 }
 
 }  // namespace

@@ -88,9 +88,10 @@ TEST_F(RewriteCommands, AnchorHeadingsWorkedExampleOverItsOwnInput) {
     std::string page = Write("page.htm", kHeadingsPage);
     User().ChooseFile(page);
     User().ChooseFile(page);
+    User().AnswerQuestion(win::IDYES);
     EnterLinkText("*", "*");
     Click(kAnchorHeadingsButtonId);
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors added:", "    3", kNotice}}));
+    EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(page), {"Anchors added:", "    3", kNotice}}));
     EXPECT_EQ(AnchorPairs(),
               (Pairs{{"page.htm#Intro", "Intro"}, {"page.htm#Part_one", "Part <I>one</I>"}}));
     EXPECT_EQ(Label(kCountLabelId), "2");
@@ -178,6 +179,7 @@ TEST_F(RewriteCommands, LinkTextIsKeptForTheNextRun) {
     EXPECT_NE(out.find("\"></A>\r\n"), std::string::npos);
     User().ChooseFile(in);
     User().ChooseFile("out.htm");
+    User().AnswerQuestion(win::IDYES);
     EnterLinkText("", "next");
     Click(kAutoanchorButtonId);
     TakeBoxes();

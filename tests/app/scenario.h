@@ -41,6 +41,10 @@ struct Box {
 };
 using Boxes = std::vector<Box>;
 void PrintTo(const Box& box, std::ostream* os);
+// The question a save dialog asks before it replaces the file at `path`.
+inline Box ReplaceQuestion(const std::string& path) {
+    return {"Replace existing file?", path, kQuestion, true};
+}
 
 class Scenario : public ::testing::Test {
   protected:

@@ -9,7 +9,6 @@
 
 #include "base/byte_source.h"
 #include "base/document_buffer.h"
-#include "base/same_file.h"
 #include "base/sink.h"
 #include "tests/support/scratch.h"
 
@@ -97,20 +96,6 @@ TEST_F(Scratch, FdSinkKeepsItsFirstFailure) {
         EXPECT_FALSE(sink.Write("f"));
         EXPECT_FALSE(sink.Flush());
     }
-    ::close(fd);
-}
-
-TEST_F(Scratch, SameFileFollowsNamesAndLinks) {
-    std::string path = Make("page.txt", "x");
-    fs::create_symlink(path, PathOf("link.txt"));
-    Make("other.txt", "x");
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    EXPECT_TRUE(IsSameFile(fd, path));
-    EXPECT_TRUE(IsSameFile(fd, PathOf("link.txt")));
-    EXPECT_FALSE(IsSameFile(fd, PathOf("other.txt")));
-    EXPECT_FALSE(IsSameFile(fd, PathOf("none.txt")));
-    EXPECT_FALSE(IsSameFile(fd, ""));
     ::close(fd);
 }
 

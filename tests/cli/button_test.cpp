@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ class SameAsTheButton : public Scenario {
     }
     // A button that reads `in` and writes out.htm; `answer` fills its dialogs in between.
     std::string Convert(int id, const std::string& in, const std::function<void()>& answer) {
+        std::filesystem::remove(PathOf("out.htm"));  // no question before it is replaced
         User().ChooseFile(in);
         User().ChooseFile(PathOf("out.htm"));
         answer();

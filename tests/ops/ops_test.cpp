@@ -6,12 +6,14 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/document_buffer.h"
 #include "base/sink.h"
 #include "convert/outline.h"
 #include "ops/convert.h"
 #include "ops/destination.h"
+#include "ops/rewrite.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom::ops {
@@ -40,6 +42,53 @@ Told Only(const Outcome& outcome) {
     }
     const Message& m = outcome.Messages.front();
     return {std::string(m.Text.Caption), m.Body, m.Text.Kind, m.Error};
+}
+
+std::vector<Told> All(const Outcome& outcome) {
+    std::vector<Told> all;
+    for (const Message& m : outcome.Messages) {
+        all.push_back({std::string(m.Text.Caption), m.Body, m.Text.Kind, m.Error});
+    }
+    return all;
+}
+
+// Anchoring tells its count before anything is written and a file that could not be made
+// after it; auto-link tells its count only for a file written whole, none for an empty page.
+TEST_F(Scratch, RewritingTellsCountsAndFailuresInTheWindowsOrder) {
+    AnchorList list;
+    list.Append({"glossary.htm#apple", "apple"});
+    DocumentBuffer page{"An apple, another apple.\r\n"};
+    const Told twoAdded{"Anchors added:", "    2", Icon::Information, 0};
+    const Told cannotCreate{"Error in creating file:", "/dev/full", Icon::Stop, ENOSPC};
+
+    Placement placement = PlaceAnchorTexts(page, list);
+    FileDestination out(PathOf("out.htm"));
+    EXPECT_EQ(All(WriteAnchoredCopy(page, placement.Hits, "*", out)), std::vector{twoAdded});
+    FileDestination full("/dev/full");
+    EXPECT_EQ(All(WriteAnchoredCopy(page, placement.Hits, "*", full)),
+              (std::vector{twoAdded, cannotCreate}));
+
+    FileDestination linked(PathOf("linked.htm"));
+    EXPECT_EQ(All(LinkDocument(page, list, "page.htm#", "", linked)),
+              (std::vector<Told>{{"Links added:", "    2", Icon::Information, 0}}));
+    FileDestination linkFull("/dev/full");
+    EXPECT_EQ(All(LinkDocument(page, list, "page.htm#", "", linkFull)),
+              std::vector{cannotCreate});
+    FileDestination empty(PathOf("empty.htm"));
+    EXPECT_TRUE(LinkDocument(DocumentBuffer{}, list, "page.htm#", "", empty).Messages.empty());
+}
+
+// A heading the full list refuses is told with the list's count, and the list is unchanged.
+TEST(Placement, AFullListIsTold) {
+    AnchorList list;
+    while (list.Append({"t", "x"})) {
+    }
+    Placement placement = PlaceHeadingAnchors(DocumentBuffer{"<H1>New</H1>"}, "p#", list);
+    EXPECT_TRUE(placement.Hits.empty());
+    EXPECT_EQ(list.Count(), AnchorList::kMaxCount);
+    EXPECT_EQ(All(placement.Told),
+              (std::vector<Told>{{"Anchor list full; no more anchors were added:",
+                                  CountText(AnchorList::kMaxCount), Icon::Stop, 0}}));
 }
 
 const std::string kOutline = "Fruit\r\n\tApples\r\n\tPears\r\n";

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <filesystem>
 
 #include <sys/wait.h>
@@ -153,6 +154,54 @@ TEST_F(MainWindow, FileDialogBrowsesDirectoriesAndFiltersByTheMask) {
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(State().File.Path, Path("site/page.htm"));
     EXPECT_EQ(AnchorPairs(State()), (Pairs{{"page.htm#p", "P"}}));
+}
+
+// Runs `act` and answers, with `button`, the question box that opens while it runs (from
+// inside the file dialog, whose step is still running); returns the box's title and text.
+QString AnswerQuestionDuring(QMessageBox::StandardButton button, const std::function<void()>& act) {
+    QString seen;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (seen.isEmpty() && box != nullptr && box->isVisible()) {
+            seen = box->windowTitle() + "|" + box->text();
+            EXPECT_EQ(box->icon(), QMessageBox::Question);
+            box->button(button)->click();
+        }
+    });
+    timer.start();
+    act();
+    return seen;
+}
+
+// The save dialog shows the name it proposes as the file there is spelled, and asks
+// before it replaces that file: No leaves the dialog open, Yes replaces.
+TEST_F(MainWindow, SaveDialogShowsTheRealSpellingAndAsksBeforeReplacing) {
+    std::string list = WriteFile(Path("list.anc"), "old");
+    State().Anchors.Append({"t#1", "One"});
+    State().File.SetFromPath(Path("list.txt"));
+    Person person;
+    person.When<QFileDialog>(
+        [&](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), "list.anc");  // the program proposes list.ANC
+            QString question = AnswerQuestionDuring(
+                QMessageBox::No, [&] { QTest::keyClick(name, Qt::Key_Return); });
+            EXPECT_EQ(question, QString::fromStdString("Replace existing file?|" + list));
+            EXPECT_TRUE(dialog->isVisible());
+            EXPECT_EQ(ReadFile(list), "old");
+            question = AnswerQuestionDuring(QMessageBox::Yes,
+                                            [&] { QTest::keyClick(name, Qt::Key_Return); });
+            EXPECT_FALSE(question.isEmpty());
+        },
+        "File Save As");
+    person.When<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); },
+                             "Anchors saved in file:");
+    Click(kSaveButtonId);
+    EXPECT_TRUE(person.Done());
+    EXPECT_EQ(ReadFile(list), "\"t#1\",\"One\"\r\n");
 }
 
 TEST_F(MainWindow, TabMovesThroughTheButtonsInTemplateOrder) {

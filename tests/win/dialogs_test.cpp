@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 namespace win {
 namespace {
 
+struct EntryCase {
+    const char* entry;
+    const char* mask;
+    DialogEntry::Kind kind;
+    std::string path;
+};
+
 class Dialogs : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -25,6 +33,14 @@ class Dialogs : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
+    template <std::size_t N>
+    void ExpectResolved(const EntryCase (&cases)[N]) {
+        for (const EntryCase& c : cases) {
+            DialogEntry e = ResolveDialogEntry(c.entry, c.mask, dir_);
+            EXPECT_EQ(e.What, c.kind) << c.entry;
+            EXPECT_EQ(e.Path, c.path) << c.entry;
+        }
+    }
     headless::HeadlessDesktop desk_;
     std::vector<std::string> failures_;
     std::string dir_;
@@ -231,12 +247,7 @@ TEST_F(Dialogs, ModalDialogDisablesItsOwnerAndReturnsTheResult) {
 TEST_F(Dialogs, FileDialogEntriesResolveToFullPathsSpelledAsTyped) {
     Touch("README");
     std::filesystem::create_directory(dir_ + "/Sub");
-    struct Case {
-        const char* entry;
-        const char* mask;
-        DialogEntry::Kind kind;
-        std::string path;
-    } cases[] = {
+    const EntryCase cases[] = {
         {"Index.HTM", "*.HTM", DialogEntry::Kind::File, dir_ + "/Index.HTM"},  // never lower-cased
         {"index", "*.HTM", DialogEntry::Kind::File, dir_ + "/index.htm"},      // mask's ext, lower
         {"list", "index.ANC", DialogEntry::Kind::File, dir_ + "/list.anc"},
@@ -249,11 +260,92 @@ TEST_F(Dialogs, FileDialogEntriesResolveToFullPathsSpelledAsTyped) {
         {"*.txt", "*.HTM", DialogEntry::Kind::Mask, dir_ + "/*.txt"},
         {"x.y.z", "*.HTM", DialogEntry::Kind::File, dir_ + "/x.y.z"},
     };
+    ExpectResolved(cases);
+}
+
+// A name that is not there stands for the one file whose name differs from it only in
+// letter case, typed or proposed alike.
+TEST_F(Dialogs, NamesThatDifferOnlyInCaseStandForTheOneFileThere) {
+    Touch("faqlist.htm");
+    Touch("README");
+    Touch("Notes.TXT");
+    Touch("twice.htm");
+    Touch("TWICE.htm");
+    std::filesystem::create_directory(dir_ + "/Site");
+    const EntryCase cases[] = {
+        {"faqlist.HTM", "faqlist.HTM", DialogEntry::Kind::File, dir_ + "/faqlist.htm"},
+        {"FAQLIST", "*.HTM", DialogEntry::Kind::File, dir_ + "/faqlist.htm"},  // after .htm
+        {"readme", "*.HTM", DialogEntry::Kind::File, dir_ + "/README"},  // before the mask's
+        {"notes.txt", "*.*", DialogEntry::Kind::File, dir_ + "/Notes.TXT"},
+        {"twice.HTM", "*.HTM", DialogEntry::Kind::File, dir_ + "/twice.HTM"},  // two: as typed
+        {"new.htm", "*.HTM", DialogEntry::Kind::File, dir_ + "/new.htm"},
+        {"site", "*.HTM", DialogEntry::Kind::Directory, dir_ + "/Site"},
+        {"SITE/page.htm", "*.HTM", DialogEntry::Kind::File, dir_ + "/SITE/page.htm"},  // last only
+        {"FAQ*.htm", "*.HTM", DialogEntry::Kind::Mask, dir_ + "/FAQ*.htm"},
+    };
+    ExpectResolved(cases);
+    EXPECT_EQ(ProposedName("faqlist.HTM", dir_), "faqlist.htm");
+    EXPECT_EQ(ProposedName("twice.HTM", dir_), "twice.HTM");
+    EXPECT_EQ(ProposedName("*.HTM", dir_), "*.HTM");
+    EXPECT_EQ(ProposedName("other.HTM", dir_), "other.HTM");
+    EXPECT_EQ(ProposedName("readme", dir_), "README");
+    EXPECT_EQ(ProposedName(dir_ + "/FaqList.htm", "/elsewhere"), dir_ + "/faqlist.htm");
+
+    desk_.User().AcceptProposal();
+    OPENFILENAME ofn{0, "File Open", "faqlist.HTM"};
+    ASSERT_TRUE(GetOpenFileName(ofn));
+    EXPECT_EQ(ofn.lpstrFile, dir_ + "/faqlist.htm");
+}
+
+// A save dialog asks before it replaces a regular file; No goes back to the dialog.
+TEST_F(Dialogs, SaveDialogsAskBeforeTheyReplaceAFile) {
+    Touch("old.htm");
+    std::filesystem::create_directory(dir_ + "/sub");
+    struct Case {
+        const char* what;
+        FileDialogKind kind;
+        std::vector<std::string> entries;  // typed one after the other
+        std::vector<int> answers;          // to the questions, in order
+        std::optional<std::string> chosen;
+        std::size_t questions;
+    } cases[] = {
+        {"a new file: no question", FileDialogKind::Save, {"new.htm"}, {}, dir_ + "/new.htm", 0},
+        {"Yes replaces", FileDialogKind::Save, {"old.htm"}, {IDYES}, dir_ + "/old.htm", 1},
+        {"No goes back", FileDialogKind::Save, {"old.htm", "new.htm"}, {IDNO}, dir_ + "/new.htm", 1},
+        {"No, then Cancel", FileDialogKind::Save, {"old.htm", ""}, {IDNO}, std::nullopt, 1},
+        {"in other letter case", FileDialogKind::Save, {"OLD"}, {IDYES}, dir_ + "/old.htm", 1},
+        {"a directory browses", FileDialogKind::Save, {"sub", "x"}, {}, dir_ + "/sub/x.htm", 0},
+        {"a device is no file", FileDialogKind::Save, {"/dev/null"}, {}, "/dev/null", 0},
+        {"open dialogs never ask", FileDialogKind::Open, {"old.htm"}, {}, dir_ + "/old.htm", 0},
+    };
     for (const Case& c : cases) {
-        DialogEntry e = ResolveDialogEntry(c.entry, c.mask, dir_);
-        EXPECT_EQ(e.What, c.kind) << c.entry;
-        EXPECT_EQ(e.Path, c.path) << c.entry;
+        desk_.Front().SetDialogDirectory(dir_);
+        for (const std::string& entry : c.entries) {
+            if (entry.empty()) {
+                desk_.User().CancelFile();
+            } else {
+                desk_.User().ChooseFile(entry);
+            }
+        }
+        for (int answer : c.answers) {
+            desk_.User().AnswerQuestion(answer);
+        }
+        desk_.User().ClearBoxes();
+        OPENFILENAME ofn{0, c.kind == FileDialogKind::Save ? "File Save As" : "File Open",
+                         "*.HTM"};
+        bool chosen = c.kind == FileDialogKind::Save ? GetSaveFileName(ofn) : GetOpenFileName(ofn);
+        EXPECT_EQ(chosen ? std::optional<std::string>(ofn.lpstrFile) : std::nullopt, c.chosen)
+            << c.what;
+        ASSERT_EQ(desk_.User().Boxes().size(), c.questions) << c.what;
+        if (c.questions > 0) {
+            const headless::RecordedBox& box = desk_.User().Boxes()[0];
+            EXPECT_EQ(box.Caption, "Replace existing file?") << c.what;
+            EXPECT_EQ(box.Body, dir_ + "/old.htm") << c.what;
+            EXPECT_EQ(box.Type, MB_YESNO | MB_ICONQUESTION) << c.what;
+        }
+        EXPECT_TRUE(desk_.User().Unused().empty()) << c.what;
     }
+    EXPECT_TRUE(failures_.empty());
 }
 
 TEST(Masks, ExtensionsMatchWithoutCaseAndLonger) {

@@ -54,7 +54,9 @@ void ScriptedUser::WaitFor(std::function<bool()> condition, int milliseconds, st
 std::vector<std::string> ScriptedUser::Unused() const {
     std::vector<std::string> unused;
     for (const auto& f : files_) {
-        unused.push_back("file dialog answer " + (f ? "\"" + *f + "\"" : std::string("Cancel")));
+        unused.push_back("file dialog answer " + (f.Entry    ? "\"" + *f.Entry + "\""
+                                                  : f.Accept ? std::string("OK")
+                                                             : std::string("Cancel")));
     }
     for (const auto& d : dialogs_) {
         unused.push_back("dialog answer" + (d.Caption ? " for \"" + *d.Caption + "\"" : ""));
@@ -166,12 +168,13 @@ std::optional<std::string> HeadlessFrontEnd::ShowFileDialog(const FileDialogRequ
                        ": no answer was queued for it");
             return std::nullopt;
         }
-        std::optional<std::string> entry = std::move(user_.files_.front());
+        ScriptedUser::FileAnswer answer = std::move(user_.files_.front());
         user_.files_.pop_front();
-        if (!entry) {
+        if (!answer.Entry && !answer.Accept) {
             return std::nullopt;
         }
-        DialogEntry resolved = ResolveDialogEntry(*entry, mask, dir);
+        std::string entry = answer.Accept ? ProposedName(mask, dir) : *answer.Entry;
+        DialogEntry resolved = ResolveDialogEntry(entry, mask, dir);
         switch (resolved.What) {
             case DialogEntry::Kind::Directory:
                 dir = resolved.Path;
@@ -183,6 +186,9 @@ std::optional<std::string> HeadlessFrontEnd::ShowFileDialog(const FileDialogRequ
                 continue;
             }
             case DialogEntry::Kind::File: {
+                if (!ConfirmChoice(request, resolved.Path)) {
+                    continue;  // No: back to the dialog
+                }
                 std::size_t slash = resolved.Path.rfind('/');
                 directory_ = resolved.Path.substr(0, slash == 0 ? 1 : slash);
                 return resolved.Path;

@@ -60,10 +60,12 @@ struct DialogAnswer {
 class ScriptedUser {
   public:
     // File dialogs: what the person types in the name field (a path or a name relative to
-    // the dialog's directory), or Cancel. A directory makes the dialog browse there and
-    // take the next answer.
-    void ChooseFile(std::string entry) { files_.push_back(std::move(entry)); }
-    void CancelFile() { files_.push_back(std::nullopt); }
+    // the dialog's directory), OK on the name the field shows, or Cancel. A directory makes
+    // the dialog browse there and take the next answer; so does a No to the question a save
+    // dialog asks before it replaces a file (answered with AnswerQuestion).
+    void ChooseFile(std::string entry) { files_.push_back(FileAnswer{std::move(entry)}); }
+    void AcceptProposal() { files_.push_back(FileAnswer{std::nullopt, true}); }
+    void CancelFile() { files_.push_back(FileAnswer{}); }
     // The one-line input dialog: the text that replaces the field's content, then OK.
     void Enter(std::string text, std::optional<std::string> caption = std::nullopt);
     void CancelInput(std::optional<std::string> caption = std::nullopt);
@@ -92,7 +94,11 @@ class ScriptedUser {
 
   private:
     friend class HeadlessFrontEnd;
-    std::deque<std::optional<std::string>> files_;
+    struct FileAnswer {
+        std::optional<std::string> Entry;  // typed; neither this nor Accept: Cancel
+        bool Accept = false;
+    };
+    std::deque<FileAnswer> files_;
     std::deque<DialogAnswer> dialogs_;
     std::deque<int> questions_;
     struct Action {

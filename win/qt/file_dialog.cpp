@@ -53,9 +53,9 @@ std::string FilterOf(const std::string& mask) {
 class FileDialog : public QFileDialog {
   public:
     FileDialog(QWidget* owner, const FileDialogRequest& request, const std::string& directory)
-        : QFileDialog(owner, Q(request.Caption)), mask_(request.InitialName) {
+        : QFileDialog(owner, Q(request.Caption)), request_(request), mask_(request.InitialName) {
         setOption(QFileDialog::DontUseNativeDialog);
-        setOption(QFileDialog::DontConfirmOverwrite);  // a file written is replaced
+        setOption(QFileDialog::DontConfirmOverwrite);  // the layer asks (ConfirmChoice)
         setFileMode(QFileDialog::AnyFile);
         setAcceptMode(request.Kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                            : QFileDialog::AcceptOpen);
@@ -86,6 +86,9 @@ class FileDialog : public QFileDialog {
                 ShowMask();
                 return;
             case DialogEntry::Kind::File:
+                if (!ConfirmChoice(request_, resolved.Path)) {
+                    return;  // No: the dialog stays
+                }
                 chosen_ = resolved.Path;
                 QDialog::accept();
                 return;
@@ -105,10 +108,11 @@ class FileDialog : public QFileDialog {
             files->setNameFilters({});
         }
         if (QLineEdit* name = NameField()) {
-            name->setText(Q(mask_));
+            name->setText(Q(ProposedName(mask_, Bytes(directory().absolutePath()))));
         }
     }
 
+    FileDialogRequest request_;
     std::string mask_;
     MaskFilter* filter_ = nullptr;
     std::optional<std::string> chosen_;

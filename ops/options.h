@@ -1,5 +1,6 @@
 #pragma once
-// What the option dialogs of the outline and index conversions show and take.
+// What the option dialogs of the outline and index conversions show and take, and what
+// tagloom's --head-levels and --url-tag hold by the same rules.
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/options.h"
+#include "ops/options.h"
 
 namespace tagloom {
 namespace {

@@ -1,4 +1,4 @@
-#include "convert/options.h"
+#include "ops/options.h"
 
 #include <limits>
 

@@ -1,0 +1,170 @@
+#include "rewrite/text_automaton.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace tagloom {
+
+namespace {
+
+// A text with its first eight bytes as one number, so that sorting mostly compares numbers.
+struct SortEntry {
+    std::uint64_t Key;
+    std::string_view Bytes;
+    std::uint32_t Index;
+
+    unsigned char At(std::size_t depth) const {
+        return depth < 8 ? static_cast<unsigned char>(Key >> (56 - 8 * depth))
+                         : static_cast<unsigned char>(Bytes[depth]);
+    }
+};
+
+std::uint64_t KeyOf(std::string_view bytes) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key = key << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+    }
+    return key;
+}
+
+// Same text: the lower number first.
+bool Before(const SortEntry& a, const SortEntry& b) {
+    if (a.Key != b.Key) {
+        return a.Key < b.Key;
+    }
+    if (int c = a.Bytes.compare(b.Bytes); c != 0) {
+        return c < 0;
+    }
+    return a.Index < b.Index;
+}
+
+}  // namespace
+
+TextAutomaton::TextAutomaton(std::vector<Text> texts) {
+    Build(std::move(texts));
+    Link();
+}
+
+void TextAutomaton::Build(std::vector<Text> texts) {
+    std::vector<SortEntry> sorted;
+    sorted.reserve(texts.size());
+    for (const Text& text : texts) {
+        sorted.push_back({KeyOf(text.Bytes), text.Bytes, text.Index});
+    }
+    std::vector<Text>().swap(texts);
+    std::sort(sorted.begin(), sorted.end(), Before);
+    // The walks below read the texts level by level in sorted order: copied side by side in
+    // that order, each level is one pass from front to back.
+    std::size_t bytes = 0;
+    for (const SortEntry& entry : sorted) {
+        bytes += entry.Bytes.size();
+    }
+    std::string copy;
+    copy.reserve(bytes);
+    for (SortEntry& entry : sorted) {
+        if (entry.Bytes.size() > 8) {
+            std::string_view kept(copy.data() + copy.size(), entry.Bytes.size());
+            copy.append(entry.Bytes);
+            entry.Bytes = kept;
+        }
+    }
+
+    // Level by level: a node covers the sorted texts [From, To), which all begin with the
+    // node's depth bytes; those exactly that long end at it and come first.
+    struct Span {
+        std::uint32_t From;
+        std::uint32_t To;
+    };
+    // Every byte of a text makes at most one node.
+    std::size_t most = bytes + 1;
+    std::vector<Span> spans;
+    spans.reserve(most);
+    nodes_.reserve(most + 1);
+    spans.push_back({0, static_cast<std::uint32_t>(sorted.size())});
+    nodes_.emplace_back();
+    groups_.push_back(0);
+    indices_.reserve(sorted.size());
+    std::size_t depth = 0;
+    std::uint32_t levelEnd = 1;  // the first node of the next level
+    for (std::uint32_t node = 0; node < spans.size(); ++node) {
+        if (node == levelEnd) {
+            ++depth;
+            levelEnd = static_cast<std::uint32_t>(spans.size());
+        }
+        const Span span = spans[node];
+        std::uint32_t at = span.From;
+        while (at < span.To && sorted[at].Bytes.size() == depth) {
+            indices_.push_back(sorted[at++].Index);
+        }
+        Node& made = nodes_[node];
+        made.First = static_cast<std::uint32_t>(spans.size());
+        if (at > span.From) {
+            made.Group = static_cast<std::uint32_t>(lengths_.size());
+            lengths_.push_back(static_cast<std::uint32_t>(depth));
+            groups_.push_back(static_cast<std::uint32_t>(indices_.size()));
+        }
+        while (at < span.To) {
+            unsigned char byte = sorted[at].At(depth);
+            std::uint32_t end = at + 1;
+            while (end < span.To && sorted[end].At(depth) == byte) {
+                ++end;
+            }
+            spans.push_back({at, end});
+            nodes_.emplace_back().Label = byte;
+            at = end;
+        }
+    }
+    nodes_.emplace_back().First = static_cast<std::uint32_t>(spans.size());
+}
+
+std::uint32_t TextAutomaton::Child(std::uint32_t node, unsigned char byte) const {
+    std::uint32_t from = nodes_[node].First;
+    std::uint32_t to = nodes_[node + 1].First;
+    // Labels rise from child to child: halve a long run, then walk.
+    while (to - from > 8) {
+        std::uint32_t middle = from + (to - from) / 2;
+        if (nodes_[middle].Label < byte) {
+            from = middle + 1;
+        } else {
+            to = middle + 1;
+        }
+    }
+    for (; from != to && nodes_[from].Label <= byte; ++from) {
+        if (nodes_[from].Label == byte) {
+            return from;
+        }
+    }
+    return kNone;
+}
+
+void TextAutomaton::Link() {
+    const std::uint32_t count = static_cast<std::uint32_t>(nodes_.size() - 1);
+    // The root and its children: every byte has a transition. The root's children fail to
+    // the root, so their rows are the root's with their own children put in.
+    denseRows_ = nodes_[1].First;
+    dense_.assign(std::size_t{denseRows_} * 256, kRoot);
+    for (std::uint32_t node = 0; node < denseRows_; ++node) {
+        std::uint32_t* row = dense_.data() + std::size_t{node} * 256;
+        if (node != kRoot) {
+            std::memcpy(row, dense_.data(), 256 * sizeof *row);
+        }
+        for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
+            row[nodes_[child].Label] = child;
+        }
+    }
+    // Nodes are numbered level by level, so a node's failure is known before its children's.
+    more_.assign(count, kNone);
+    for (std::uint32_t node = 1; node < count; ++node) {
+        for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
+            std::uint32_t fail = Step(nodes_[node].Fail, nodes_[child].Label);
+            nodes_[child].Fail = fail;
+            more_[child] = IsEnd(fail) ? fail : more_[fail];
+        }
+    }
+    for (std::uint32_t node = 0; node < count; ++node) {
+        nodes_[node].Completes = IsEnd(node) || more_[node] != kNone;
+    }
+}
+
+}  // namespace tagloom
