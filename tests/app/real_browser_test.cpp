@@ -113,6 +113,7 @@ TEST_F(RealBrowser, AutoLinkOverTheShownFileShowsTheResultAtOnce) {
     AddAnchors({{"terms.htm#HTML", "HTML"}});
     User().ChooseFile(path);
     User().ChooseFile(path);
+    User().AnswerQuestion(win::IDYES);
     User().Enter("(see)");
     User().Then([this] { Press(kAutolinkButtonId); });
     // Nobody asks the browser to reload: the page follows its file.
@@ -135,6 +136,7 @@ TEST_F(RealBrowser, AutoLinkOverTheShownFileShowsTheResultAtOnce) {
         kPatience, "the page with its new link");
     RunLoop();
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
+                                  ReplaceQuestion(path),
                                   {"Links added:", "    1", kNotice}}));
 }
 
