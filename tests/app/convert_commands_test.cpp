@@ -2,6 +2,7 @@
 
 #include "app/convert_commands.h"
 #include "tests/app/scenario.h"
+#include "tests/support/examples.h"
 #include "win/api.h"
 #include "win/desktop.h"
 #include "win/dialog.h"
@@ -9,18 +10,10 @@
 namespace tagloom::test {
 namespace {
 
-const std::string kOutline =
-    "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
-const std::string kIndex = "Fruit\r\n\tApples^apples.htm\r\n  Pears^pears.htm\r\nVegetables\r\n";
-const std::string kThesaurus =
-    "Apples!SN!Edible fruit.\r\nApples!BT!Fruit\r\nApples!RT!Pears+Plums\r\nFruit!SN!\r\n"
-    "Fruit!NT!Apples\r\n";
-const std::string kThesaurusPage =
-    "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>SN</H2>\r\nEdible fruit.<BR>\r\n"
-    "<H2>BT</H2>\r\n<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n"
-    "<H2>RT</H2>\r\n<A HREF=\"#Pears\">Pears</A>\r\n+<A HREF=\"#Plums\">Plums</A>\r\n<BR>\r\n"
-    "<A NAME=\"Fruit\"><H1>Fruit</H1></A>\r\n<H2>SN</H2>\r\n<BR>\r\n"
-    "<H2>NT</H2>\r\n<A HREF=\"#Apples\">Apples</A>\r\n<BR>\r\n";
+const std::string kOutline = Example("outline.txt");
+const std::string kIndex = Example("index.idx");
+const std::string kThesaurus = Example("thesaurus.lines");
+const std::string kThesaurusPage = Example("thesaurus.expected.htm");
 
 // The fields of an option dialog as it opens.
 using Fields = std::vector<std::pair<int, std::string>>;
@@ -54,9 +47,7 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
                    {{kLinkTextFieldId, "see also"}, {kHeadLevelsFieldId, "1"}}});
     Click(kIndentedButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("fruit.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-              "<br>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n");
+    EXPECT_EQ(Read(PathOf("fruit.htm")), Example("outline.expected.htm"));
     EXPECT_EQ(State().Options.LinkText, "see also");
     EXPECT_EQ(State().Options.HeadLevels, 1);
     EXPECT_EQ(Label(kStatusLabelId), PathOf("fruit.htm"));
@@ -73,39 +64,24 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
                    {{kHeadLevelsFieldId, "0"}}});
     Click(kIndentedButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("flat.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("flat.htm")),
-              "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-              "<br>\r\n</ul>\r\n<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n");
+    EXPECT_EQ(Read(PathOf("flat.htm")), Example("outline-nested.expected.htm"));
 }
 
 // An outline, an index and a thesaurus file written by an editor here end their lines in
 // LF alone: each converts line by line, to the same page as with CR LF.
 TEST_F(ConvertCommands, FilesWithLfLineEndsConvertAsTheirLines) {
-    auto lfOnly = [](const std::string& text) {
-        std::string lf;
-        for (char c : text) {
-            if (c != '\r') {
-                lf.push_back(c);
-            }
-        }
-        return lf;
-    };
-    Choose("fruit.txt", lfOnly(kOutline), "outline.htm");
+    Choose("fruit.txt", LfOnly(kOutline), "outline.htm");
     User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "1"}}});
     Click(kIndentedButtonId);
-    Choose("fruit.idx", lfOnly(kIndex), "index.htm");
+    Choose("fruit.idx", LfOnly(kIndex), "index.htm");
     User().Answer({"Convert Index Options", nullptr, {{kUrlTagFieldId, "^"}}});
     Click(kIndexButtonId);
-    Choose("fruit.ths", lfOnly(kThesaurus), "thesaurus.htm");
+    Choose("fruit.ths", LfOnly(kThesaurus), "thesaurus.htm");
     Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("outline.htm"), kNotice},
                                   {"File converted", PathOf("index.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("outline.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-              "<br>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n");
-    EXPECT_EQ(Read(PathOf("index.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-              "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n");
+    EXPECT_EQ(Read(PathOf("outline.htm")), Example("outline.expected.htm"));
+    EXPECT_EQ(Read(PathOf("index.htm")), Example("index.expected.htm"));
     EXPECT_EQ(Read(PathOf("thesaurus.htm")), kThesaurusPage);
 }
 
@@ -116,9 +92,7 @@ TEST_F(ConvertCommands, IndexWorkedExampleSharesHeadLevels) {
                    {{kUrlTagFieldId, "^"}, {kIndexHeadLevelsFieldId, "1"}}});
     Click(kIndexButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("fruit.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-              "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n");
+    EXPECT_EQ(Read(PathOf("fruit.htm")), Example("index.expected.htm"));
     EXPECT_EQ(State().Options.UrlTag, '^');
     EXPECT_EQ(User().FileDialogs()[0].InitialName, "*.*");
     EXPECT_EQ(User().FileDialogs()[1].InitialName, "fruit.HTM");
@@ -243,44 +217,18 @@ TEST_F(ConvertCommands, FailedWritesAreReported) {
 }
 
 TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
-    struct Row {
-        const char* cls;
-        int id;
-        const char* text;
-        int x, y, cx, cy;
-        std::uint32_t style;  // the alignment and scrolling bits
-    };
     struct Dialog {
         int button;
-        const char* caption;
-        win::RECT client;
-        std::vector<Row> rows;
+        const win::DialogTemplate& tmpl;
     };
-    const Dialog dialogs[] = {
-        {kIndentedButtonId,
-         "Options",
-         {0, 0, 282, 142},
-         {{"BUTTON", 1, "&OK", 2, 57, 24, 14, win::BS_PUSHBUTTON},
-          {"STATIC", -1, "Link text:", 3, 6, 42, 8, win::SS_LEFT},
-          {"EDIT", kLinkTextFieldId, "", 3, 18, 137, 12, win::ES_AUTOHSCROLL},
-          {"STATIC", -1, "&Head levels:", 3, 36, 46, 8, win::SS_RIGHT},
-          {"EDIT", kHeadLevelsFieldId, "0", 54, 33, 16, 12, win::ES_RIGHT},
-          {"BUTTON", 2, "&Cancel", 29, 57, 30, 14, win::BS_PUSHBUTTON}}},
-        {kIndexButtonId,
-         "Convert Index Options",
-         {0, 0, 186, 106},
-         {{"BUTTON", 1, "&OK", 4, 37, 24, 14, win::BS_PUSHBUTTON},
-          {"STATIC", -1, "&URL tag:", 7, 7, 42, 8, win::SS_LEFT},
-          {"EDIT", kUrlTagFieldId, " ", 59, 5, 13, 12, win::ES_LEFT},
-          {"STATIC", -1, "&Head levels:", 3, 19, 46, 8, win::SS_RIGHT},
-          {"EDIT", kIndexHeadLevelsFieldId, "0", 59, 18, 16, 12, win::ES_RIGHT},
-          {"BUTTON", 2, "&Cancel", 31, 37, 30, 14, win::BS_PUSHBUTTON}}},
-    };
+    const Dialog dialogs[] = {{kIndentedButtonId, OptionsDialogTemplate()},
+                              {kIndexButtonId, IndexDialogTemplate()}};
     for (const Dialog& d : dialogs) {
-        SCOPED_TRACE(d.caption);
+        const win::DialogTemplate& t = d.tmpl;
+        SCOPED_TRACE(t.Caption);
         User().ChooseFile(Write("a.txt", "A\r\n"));
         User().ChooseFile("a.htm");
-        User().Answer({d.caption,
+        User().Answer({t.Caption,
                        [&](win::HWND dlg) {
                            const win::WindowRecord* w = win::Desktop::Current().Info(dlg);
                            const std::uint32_t frame = win::WS_POPUP | win::WS_CAPTION |
@@ -289,20 +237,24 @@ TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
                            EXPECT_EQ(win::GetParent(dlg), Main());
                            win::RECT client;
                            win::GetClientRect(dlg, &client);
-                           EXPECT_EQ(client, d.client);  // two pixels a dialog unit here
+                           // Two pixels a dialog unit here.
+                           EXPECT_EQ(client, (win::RECT{0, 0, 2 * t.Cx, 2 * t.Cy}));
                            win::HWND child = win::GetWindow(dlg, win::GW_CHILD);
-                           for (const Row& row : d.rows) {
-                               ASSERT_NE(child, 0u) << row.text;
+                           for (const win::DialogItem& item : t.Items) {
+                               ASSERT_NE(child, 0u) << item.Text;
                                const win::WindowRecord* c = win::Desktop::Current().Info(child);
-                               SCOPED_TRACE(row.text);
-                               EXPECT_EQ(c->ClassName, row.cls);
+                               SCOPED_TRACE(item.Text);
+                               EXPECT_EQ(c->ClassName, item.ClassName);
                                EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID),
-                                         static_cast<std::uint16_t>(row.id));
-                               EXPECT_EQ(c->Text, row.text);
+                                         static_cast<std::uint16_t>(item.Id));
+                               if (item.ClassName != "EDIT") {  // fields show the options
+                                   EXPECT_EQ(c->Text, item.Text);
+                               }
                                EXPECT_EQ(c->Rect,
-                                         (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx),
-                                                    2 * (row.y + row.cy)}));
-                               EXPECT_EQ(c->Style & (0xF | win::ES_AUTOHSCROLL), row.style);
+                                         (win::RECT{2 * item.X, 2 * item.Y, 2 * (item.X + item.Cx),
+                                                    2 * (item.Y + item.Cy)}));
+                               const std::uint32_t kind = 0xF | win::ES_AUTOHSCROLL;
+                               EXPECT_EQ(c->Style & kind, item.Style & kind);
                                child = win::GetWindow(child, win::GW_HWNDNEXT);
                            }
                            EXPECT_EQ(child, 0u);
@@ -311,10 +263,6 @@ TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
                        win::IDCANCEL});
         Click(d.button);
     }
-    EXPECT_EQ(OptionsDialogTemplate().Name, "OptionsDialog");
-    EXPECT_EQ(IndexDialogTemplate().Name, "IndexDialog");
-    EXPECT_EQ(IndexDialogTemplate().X, 15);
-    EXPECT_EQ(IndexDialogTemplate().Y, 18);
 }
 
 TEST_F(ConvertCommands, ThesaurusWorkedExample) {

@@ -14,6 +14,7 @@
 
 #include "devtools/client.h"
 #include "tests/support/real_browser.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom::devtools {
 namespace {
@@ -34,16 +35,7 @@ bool ProcessGone(pid_t pid) {
 
 class RealBrowser : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path().string() + "/bridge-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        client.reset();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { client.reset(); }
 
     void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -92,7 +84,8 @@ class RealBrowser : public ::testing::Test {
         return result->Text;
     }
 
-    std::string dir;
+    tagloom::test::ScratchDir scratch;
+    std::string dir = scratch.Dir().string();
     std::unique_ptr<DevToolsClient> client;
 };
 
