@@ -63,6 +63,10 @@ struct WindowRecord {
     HICON Icon = 0;
     // Check boxes: BST_CHECKED or BST_UNCHECKED.
     WPARAM Check = BST_UNCHECKED;
+    // What a screen reader says of the window where its caption alone does not say it,
+    // and a sentence of what it does (its tooltip too); empty: the caption.
+    std::string AccessibleName;
+    std::string Description;
     // Painting: what was drawn in the last paint, and whether a paint is due.
     std::vector<PaintOp> Painted;
     bool Invalid = false;
@@ -213,6 +217,8 @@ class Desktop {
     std::function<bool()> idle_;
     bool quit_ = false;
     int exitCode_ = 0;
+    int sendDepth_ = 0;
+    bool inIdle_ = false;
     int modalDepth_ = 0;
     std::vector<WindowClassRecord> classes_;
     std::vector<std::string> modules_;
