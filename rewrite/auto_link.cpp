@@ -34,9 +34,7 @@ class LinkAutomaton {
         return automaton_.Step(node, byte);
     }
 
-    bool Completes(std::uint32_t node) const {
-        return automaton_.IsEnd(node) || automaton_.ShorterEnd(node) != TextAutomaton::kNone;
-    }
+    bool Completes(std::uint32_t node) const { return automaton_.Completes(node); }
 
     // Calls `use` with the index of every anchor whose Text ends at `node`, in list order.
     template <class Use>

@@ -27,7 +27,7 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 // text that ends somewhere names the place where it begins. The highest index wins there.
 class TextMatches {
   public:
-    TextMatches(const AnchorList& anchors, std::string_view text) {
+    TextMatches(const AnchorList& anchors, std::string_view text) : anchors_(anchors) {
         std::vector<TextAutomaton::Text> texts;
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
             const std::string& bytes = anchors.At(i).Text;
@@ -41,19 +41,18 @@ class TextMatches {
         }
         TextAutomaton automaton(std::move(texts));
         best_.assign(text.size(), -1);
-        length_.resize(text.size());
         std::uint32_t state = TextAutomaton::kRoot;
         for (std::size_t end = 0; end < text.size(); ++end) {
             state = automaton.Step(state, ByteAt(text, end));
+            if (!automaton.Completes(state)) {
+                continue;
+            }
             std::uint32_t node = automaton.IsEnd(state) ? state : automaton.ShorterEnd(state);
             for (; node != TextAutomaton::kNone; node = automaton.ShorterEnd(node)) {
                 std::size_t length = automaton.EndLength(node);
                 std::int32_t index = static_cast<std::int32_t>(automaton.Ends(node).back());
                 std::size_t start = end + 1 - length;
-                if (index > best_[start]) {
-                    best_[start] = index;
-                    length_[start] = static_cast<std::uint32_t>(length);
-                }
+                best_[start] = std::max(best_[start], index);
             }
         }
     }
@@ -63,13 +62,13 @@ class TextMatches {
         if (best_.empty() || best_[pos] < 0) {
             return -1;
         }
-        length = length_[pos];
+        length = anchors_.At(static_cast<std::size_t>(best_[pos])).Text.size();
         return best_[pos];
     }
 
   private:
-    std::vector<std::int32_t> best_;
-    std::vector<std::uint32_t> length_;
+    const AnchorList& anchors_;
+    std::vector<std::int32_t> best_;  // by place: the winning index, or -1
 };
 
 enum class TextScanState {

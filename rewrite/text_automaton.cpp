@@ -80,10 +80,9 @@ void TextAutomaton::Build(std::vector<Text> texts) {
     std::size_t most = bytes + 1;
     std::vector<Span> spans;
     spans.reserve(most);
-    labels_.reserve(most);
     nodes_.reserve(most + 1);
     spans.push_back({0, static_cast<std::uint32_t>(sorted.size())});
-    labels_.push_back(0);
+    nodes_.emplace_back();
     groups_.push_back(0);
     indices_.reserve(sorted.size());
     std::size_t depth = 0;
@@ -98,7 +97,7 @@ void TextAutomaton::Build(std::vector<Text> texts) {
         while (at < span.To && sorted[at].Bytes.size() == depth) {
             indices_.push_back(sorted[at++].Index);
         }
-        Node& made = nodes_.emplace_back();
+        Node& made = nodes_[node];
         made.First = static_cast<std::uint32_t>(spans.size());
         if (at > span.From) {
             made.Group = static_cast<std::uint32_t>(lengths_.size());
@@ -112,7 +111,7 @@ void TextAutomaton::Build(std::vector<Text> texts) {
                 ++end;
             }
             spans.push_back({at, end});
-            labels_.push_back(byte);
+            nodes_.emplace_back().Label = byte;
             at = end;
         }
     }
@@ -120,21 +119,27 @@ void TextAutomaton::Build(std::vector<Text> texts) {
 }
 
 std::uint32_t TextAutomaton::Child(std::uint32_t node, unsigned char byte) const {
-    const unsigned char* from = labels_.data() + nodes_[node].First;
-    const unsigned char* to = labels_.data() + nodes_[node + 1].First;
-    if (to - from > 8) {
-        from = std::lower_bound(from, to, byte);
-    } else {
-        while (from != to && *from < byte) {
-            ++from;
+    std::uint32_t from = nodes_[node].First;
+    std::uint32_t to = nodes_[node + 1].First;
+    // Labels rise from child to child: halve a long run, then walk.
+    while (to - from > 8) {
+        std::uint32_t middle = from + (to - from) / 2;
+        if (nodes_[middle].Label < byte) {
+            from = middle + 1;
+        } else {
+            to = middle + 1;
         }
     }
-    return from != to && *from == byte ? static_cast<std::uint32_t>(from - labels_.data())
-                                       : kNone;
+    for (; from != to && nodes_[from].Label <= byte; ++from) {
+        if (nodes_[from].Label == byte) {
+            return from;
+        }
+    }
+    return kNone;
 }
 
 void TextAutomaton::Link() {
-    const std::uint32_t count = static_cast<std::uint32_t>(labels_.size());
+    const std::uint32_t count = static_cast<std::uint32_t>(nodes_.size() - 1);
     // The root and its children: every byte has a transition. The root's children fail to
     // the root, so their rows are the root's with their own children put in.
     denseRows_ = nodes_[1].First;
@@ -145,16 +150,20 @@ void TextAutomaton::Link() {
             std::memcpy(row, dense_.data(), 256 * sizeof *row);
         }
         for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
-            row[labels_[child]] = child;
+            row[nodes_[child].Label] = child;
         }
     }
     // Nodes are numbered level by level, so a node's failure is known before its children's.
+    more_.assign(count, kNone);
     for (std::uint32_t node = 1; node < count; ++node) {
         for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
-            std::uint32_t fail = Step(nodes_[node].Fail, labels_[child]);
+            std::uint32_t fail = Step(nodes_[node].Fail, nodes_[child].Label);
             nodes_[child].Fail = fail;
-            nodes_[child].More = IsEnd(fail) ? fail : nodes_[fail].More;
+            more_[child] = IsEnd(fail) ? fail : more_[fail];
         }
+    }
+    for (std::uint32_t node = 0; node < count; ++node) {
+        nodes_[node].Completes = IsEnd(node) || more_[node] != kNone;
     }
 }
 

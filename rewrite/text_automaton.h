@@ -23,7 +23,7 @@ class TextAutomaton {
 
     explicit TextAutomaton(std::vector<Text> texts);
 
-    bool Empty() const { return labels_.size() == 1; }
+    bool Empty() const { return nodes_.size() == 2; }
 
     // The state after `byte`: the longest end of what was read that begins some text.
     std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
@@ -48,25 +48,29 @@ class TextAutomaton {
         return {indices_.data() + groups_[group], indices_.data() + groups_[group + 1]};
     }
     bool IsEnd(std::uint32_t node) const { return nodes_[node].Group != kNone; }
+    // Whether some text ends where `node` does: it IsEnd or has a ShorterEnd.
+    bool Completes(std::uint32_t node) const { return nodes_[node].Completes; }
     // The length of the text that `node` spells, for a node that IsEnd.
     std::size_t EndLength(std::uint32_t node) const { return lengths_[nodes_[node].Group]; }
     // The nearest shorter end of `node`'s text that IsEnd, or kNone.
-    std::uint32_t ShorterEnd(std::uint32_t node) const { return nodes_[node].More; }
+    std::uint32_t ShorterEnd(std::uint32_t node) const { return more_[node]; }
 
   private:
     std::uint32_t Child(std::uint32_t node, unsigned char byte) const;
     void Build(std::vector<Text> texts);
     void Link();
 
-    // What a step needs of a node, together, so that it costs one cache line.
+    // What a step needs of a node, together: a step looks through the children of a node
+    // side by side, and the child it takes is then at hand for the next step.
     struct Node {
-        std::uint32_t First = 0;     // its first child; the next node's tells where they end
-        std::uint32_t Fail = kRoot;  // the longest proper end of its text that is a node
-        std::uint32_t More = kNone;  // ShorterEnd
-        std::uint32_t Group = kNone; // kNone, or its texts in groups_
+        std::uint32_t First = 0;      // its first child; the next node's tells where they end
+        std::uint32_t Fail = kRoot;   // the longest proper end of its text that is a node
+        std::uint32_t Group = kNone;  // kNone, or its texts in groups_
+        unsigned char Label = 0;      // the byte that leads to it
+        bool Completes = false;
     };
-    std::vector<Node> nodes_;           // one more at the end, for the last one's children
-    std::vector<unsigned char> labels_;  // by node: the byte that leads to it
+    std::vector<Node> nodes_;          // one more at the end, for the last one's children
+    std::vector<std::uint32_t> more_;  // by node: ShorterEnd
     std::vector<std::uint32_t> groups_;      // where each group starts in indices_; one more
     std::vector<std::uint32_t> lengths_;     // by group
     std::vector<std::uint32_t> indices_;     // the texts' numbers, group by group
