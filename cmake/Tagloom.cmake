@@ -39,7 +39,8 @@ function(tagloom_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     TAGLOOM_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    TAGLOOM_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    TAGLOOM_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    TAGLOOM_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/tests/examples")
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "TAGLOOM_BINARY_DIR=${PROJECT_BINARY_DIR}")

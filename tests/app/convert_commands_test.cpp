@@ -2,6 +2,7 @@
 
 #include "app/convert_commands.h"
 #include "tests/app/scenario.h"
+#include "tests/support/examples.h"
 #include "win/api.h"
 #include "win/desktop.h"
 #include "win/dialog.h"
@@ -9,18 +10,10 @@
 namespace tagloom::test {
 namespace {
 
-const std::string kOutline =
-    "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
-const std::string kIndex = "Fruit\r\n\tApples^apples.htm\r\n  Pears^pears.htm\r\nVegetables\r\n";
-const std::string kThesaurus =
-    "Apples!SN!Edible fruit.\r\nApples!BT!Fruit\r\nApples!RT!Pears+Plums\r\nFruit!SN!\r\n"
-    "Fruit!NT!Apples\r\n";
-const std::string kThesaurusPage =
-    "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>SN</H2>\r\nEdible fruit.<BR>\r\n"
-    "<H2>BT</H2>\r\n<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n"
-    "<H2>RT</H2>\r\n<A HREF=\"#Pears\">Pears</A>\r\n+<A HREF=\"#Plums\">Plums</A>\r\n<BR>\r\n"
-    "<A NAME=\"Fruit\"><H1>Fruit</H1></A>\r\n<H2>SN</H2>\r\n<BR>\r\n"
-    "<H2>NT</H2>\r\n<A HREF=\"#Apples\">Apples</A>\r\n<BR>\r\n";
+const std::string kOutline = Example("outline.txt");
+const std::string kIndex = Example("index.idx");
+const std::string kThesaurus = Example("thesaurus.lines");
+const std::string kThesaurusPage = Example("thesaurus.expected.htm");
 
 // The fields of an option dialog as it opens.
 using Fields = std::vector<std::pair<int, std::string>>;
@@ -54,9 +47,7 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
                    {{kLinkTextFieldId, "see also"}, {kHeadLevelsFieldId, "1"}}});
     Click(kIndentedButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("fruit.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-              "<br>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n");
+    EXPECT_EQ(Read(PathOf("fruit.htm")), Example("outline.expected.htm"));
     EXPECT_EQ(State().Options.LinkText, "see also");
     EXPECT_EQ(State().Options.HeadLevels, 1);
     EXPECT_EQ(Label(kStatusLabelId), PathOf("fruit.htm"));
@@ -73,39 +64,24 @@ TEST_F(ConvertCommands, OutlineWorkedExamples) {
                    {{kHeadLevelsFieldId, "0"}}});
     Click(kIndentedButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("flat.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("flat.htm")),
-              "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-              "<br>\r\n</ul>\r\n<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n");
+    EXPECT_EQ(Read(PathOf("flat.htm")), Example("outline-nested.expected.htm"));
 }
 
 // An outline, an index and a thesaurus file written by an editor here end their lines in
 // LF alone: each converts line by line, to the same page as with CR LF.
 TEST_F(ConvertCommands, FilesWithLfLineEndsConvertAsTheirLines) {
-    auto lfOnly = [](const std::string& text) {
-        std::string lf;
-        for (char c : text) {
-            if (c != '\r') {
-                lf.push_back(c);
-            }
-        }
-        return lf;
-    };
-    Choose("fruit.txt", lfOnly(kOutline), "outline.htm");
+    Choose("fruit.txt", LfOnly(kOutline), "outline.htm");
     User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "1"}}});
     Click(kIndentedButtonId);
-    Choose("fruit.idx", lfOnly(kIndex), "index.htm");
+    Choose("fruit.idx", LfOnly(kIndex), "index.htm");
     User().Answer({"Convert Index Options", nullptr, {{kUrlTagFieldId, "^"}}});
     Click(kIndexButtonId);
-    Choose("fruit.ths", lfOnly(kThesaurus), "thesaurus.htm");
+    Choose("fruit.ths", LfOnly(kThesaurus), "thesaurus.htm");
     Click(kThesaurusButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("outline.htm"), kNotice},
                                   {"File converted", PathOf("index.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("outline.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-              "<br>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n");
-    EXPECT_EQ(Read(PathOf("index.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-              "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n");
+    EXPECT_EQ(Read(PathOf("outline.htm")), Example("outline.expected.htm"));
+    EXPECT_EQ(Read(PathOf("index.htm")), Example("index.expected.htm"));
     EXPECT_EQ(Read(PathOf("thesaurus.htm")), kThesaurusPage);
 }
 
@@ -116,9 +92,7 @@ TEST_F(ConvertCommands, IndexWorkedExampleSharesHeadLevels) {
                    {{kUrlTagFieldId, "^"}, {kIndexHeadLevelsFieldId, "1"}}});
     Click(kIndexButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"File converted", PathOf("fruit.htm"), kNotice}}));
-    EXPECT_EQ(Read(PathOf("fruit.htm")),
-              "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-              "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n");
+    EXPECT_EQ(Read(PathOf("fruit.htm")), Example("index.expected.htm"));
     EXPECT_EQ(State().Options.UrlTag, '^');
     EXPECT_EQ(User().FileDialogs()[0].InitialName, "*.*");
     EXPECT_EQ(User().FileDialogs()[1].InitialName, "fruit.HTM");

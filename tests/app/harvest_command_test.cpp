@@ -1,4 +1,7 @@
+#include "anchors/exchange.h"
+#include "base/sink.h"
 #include "tests/app/scenario.h"
+#include "tests/support/examples.h"
 #include "win/front_end.h"
 
 namespace tagloom::test {
@@ -9,12 +12,12 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 class HarvestCommand : public Scenario {};
 
 TEST_F(HarvestCommand, WorkedExample) {
-    std::string page = Write("index.htm",
-                             "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>"
-                             "\r\n</BODY></HTML>\r\n");
+    std::string page = Write("index.htm", Example("anchors.htm"));
     User().ChooseFile(page);
     Click(kAnchorsButtonId);
-    EXPECT_EQ(AnchorPairs(), (Pairs{{"index.htm#Intro", "The start"}}));
+    StringSink list;
+    WriteAnchorText(State().Anchors, list);
+    EXPECT_EQ(list.Bytes, Example("anchors.expected.anc"));
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors extracted", "    1", kNotice, false}}));
     EXPECT_EQ(Label(kCountLabelId), "1");
     EXPECT_EQ(Label(kStatusLabelId), page);

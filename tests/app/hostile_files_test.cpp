@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/convert_commands.h"
+#include "app/viewer_settings.h"
 #include "tests/app/scenario.h"
 #include "tests/support/file_size_limit.h"
 
@@ -83,24 +85,31 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
         };
     };
     const std::vector<Writer> writers = {
-        {"< &Save", PathOf("list.anc"), save(102, PathOf("list.anc"))},
-        {"To HT&ML >", PathOf("page.htm"), save(123, PathOf("page.htm"))},
-        {"Auto&anchor }", PathOf("out.htm"), rewrite(105, PathOf("out.htm"))},
-        {"Anchor h&eadings", PathOf("out.htm"), rewrite(117, PathOf("out.htm"))},
-        {"Auto&link }", PathOf("out.htm"), rewrite(104, PathOf("out.htm"))},
+        {"< &Save", PathOf("list.anc"), save(kSaveButtonId, PathOf("list.anc"))},
+        {"To HT&ML >", PathOf("page.htm"), save(kToHtmlButtonId, PathOf("page.htm"))},
+        {"Auto&anchor }", PathOf("out.htm"), rewrite(kAutoanchorButtonId, PathOf("out.htm"))},
+        {"Anchor h&eadings", PathOf("out.htm"),
+         rewrite(kAnchorHeadingsButtonId, PathOf("out.htm"))},
+        {"Auto&link }", PathOf("out.htm"), rewrite(kAutolinkButtonId, PathOf("out.htm"))},
         {"&Indented >", PathOf("out.htm"),
-         convert(110, outlineFile, PathOf("out.htm"),
-                 [this] { User().Answer({"Options", nullptr, {{102, "1"}}}); })},
-        {"I&ndex >", PathOf("out.htm"),
-         convert(118, indexFile, PathOf("out.htm"),
+         convert(kIndentedButtonId, outlineFile, PathOf("out.htm"),
                  [this] {
-                     User().Answer({"Convert Index Options", nullptr, {{101, "^"}, {102, "1"}}});
+                     User().Answer({"Options", nullptr, {{kHeadLevelsFieldId, "1"}}});
                  })},
-        {"&Thesaurus >", PathOf("out.htm"), convert(121, linesFile, PathOf("out.htm"), [] {})},
+        {"I&ndex >", PathOf("out.htm"),
+         convert(kIndexButtonId, indexFile, PathOf("out.htm"),
+                 [this] {
+                     User().Answer({"Convert Index Options",
+                                    nullptr,
+                                    {{kUrlTagFieldId, "^"}, {kIndexHeadLevelsFieldId, "1"}}});
+                 })},
+        {"&Thesaurus >", PathOf("out.htm"),
+         convert(kThesaurusButtonId, linesFile, PathOf("out.htm"), [] {})},
         {"Set&up", ini,
          [this] {
-             User().Answer({"Viewer", nullptr, {{101, "/usr/bin/browser"}}, win::IDOK});
-             Click(128);
+             User().Answer(
+                 {"Viewer", nullptr, {{kViewerPathnameFieldId, "/usr/bin/browser"}}, win::IDOK});
+             Click(kSetupButtonId);
          }},
     };
     for (const Writer& w : writers) {
@@ -109,7 +118,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
             Write(fs::path(w.Target).filename().string(), "the good file");
         }
         const std::string before = Read(w.Target);
-        Click(129);  // "&Delete"
+        Click(kDeleteButtonId);  // "&Delete"
         AddAnchors(anchors);
         TakeBoxes();
         {
@@ -133,18 +142,18 @@ TEST_F(HostileFiles, ReadersOfAnEndlessDeviceEndWithTooLarge) {
     };
     const Box tooLarge{"File too large to process:", "/dev/zero", kStop, false};
     const std::vector<Reader> readers = {
-        {"&Load >", [this] { Click(103); }, tooLarge},
-        {"< A&nchors", [this] { Click(101); }, tooLarge},
+        {"&Load >", [this] { Click(kLoadButtonId); }, tooLarge},
+        {"< A&nchors", [this] { Click(kAnchorsButtonId); }, tooLarge},
         {"< &Headings",
          [this] {
              User().Enter("2", "Number of header levels:");
-             Click(115);
+             Click(kHeadingsButtonId);
          },
          tooLarge},
         {"&Thesaurus >",
          [this] {
              User().ChooseFile(PathOf("out.htm"));
-             Click(121);
+             Click(kThesaurusButtonId);
          },
          {"Error 100 reading input file:", "/dev/zero", kStop, false}},
     };

@@ -3,8 +3,12 @@
 #include <ctime>
 #include <filesystem>
 
+#include "anchors/exchange.h"
+#include "base/byte_source.h"
+#include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "tests/app/scenario.h"
+#include "tests/support/examples.h"
 #include "win/dialog.h"
 #include "win/front_end.h"
 
@@ -13,23 +17,15 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-const char* const kTextsPage = "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n";
-const char* const kHeadingsPage =
-    "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
-    "<H1>Intro</H1>\r\n";
+const std::string kTextsPage = Example("autoanchor.htm");
+const std::string kHeadingsPage = Example("headings.htm");
 
 // The anchored files of the worked examples, for a given run stamp.
-std::string TextsAnchored(const std::string& s) {
-    return "<P>\r\n<A NAME=\"HTML\">HTML</A>\r\n\r\n<A HREF=\"#" + s +
-           "____2\">*</A>\r\n and "
-           "\r\n<A NAME=\"URL\">URL</A>\r\n.</P>\r\n<P>More \r\n<A NAME=\"" +
-           s + "____2\"></A>\r\nHTML\r\n<A HREF=\"#HTML\">*</A>\r\n.</P>\r\n";
+std::string TextsAnchored(const std::string& stamp) {
+    return Restamped(Example("autoanchor.expected.htm"), stamp);
 }
-std::string HeadingsAnchored(const std::string& s) {
-    return "<H1>\r\n<A NAME=\"Intro\">Intro</A>\r\n\r\n<A HREF=\"#" + s +
-           "____2\">*</A>\r\n</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>\r\n<A "
-           "NAME=\"Part_one\">Part <I>one</I></A>\r\n</H2>\r\n<H1>\r\n<A NAME=\"" +
-           s + "____2\"></A>\r\nIntro\r\n<A HREF=\"#Intro\">*</A>\r\n</H1>\r\n";
+std::string HeadingsAnchored(const std::string& stamp) {
+    return Restamped(Example("headings.expected.htm"), stamp);
 }
 
 class RewriteCommands : public Scenario {
@@ -65,7 +61,8 @@ class RewriteCommands : public Scenario {
 };
 
 TEST_F(RewriteCommands, AutoAnchorWorkedExample) {
-    AddAnchors({{"terms.htm#HTML", "HTML"}, {"terms.htm#URL", "URL"}});
+    MemorySource list(Example("autoanchor.anc"));
+    ParseAnchorText(list, State().Anchors);
     std::string in = Write("in.htm", kTextsPage);
     User().ChooseFile(in);
     User().ChooseFile("out.htm");
@@ -92,8 +89,9 @@ TEST_F(RewriteCommands, AnchorHeadingsWorkedExampleOverItsOwnInput) {
     EnterLinkText("*", "*");
     Click(kAnchorHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{ReplaceQuestion(page), {"Anchors added:", "    3", kNotice}}));
-    EXPECT_EQ(AnchorPairs(),
-              (Pairs{{"page.htm#Intro", "Intro"}, {"page.htm#Part_one", "Part <I>one</I>"}}));
+    StringSink list;
+    WriteAnchorText(State().Anchors, list);
+    EXPECT_EQ(list.Bytes, Example("headings.expected.anc"));
     EXPECT_EQ(Label(kCountLabelId), "2");
     std::string out = Read(page);
     EXPECT_EQ(out, HeadingsAnchored(StampOf(page, out)));

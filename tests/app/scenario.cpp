@@ -21,9 +21,6 @@ void PrintTo(const Box& box, std::ostream* os) {
 
 void Scenario::SetUp() {
     User().OnFailure([](const std::string& message) { ADD_FAILURE() << message; });
-    std::string tmpl =
-        (std::filesystem::temp_directory_path() / "tagloom-scenario-XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
     // The settings of the person running the tests are neither read nor written.
     if (const char* config = ::getenv("XDG_CONFIG_HOME")) {
         oldConfig_ = config;
@@ -44,7 +41,6 @@ void Scenario::TearDown() {
     } else {
         ::unsetenv("XDG_CONFIG_HOME");
     }
-    std::filesystem::remove_all(dir_);
 }
 
 void Scenario::Click(int id) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "tests/support/scratch.h"
 #include "win/headless/headless.h"
 #include "win/types.h"
 
@@ -92,7 +93,8 @@ class Scenario : public ::testing::Test {
   private:
     win::headless::HeadlessDesktop desk_;
     Program program_;
-    std::string dir_;
+    ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
     std::optional<std::string> oldConfig_;  // XDG_CONFIG_HOME before the test
     win::HWND other_ = 0;
 };

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/exec.h"
@@ -29,11 +30,6 @@ std::string TestBrowser() {
     return chosen != nullptr ? chosen : "/usr/bin/chromium";
 }
 
-std::string ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "bridge-program-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-}
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
@@ -48,9 +44,7 @@ class BridgeProgram : public ::testing::Test {
         options.Headless = true;
         options.ShowOutput = std::getenv("TAGLOOM_BROWSER_OUTPUT") != nullptr;
         RegisterViewerBridge(options);
-        dir_ = ScratchDir();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // The loop's work, as the message loop does it, until the condition holds.
     bool PumpUntil(const std::function<bool()>& done) {
@@ -79,7 +73,8 @@ class BridgeProgram : public ::testing::Test {
     void Command(HWND window, int id) { PostMessage(window, WM_COMMAND, id, 0); }
 
     headless::HeadlessDesktop desk_;
-    std::string dir_;
+    tagloom::test::ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
 };
 
 TEST_F(BridgeProgram, WindowsOfTheBrowsersModuleWithItsIconAndAddress) {
@@ -187,7 +182,8 @@ TEST(DesktopEntryIcon, TheIconOfTheEntryThatStartsTheProgram) {
 }
 
 TEST(BrowserIcon, FromTheDesktopEntryThroughTheHicolorTheme) {
-    std::string dir = ScratchDir();
+    tagloom::test::ScratchDir scratch;
+    std::string dir = scratch.Dir().string();
     const char* old = std::getenv("XDG_DATA_DIRS");
     std::string saved = old != nullptr ? old : "";
     ::setenv("XDG_DATA_DIRS", dir.c_str(), 1);
@@ -205,7 +201,6 @@ TEST(BrowserIcon, FromTheDesktopEntryThroughTheHicolorTheme) {
     EXPECT_NE(BrowserIconImage("/opt/x/vivaldi").find("<svg"), std::string::npos);
     old != nullptr ? ::setenv("XDG_DATA_DIRS", saved.c_str(), 1) : ::unsetenv("XDG_DATA_DIRS");
     ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir);
 
     EXPECT_EQ(EncodeBase64(""), "");
     EXPECT_EQ(EncodeBase64("f"), "Zg==");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/scratch.h"
 #include "win/viewer_bridge/devtools_client.h"
 
 namespace win {
@@ -39,16 +40,7 @@ bool ProcessGone(pid_t pid) {
 
 class RealBrowser : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = fs::temp_directory_path().string() + "/bridge-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        client.reset();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
+    void TearDown() override { client.reset(); }
 
     void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -97,7 +89,8 @@ class RealBrowser : public ::testing::Test {
         return result->Text;
     }
 
-    std::string dir;
+    tagloom::test::ScratchDir scratch;
+    std::string dir = scratch.Dir().string();
     std::unique_ptr<DevToolsClient> client;
 };
 

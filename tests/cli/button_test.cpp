@@ -13,6 +13,7 @@
 #include "base/sink.h"
 #include "tests/app/scenario.h"
 #include "tests/cli/run_tagloom.h"
+#include "tests/support/examples.h"
 
 namespace tagloom::test {
 namespace {
@@ -80,8 +81,7 @@ struct ButtonCase {
     std::function<std::string(const std::string& path)> Window;
 };
 
-const std::string kOutline =
-    "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
+const std::string kOutline = Example("outline.txt");
 
 TEST_F(SameAsTheButton, GivesTheSameBytes) {
     const std::vector<ButtonCase> cases = {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/cli/run_tagloom.h"
+#include "tests/support/examples.h"
 #include "tests/support/scratch.h"
 
 namespace tagloom {
@@ -264,16 +265,9 @@ TEST_F(Tagloom, AnchorsTakeTheFilesNameOrTheGivenOne) {
 }
 
 TEST_F(Tagloom, AutoAnchorWritesTheWorkedExample) {
-    Make("terms.anc", "\"terms.htm#HTML\",\"HTML\"\r\n\"terms.htm#URL\",\"URL\"\r\n");
-    Make("doc.htm", "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n");
-    const std::string expected =
-        "<P>"
-        "\r\n<A NAME=\"HTML\">HTML</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
-        " and "
-        "\r\n<A NAME=\"URL\">URL</A>\r\n"
-        ".</P>\r\n<P>More "
-        "\r\n<A NAME=\"_549811147____2\"></A>\r\nHTML\r\n<A HREF=\"#HTML\">*</A>\r\n"
-        ".</P>\r\n";
+    Make("terms.anc", test::Example("autoanchor.anc"));
+    Make("doc.htm", test::Example("autoanchor.htm"));
+    const std::string expected = test::Example("autoanchor.expected.htm");
     Result r = StartOnTheDay({"--verbose", "autoanchor", "--anchors", "terms.anc", "doc.htm"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, expected);
@@ -286,7 +280,7 @@ TEST_F(Tagloom, AutoAnchorWritesTheWorkedExample) {
         << "the output may be the input; an empty link text gives empty links";
 
     // Without a fixed date the stamp is the output file's: never the one of a failed read.
-    Make("doc.htm", "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n");
+    Make("doc.htm", test::Example("autoanchor.htm"));
     Result now = Start({"autoanchor", "--anchors", "terms.anc", "-o", "now.htm", "doc.htm"});
     std::string written = ReadFile(PathOf("now.htm"));
     std::size_t stamp = written.find("<A HREF=\"#") + 10;
@@ -296,20 +290,13 @@ TEST_F(Tagloom, AutoAnchorWritesTheWorkedExample) {
 }
 
 TEST_F(Tagloom, AnchorHeadingsNameTheOutputAndSaveTheList) {
-    Make("h.htm",
-         "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
-         "<H1>Intro</H1>\r\n");
-    const std::string expected =
-        "<H1>\r\n<A NAME=\"Intro\">Intro</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
-        "</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>\r\n<A NAME=\"Part_one\">Part "
-        "<I>one</I></A>\r\n</H2>\r\n<H1>\r\n<A NAME=\"_549811147____2\"></A>\r\nIntro\r\n"
-        "<A HREF=\"#Intro\">*</A>\r\n</H1>\r\n";
+    Make("h.htm", test::Example("headings.htm"));
+    const std::string expected = test::Example("headings.expected.htm");
     Result r = StartOnTheDay(
         {"--verbose", "anchor-headings", "--save-anchors", "new.anc", "-o", "page.htm", "h.htm"});
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(ReadFile(PathOf("page.htm")), expected);
-    EXPECT_EQ(ReadFile(PathOf("new.anc")),
-              "\"page.htm#Intro\",\"Intro\"\r\n\"page.htm#Part_one\",\"Part <I>one</I>\"\r\n");
+    EXPECT_EQ(ReadFile(PathOf("new.anc")), test::Example("headings.expected.anc"));
     EXPECT_EQ(r.Err, "tagloom: Anchors added:     3\ntagloom: Anchors saved in file: new.anc\n");
 
     // A heading whose text is an anchor's reuses it; the name comes from --as on
@@ -434,50 +421,30 @@ TEST_F(Tagloom, InPlaceReplacesEachFileOnlyWhenWrittenWhole) {
     EXPECT_EQ(directory.Err, "tagloom: . is not a regular file, so it is not replaced\n");
 }
 
-TEST_F(Tagloom, ConvertersWriteTheWorkedExamples) {
-    const std::string outline =
-        "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
-    const std::string index = "Fruit\r\n\tApples^apples.htm\r\n  Pears^pears.htm\r\nVegetables\r\n";
-    std::string spaced = index;
-    for (char& c : spaced) {
-        c = c == '^' ? ' ' : c;
-    }
+TEST_F(Tagloom, AnchorsAndConvertersWriteTheWorkedExamples) {
+    using test::Example;
     struct Case {
         std::vector<std::string> Args;
         std::string In;
         std::string Out;
     };
     const std::vector<Case> cases = {
+        {{"anchors", "--as", "index.htm"}, Example("anchors.htm"), Example("anchors.expected.anc")},
         {{"indented", "--head-levels", "1"},
-         outline,
-         "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n"
-         "</ul>\r\n<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n"},
-        {{"indented"},
-         outline,
-         "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n<li>Pear &amp; &quot;Quince&quot;\r\n"
-         "<br>\r\n</ul>\r\n<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n"},
+         Example("outline.txt"),
+         Example("outline.expected.htm")},
+        {{"indented"}, Example("outline.txt"), Example("outline-nested.expected.htm")},
         {{"indented", "--head-levels", "40000"},
          "\t\tDeep\r\nTop\r\n",
          "<h3>Deep</h3>\r\n<h1>Top</h1>\r\n"},
         {{"index", "--url-tag", "^", "--head-levels", "1"},
-         index,
-         "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-         "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n"},
-        {{"index"},
-         spaced,
-         "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-         "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<li>Vegetables\r\n</ul>\r\n"},
+         Example("index.idx"),
+         Example("index.expected.htm")},
+        {{"index"}, Example("index-spaced.idx"), Example("index-spaced.expected.htm")},
         {{"index", "--url-tag="},
          "Red apples red.htm\r\n",
          "<ul>\r\n<li>Red apples red.htm\r\n</ul>\r\n"},
-        {{"thesaurus"},
-         "Apples!SN!Edible fruit.\r\nApples!BT!Fruit\r\nApples!RT!Pears+Plums\r\nFruit!SN!\r\n"
-         "Fruit!NT!Apples\r\n",
-         "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>SN</H2>\r\nEdible fruit.<BR>\r\n"
-         "<H2>BT</H2>\r\n<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n<H2>RT</H2>\r\n"
-         "<A HREF=\"#Pears\">Pears</A>\r\n+<A HREF=\"#Plums\">Plums</A>\r\n<BR>\r\n"
-         "<A NAME=\"Fruit\"><H1>Fruit</H1></A>\r\n<H2>SN</H2>\r\n<BR>\r\n<H2>NT</H2>\r\n"
-         "<A HREF=\"#Apples\">Apples</A>\r\n<BR>\r\n"},
+        {{"thesaurus"}, Example("thesaurus.lines"), Example("thesaurus.expected.htm")},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.Args;

@@ -5,6 +5,7 @@
 #include "base/sink.h"
 #include "convert/index.h"
 #include "convert_test_util.h"
+#include "tests/support/examples.h"
 
 namespace tagloom {
 namespace {
@@ -31,20 +32,13 @@ TEST_P(IndexTable, WritesExactly) {
     EXPECT_EQ(Index(c.input, c.urlTag, c.headLevels), c.expected);
 }
 
-const std::string kFruitTagged =
-    "Fruit\r\n\tApples^apples.htm\r\n  Pears^pears.htm\r\nVegetables\r\n";
-const std::string kFruitSpaced =
-    "Fruit\r\n\tApples apples.htm\r\n  Pears pears.htm\r\nVegetables\r\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, IndexTable,
     ::testing::Values(
-        IndexCase{"FruitTagged", kFruitTagged, '^', 1,
-                  "<h1>Fruit</h1>\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-                  "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<h1>Vegetables</h1>\r\n"},
-        IndexCase{"FruitStartUpOptions", kFruitSpaced, ' ', 0,
-                  "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li><a href=\"apples.htm\">Apples</a>\r\n"
-                  "<li><a href=\"pears.htm\">Pears</a>\r\n</ul>\r\n<li>Vegetables\r\n</ul>\r\n"},
+        IndexCase{"FruitTagged", test::Example("index.idx"), '^', 1,
+                  test::Example("index.expected.htm")},
+        IndexCase{"FruitStartUpOptions", test::Example("index-spaced.idx"), ' ', 0,
+                  test::Example("index-spaced.expected.htm")},
         // The tag traps.
         IndexCase{"LastSpaceSplits", "Red apples red.htm\r\n", ' ', 1,
                   "<h1><a href=\"red.htm\">Red apples</a></h1>\r\n"},

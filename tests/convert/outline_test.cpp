@@ -5,6 +5,7 @@
 #include "base/sink.h"
 #include "convert/outline.h"
 #include "convert_test_util.h"
+#include "tests/support/examples.h"
 
 namespace tagloom {
 namespace {
@@ -30,20 +31,13 @@ TEST_P(OutlineTable, WritesExactly) {
     EXPECT_EQ(Outline(c.input, c.headLevels), c.expected);
 }
 
-const std::string kFruit =
-    "Fruit\r\n\tApple\r\n\tPear & \"Quince\"\r\n\r\nVegetables\r\n\tCarrot\r\n";
+const std::string kFruit = test::Example("outline.txt");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OutlineTable,
     ::testing::Values(
-        OutlineCase{"FruitOneHeadLevel", kFruit, 1,
-                    "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n"
-                    "<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n</ul>\r\n"
-                    "<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n"},
-        OutlineCase{"FruitNoHeadings", kFruit, 0,
-                    "<ul>\r\n<li>Fruit\r\n<ul>\r\n<li>Apple\r\n"
-                    "<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n</ul>\r\n"
-                    "<li>Vegetables\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n</ul>\r\n"},
+        OutlineCase{"FruitOneHeadLevel", kFruit, 1, test::Example("outline.expected.htm")},
+        OutlineCase{"FruitNoHeadings", kFruit, 0, test::Example("outline-nested.expected.htm")},
         OutlineCase{"TabAfterTextInList", "Term\tDefinition\r\n", 0,
                     "<ul>\r\n<li>Term\r\n<ul>\r\n<li>Definition\r\n</ul>\r\n</ul>\r\n"},
         OutlineCase{"TabAfterTextClosesHeading", "Term\tDefinition\r\n", 1,
@@ -65,11 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutlineCase{"LastHeadingLeftOpen", "Title", 1, "<h1>Title"},
         // Files written here end their lines in LF alone, which reads as CR LF.
         OutlineCase{"LfAloneEndsTheLine", "A\nB", 0, "<ul>\r\n<li>A\r\n<li>B</ul>\r\n"},
-        OutlineCase{"LfOnlyFruitAsWithCrLf",
-                    "Fruit\n\tApple\n\tPear & \"Quince\"\n\nVegetables\n\tCarrot\n", 1,
-                    "<h1>Fruit</h1>\r\n<ul>\r\n<li>Apple\r\n"
-                    "<li>Pear &amp; &quot;Quince&quot;\r\n<br>\r\n</ul>\r\n"
-                    "<h1>Vegetables</h1>\r\n<ul>\r\n<li>Carrot\r\n</ul>\r\n"},
+        OutlineCase{"LfOnlyFruitAsWithCrLf", test::LfOnly(kFruit), 1,
+                    test::Example("outline.expected.htm")},
         OutlineCase{"LfAfterCrLfIsABlankLine", "A\r\n\nB\r\n", 1,
                     "<h1>A</h1>\r\n<br>\r\n<h1>B</h1>\r\n"},
         OutlineCase{"CrAloneStillEnds", "A\rB\r", 1, "<h1>A</h1>\r<h1>B</h1>\r"},

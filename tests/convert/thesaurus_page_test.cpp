@@ -4,6 +4,7 @@
 
 #include "convert/thesaurus_page.h"
 #include "convert_test_util.h"
+#include "tests/support/examples.h"
 
 namespace tagloom {
 namespace {
@@ -28,15 +29,8 @@ TEST_P(ThesaurusTable, WritesExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ThesaurusTable,
     ::testing::Values(
-        PageCase{"Apples",
-                 "Apples!SN!Edible fruit.\r\nApples!BT!Fruit\r\nApples!RT!Pears+Plums\r\n"
-                 "Fruit!SN!\r\nFruit!NT!Apples\r\n",
-                 "<A NAME=\"Apples\"><H1>Apples</H1></A>\r\n<H2>SN</H2>\r\nEdible fruit.<BR>\r\n"
-                 "<H2>BT</H2>\r\n<A HREF=\"#Fruit\">Fruit</A>\r\n<BR>\r\n"
-                 "<H2>RT</H2>\r\n<A HREF=\"#Pears\">Pears</A>\r\n+<A HREF=\"#Plums\">Plums</A>\r\n"
-                 "<BR>\r\n"
-                 "<A NAME=\"Fruit\"><H1>Fruit</H1></A>\r\n<H2>SN</H2>\r\n<BR>\r\n"
-                 "<H2>NT</H2>\r\n<A HREF=\"#Apples\">Apples</A>\r\n<BR>\r\n"},
+        PageCase{"Apples", test::Example("thesaurus.lines"),
+                 test::Example("thesaurus.expected.htm")},
         PageCase{"EmptyInput", "", ""}, PageCase{"EmptyFirstLine", "\r\n", "<BR>\r\n"},
         PageCase{"EmptyLineAfterATerm", "A!SN!x\r\n\r\n",
                  "<A NAME=\"A\"><H1>A</H1></A>\r\n<H2>SN</H2>\r\nx<BR>\r\n"

@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "anchors/exchange.h"
 #include "base/byte_source.h"
+#include "base/sink.h"
+#include "tests/support/examples.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
@@ -30,15 +34,21 @@ Pairs Harvest(const std::string& html, const std::string& prefix = "index.htm#")
     return pairs;
 }
 
+TEST(HarvestAnchors, WorkedExample) {
+    AnchorList list;
+    MemorySource source(test::Example("anchors.htm"));
+    HarvestAnchors(source, "index.htm#", list);
+    StringSink text;
+    WriteAnchorText(list, text);
+    EXPECT_EQ(text.Bytes, test::Example("anchors.expected.anc"));
+}
+
 TEST(HarvestAnchors, FollowsItsStateTable) {
     struct Case {
         const char* what;
         std::string html;
         Pairs anchors;
     } cases[] = {
-        {"worked example",
-         "<A NAME=\"Intro\">The <B>start</B></A>",
-         {{"index.htm#Intro", "The start"}}},
         {"any letter case",
          "<a nAmE=\"x\">t</A><A Name=\"y\">u</a>",
          {{"index.htm#x", "t"}, {"index.htm#y", "u"}}},
@@ -126,13 +136,10 @@ TEST(HarvestAnchors, FullListRefusesAndSaysSo) {
 }
 
 TEST(HarvestAnchors, ReadsAFileSourceAndAppendsToWhatIsThere) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tagloom-harvest-XXXXXX").string();
-    int fd = ::mkstemp(tmpl.data());
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    test::ScratchDir scratch;
     std::string page(600, ' ');  // across the 512-byte buffer
     page += "<a name=\"Intro\">Intro<br>duction</a>";
-    std::ofstream(tmpl, std::ios::binary) << page;
+    std::string tmpl = scratch.Make("page.html", page);
     AnchorList list;
     list.Append({"old", "old"});
     FileSource source(tmpl);

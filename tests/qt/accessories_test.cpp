@@ -27,14 +27,10 @@ namespace {
 class Accessory : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = MakeScratchDir();
         desk_ = OffscreenDesktop();
         desk_->Front().SetDialogDirectory(dir_);
     }
-    void TearDown() override {
-        desk_.reset();
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { desk_.reset(); }
     win::qt::QtFrontEnd& Front() { return desk_->Front(); }
     std::string Path(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -60,7 +56,8 @@ class Accessory : public ::testing::Test {
     }
 
     std::unique_ptr<win::qt::QtDesktop> desk_;
-    std::string dir_;
+    ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
 };
 
 std::string EditText(win::HWND window) {

@@ -89,7 +89,8 @@ Outcome OnQt(const std::string& dir) {
 }
 
 TEST(BothFrontEnds, SameCommandsLeaveTheSameFilesAndList) {
-    std::string a = MakeScratchDir(), b = MakeScratchDir();
+    ScratchDir scratchA, scratchB;
+    std::string a = scratchA.Dir().string(), b = scratchB.Dir().string();
     for (const std::string& dir : {a, b}) {
         WriteFile(dir + "/target.htm", kTarget);
         WriteFile(dir + "/source.htm", kSource);
@@ -101,8 +102,6 @@ TEST(BothFrontEnds, SameCommandsLeaveTheSameFilesAndList) {
     EXPECT_EQ(qt.Anchors, headless.Anchors);
     EXPECT_EQ(qt.Output, headless.Output);
     EXPECT_EQ(qt.Captions, headless.Captions);
-    std::filesystem::remove_all(a);
-    std::filesystem::remove_all(b);
 }
 
 }  // namespace

@@ -22,11 +22,6 @@ std::unique_ptr<win::qt::QtDesktop> OffscreenDesktop() {
     return std::make_unique<win::qt::QtDesktop>(argc, argv);
 }
 
-std::string MakeScratchDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "tagloom-qt-XXXXXX").string();
-    return ::mkdtemp(tmpl.data());
-}
-
 std::string WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -38,7 +33,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 void QtProgram::SetUp() {
-    dir_ = MakeScratchDir();
     desk_ = OffscreenDesktop();
     Front().SetDialogDirectory(dir_);
     ASSERT_TRUE(StartProgram(program_, {}, win::SW_SHOWNORMAL));
@@ -49,7 +43,6 @@ void QtProgram::SetUp() {
 void QtProgram::TearDown() {
     ShutdownProgram(program_);
     desk_.reset();
-    std::filesystem::remove_all(dir_);
 }
 
 QWidget* QtProgram::Control(int id) {

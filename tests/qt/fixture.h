@@ -12,6 +12,7 @@
 
 #include "app/program.h"
 #include "tests/qt/person.h"
+#include "tests/support/scratch.h"
 #include "win/qt/qt_desktop.h"
 #include "win/qt/qt_front_end.h"
 
@@ -21,7 +22,6 @@ namespace tagloom::test {
 // draws the same.
 std::unique_ptr<win::qt::QtDesktop> OffscreenDesktop();
 
-std::string MakeScratchDir();
 std::string WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
@@ -45,7 +45,8 @@ class QtProgram : public ::testing::Test {
   private:
     std::unique_ptr<win::qt::QtDesktop> desk_;
     Program program_;
-    std::string dir_;
+    ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
 };
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;

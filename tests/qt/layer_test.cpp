@@ -223,8 +223,8 @@ TEST_F(Layer, ClipboardTextGoesBothWaysByteForByte) {
 // Notepad of the desktop: its multi-line edit shows CR LF as line ends, and what is typed
 // there reaches the window's text with CR LF again.
 TEST_F(Layer, NotepadEditsLinesAsTheProgramSeesThem) {
-    std::string dir = MakeScratchDir();
-    std::string file = WriteFile(dir + "/notes.txt", "one\r\ntwo");
+    ScratchDir scratch;
+    std::string file = WriteFile(scratch.PathOf("notes.txt"), "one\r\ntwo");
     win::HWND notepad = win::StartNotepad(file, win::SW_SHOW);
     ASSERT_NE(notepad, 0u);
     win::HWND edit = win::GetWindow(notepad, win::GW_CHILD);
@@ -244,7 +244,6 @@ TEST_F(Layer, NotepadEditsLinesAsTheProgramSeesThem) {
     area->setTextCursor(cursor);
     EXPECT_EQ(win::SendMessage(edit, win::EM_GETSEL, 0, 0), win::MAKELPARAM(0, 3));
     win::DestroyWindow(notepad);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // tagloomw on the real widgets: the main window from its template, a command through the
-// real file dialog and message box, the keyboard, the About dialog, the screenshot.
+// real file dialog and message box, the keyboard, the About dialog.
 #include <QAbstractProxyModel>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "tests/qt/fixture.h"
+#include "tests/support/examples.h"
 #include "win/api.h"
 #include "win/dialog.h"
 
@@ -82,9 +83,7 @@ TEST_F(MainWindow, EveryControlOfTheTemplateAtItsPlace) {
 }
 
 TEST_F(MainWindow, AnchorsThroughTheRealFileDialog) {
-    std::string page = WriteFile(Path("index.htm"),
-                                 "<HTML><BODY>\r\n<A NAME=\"Intro\">The <B>start</B></A>"
-                                 "\r\n</BODY></HTML>\r\n");
+    std::string page = WriteFile(Path("index.htm"), Example("anchors.htm"));
     Person person;
     person.When<QFileDialog>(
         [&](QFileDialog* dialog) {
@@ -287,21 +286,6 @@ TEST_F(MainWindow, HourglassWhileTheProgramSaysSo) {
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     win::SetCursor(arrow);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-}
-
-// The screenshot in the README: the main window as its widgets draw it, with a few
-// anchors and a chosen file so the labels show.
-TEST_F(MainWindow, Screenshot) {
-    State().Anchors.Append({"index.htm#Intro", "Intro"});
-    State().Anchors.Append({"index.htm#Tools", "Tools"});
-    State().Anchors.Append({"index.htm#Usage", "Usage"});
-    UpdateCountLabel(State());
-    win::SetDlgItemText(State().MainWindow, kStatusLabelId, "/home/me/site/index.htm");
-    QApplication::processEvents();
-    QPixmap shot = MainForm()->grab();
-    std::string path = std::string(TAGLOOM_SOURCE_DIR) + "/doc/tagloomw.png";
-    std::filesystem::create_directories(std::string(TAGLOOM_SOURCE_DIR) + "/doc");
-    EXPECT_TRUE(shot.save(QString::fromStdString(path), "PNG"));
 }
 
 // The whole run as main has it: start-up, the message loop, a close from the window

@@ -8,10 +8,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "anchors/exchange.h"
+#include "base/byte_source.h"
 #include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
+#include "tests/support/examples.h"
+#include "tests/support/scratch.h"
 
 namespace tagloom {
 namespace {
@@ -47,9 +51,8 @@ TEST(RunStamp, PacksDateAndTimeAsFatDoesAndPads) {
 }
 
 TEST(RunStamp, ComesFromTheOpenFile) {
-    std::string path =
-        (std::filesystem::temp_directory_path() / ("tagloom-stamp-" + std::to_string(::getpid())))
-            .string();
+    test::ScratchDir scratch;
+    std::string path = scratch.PathOf("stamp.htm");
     const char* oldTz = std::getenv("TZ");
     std::string savedTz = oldTz ? oldTz : "";
     ::setenv("TZ", "UTC0", 1);
@@ -70,7 +73,6 @@ TEST(RunStamp, ComesFromTheOpenFile) {
         ::unsetenv("TZ");
     }
     ::tzset();
-    std::filesystem::remove(path);
 }
 
 TEST(Names, OccurrenceNamesAndFragments) {
@@ -98,34 +100,25 @@ std::string Written(const DocumentBuffer& doc, const HitList& hits, std::string_
 
 TEST(WriteAnchoredDocument, AnchorTextsExample) {
     AnchorList anchors;
-    Add(anchors, {{"terms.htm#HTML", "HTML"}, {"terms.htm#URL", "URL"}});
-    DocumentBuffer doc = Doc("<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n");
+    MemorySource list(test::Example("autoanchor.anc"));
+    ParseAnchorText(list, anchors);
+    DocumentBuffer doc = Doc(test::Example("autoanchor.htm"));
     HitList hits;
     ScanAnchorTexts(doc, anchors, hits);
     EXPECT_EQ(hits.size(), 3u);
-    EXPECT_EQ(Written(doc, hits, "*"),
-              "<P>"
-              "\r\n<A NAME=\"HTML\">HTML</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
-              " and "
-              "\r\n<A NAME=\"URL\">URL</A>\r\n"
-              ".</P>\r\n<P>More "
-              "\r\n<A NAME=\"_549811147____2\"></A>\r\nHTML\r\n<A HREF=\"#HTML\">*</A>\r\n"
-              ".</P>\r\n");
+    EXPECT_EQ(Written(doc, hits, "*"), test::Example("autoanchor.expected.htm"));
 }
 
 TEST(WriteAnchoredDocument, HeadingsExample) {
     AnchorList anchors;
-    DocumentBuffer doc =
-        Doc("<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
-            "<H1>Intro</H1>\r\n");
+    DocumentBuffer doc = Doc(test::Example("headings.htm"));
     HitList hits;
     ScanHeadings(doc, "page.htm#", anchors, hits);
     EXPECT_EQ(hits.size(), 3u);
-    EXPECT_EQ(Written(doc, hits, "*"),
-              "<H1>\r\n<A NAME=\"Intro\">Intro</A>\r\n\r\n<A HREF=\"#_549811147____2\">*</A>\r\n"
-              "</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>\r\n<A NAME=\"Part_one\">Part "
-              "<I>one</I></A>\r\n</H2>\r\n<H1>\r\n<A NAME=\"_549811147____2\"></A>\r\nIntro\r\n"
-              "<A HREF=\"#Intro\">*</A>\r\n</H1>\r\n");
+    EXPECT_EQ(Written(doc, hits, "*"), test::Example("headings.expected.htm"));
+    StringSink listText;
+    WriteAnchorText(anchors, listText);
+    EXPECT_EQ(listText.Bytes, test::Example("headings.expected.anc"));
 }
 
 TEST(WriteAnchoredDocument, Shapes) {
@@ -211,9 +204,8 @@ TEST(WriteAnchoredDocument, BadHitsNeverCopyTwiceOrReadPastTheEnd) {
 
 // The command writes over the file it read: the engine works from the buffer alone.
 TEST(WriteAnchoredDocument, OutputFileMayBeTheInputFile) {
-    namespace fs = std::filesystem;
-    std::string path =
-        (fs::temp_directory_path() / ("tagloom-same-" + std::to_string(::getpid()))).string();
+    test::ScratchDir scratch;
+    std::string path = scratch.PathOf("same.htm");
     std::ofstream(path, std::ios::binary) << "<P>HTML</P>";
     DocumentBuffer doc;
     ASSERT_EQ(ReadDocumentFile(path, doc), LoadResult::Loaded);
@@ -229,7 +221,6 @@ TEST(WriteAnchoredDocument, OutputFileMayBeTheInputFile) {
     std::ifstream in(path, std::ios::binary);
     std::string back((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(back, "<P>\r\n<A NAME=\"H\">HTML</A>\r\n</P>");
-    fs::remove(path);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/bytes.h"
 #include "rewrite/placement_scan.h"
 #include "tests/rewrite/helpers.h"
+#include "tests/support/examples.h"
 
 namespace tagloom {
 namespace {
@@ -25,7 +26,7 @@ struct TextCase {
 TEST(ScanAnchorTexts, FindsTextsOnlyInRunningText) {
     const std::vector<TextCase> cases = {
         {"two texts, one repeated",
-         "<P>HTML and URL.</P>\r\n<P>More HTML.</P>\r\n",
+         test::Example("autoanchor.htm"),
          {"HTML", "URL"},
          {{0, 3}, {1, 12}, {0, 30}}},
         {"highest index wins over longest", "Introduction", {"Intro", "Introduction"}, {{1, 0}}},
@@ -86,7 +87,10 @@ TEST(ScanAnchorTexts, EndTagsWithBlanksAndElementsThatHoldNoMarkup) {
          {{0, 26}}},
         {"no end tag: to the end of the document", "<TITLE>HTML", {"HTML"}, {}},
         {"end tag without >: to the end", "<title>x</title HTML", {"HTML"}, {}},
-        {"names that only begin like them", "<titles>HTML<scripts>HTML", {"HTML"}, {{0, 8}, {0, 21}}},
+        {"names that only begin like them",
+         "<titles>HTML<scripts>HTML",
+         {"HTML"},
+         {{0, 8}, {0, 21}}},
         {"a title inside anchor content changes nothing",
          "<A HREF=\"y\"><title></A>HTML</title>",
          {"HTML"},
@@ -114,9 +118,7 @@ TEST(ScanAnchorTexts, EqualTextsGoToTheLastOfThem) {
     EXPECT_EQ(hits[0].AnchorRef, &anchors.At(1));
 }
 
-const char* const kHeadings =
-    "<H1>Intro</H1>\r\n<P>Text</P>\r\n<H2 ALIGN=CENTER>Part <I>one</I></H2>\r\n"
-    "<H1>Intro</H1>\r\n";
+const std::string kHeadings = test::Example("headings.htm");
 
 TEST(ScanHeadings, AppendsAnchorsIntoTheOutputFileAndReusesThem) {
     AnchorList anchors;

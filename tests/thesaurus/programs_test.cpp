@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/sanitizer.h"
+#include "tests/support/scratch.h"
 
 extern char** environ;
 
@@ -55,13 +56,9 @@ struct Outcome {
 class Programs : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "thesaurus-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         WriteFile(dir_ / "fruit.dump", Fixture("fruit_example.dump"));
         WriteFile(dir_ / "fruit.lines", Fixture("fruit_example.lines"));
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path Path(const std::string& name) const { return dir_ / name; }
 
@@ -106,7 +103,8 @@ class Programs : public testing::Test {
         return run;
     }
 
-    fs::path dir_;
+    tagloom::test::ScratchDir scratch_;
+    fs::path dir_ = scratch_.Dir();
 };
 
 TEST_F(Programs, NamesFromArgumentsFurtherArgumentsIgnored) {

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/clipboard.h"
 #include "win/exec.h"
@@ -22,14 +23,11 @@ class Accessories : public ::testing::Test {
   protected:
     void SetUp() override {
         desk_.User().OnFailure([this](const std::string& m) { failures_.push_back(m); });
-        std::string tmpl = (fs::temp_directory_path() / "tagloom-acc-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
         desk_.Front().SetDialogDirectory(dir_);
     }
     void TearDown() override {
         EXPECT_TRUE(failures_.empty()) << failures_.front();
         EXPECT_TRUE(desk_.User().Unused().empty());
-        fs::remove_all(dir_);
     }
     std::string Put(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ + "/" + name, std::ios::binary) << bytes;
@@ -44,7 +42,8 @@ class Accessories : public ::testing::Test {
     }
     headless::HeadlessDesktop desk_;
     std::vector<std::string> failures_;
-    std::string dir_;
+    tagloom::test::ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
 };
 
 TEST_F(Accessories, NotepadOpensAFileByteForByte) {

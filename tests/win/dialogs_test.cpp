@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/common_dialogs.h"
 #include "win/desktop.h"
@@ -27,11 +28,8 @@ class Dialogs : public ::testing::Test {
   protected:
     void SetUp() override {
         desk_.User().OnFailure([this](const std::string& m) { failures_.push_back(m); });
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tagloom-dlg-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
         desk_.Front().SetDialogDirectory(dir_);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
     template <std::size_t N>
     void ExpectResolved(const EntryCase (&cases)[N]) {
@@ -43,7 +41,8 @@ class Dialogs : public ::testing::Test {
     }
     headless::HeadlessDesktop desk_;
     std::vector<std::string> failures_;
-    std::string dir_;
+    tagloom::test::ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
 };
 
 TEST_F(Dialogs, TemplateInDialogUnitsAndTemplateOrder) {
@@ -153,9 +152,18 @@ TEST_F(Dialogs, MessageBoxesAreRecordedWithIconButtonsAndOwner) {
 
 // The dialog's keyboard, as any front end passes the person's keys to it.
 TEST_F(Dialogs, KeyboardPressesButtonsAndMovesTheFocusByMnemonics) {
-    constexpr int kName = 5, kNotes = 6, kLimit = 7, kSave = 10, kFind = 11, kLoad = 13,
-                  kGone = 14, kStillOpen = 99;
-    DialogTemplate t{"Keys", "Keys", WS_POPUP | WS_CAPTION, 0, 0, 200, 120, "System", 10, "",
+    constexpr int kName = 5, kNotes = 6, kLimit = 7, kSave = 10, kFind = 11, kLoad = 13, kGone = 14,
+                  kStillOpen = 99;
+    DialogTemplate t{"Keys",
+                     "Keys",
+                     WS_POPUP | WS_CAPTION,
+                     0,
+                     0,
+                     200,
+                     120,
+                     "System",
+                     10,
+                     "",
                      {
                          StaticText(-1, "&Name:", 4, 4, 40, 8),
                          EditBox(kName, 50, 4, 100, 12),
@@ -176,8 +184,8 @@ TEST_F(Dialogs, KeyboardPressesButtonsAndMovesTheFocusByMnemonics) {
         const char* What;
         int StartFocus;
         std::vector<MSG> Keys;
-        int Result;      // kStillOpen: the keys ended nothing
-        int Focus;       // where the focus is then (kStillOpen only)
+        int Result;  // kStillOpen: the keys ended nothing
+        int Focus;   // where the focus is then (kStillOpen only)
         bool Taken = true;
     };
     const Case cases[] = {

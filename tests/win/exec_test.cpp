@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/scratch.h"
 #include "win/headless/headless.h"
 
 namespace win {
@@ -73,8 +74,8 @@ TEST_F(Exec, FamiliesGetTheProgramWordAsGiven) {
 }
 
 TEST_F(Exec, OtherProgramsStartAsProcessesWithTheTailSplitAtBlanks) {
-    std::string tmpl = (fs::temp_directory_path() / "tagloom-exec-XXXXXX").string();
-    std::string dir = ::mkdtemp(tmpl.data());
+    tagloom::test::ScratchDir scratch;
+    std::string dir = scratch.Dir().string();
     // No shell: the ";" and "$HOME" reach touch as plain names.
     std::string command = "touch " + dir + "/a  " + dir + "/b " + dir + "/;$HOME";
     EXPECT_EQ(WinExec(command, SW_SHOW), 33u);
@@ -88,7 +89,6 @@ TEST_F(Exec, OtherProgramsStartAsProcessesWithTheTailSplitAtBlanks) {
     EXPECT_EQ(WinExec(dir + "/a", SW_SHOW), 2u);  // not executable
     EXPECT_EQ(WinExec("no-such-program-of-tagloom x", SW_SHOW), 2u);
     EXPECT_EQ(WinExec("/no/such/netscape.exe", SW_SHOW), 2u);
-    fs::remove_all(dir);
 }
 
 }  // namespace

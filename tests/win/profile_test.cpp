@@ -9,6 +9,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/scratch.h"
+
 namespace win {
 namespace {
 
@@ -17,8 +19,6 @@ namespace fs = std::filesystem;
 class Profile : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "tagloom-ini-XXXXXX").string();
-        dir_ = ::mkdtemp(tmpl.data());
         const char* old = getenv("XDG_CONFIG_HOME");
         hadXdg_ = old != nullptr;
         oldXdg_ = old != nullptr ? old : "";
@@ -31,7 +31,6 @@ class Profile : public ::testing::Test {
         } else {
             unsetenv("XDG_CONFIG_HOME");
         }
-        fs::remove_all(dir_);
     }
     void Put(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string File(const std::string& path) {
@@ -41,7 +40,9 @@ class Profile : public ::testing::Test {
     std::string Get(const char* section, const char* key, const char* def = "dflt", int size = 81) {
         return GetPrivateProfileString(section, key, def, size, path_);
     }
-    std::string dir_, path_, oldXdg_;
+    tagloom::test::ScratchDir scratch_;
+    std::string dir_ = scratch_.Dir().string();
+    std::string path_, oldXdg_;
     bool hadXdg_ = false;
 };
 
