@@ -10,6 +10,7 @@
 #include <climits>
 #include <compare>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -69,20 +70,22 @@ class Targets {
     std::vector<std::uint32_t> order_;  // indexes of names_ in name order
 };
 
-// A link that is broken, or waits for its target page's targets.
+// A link that leads nowhere, or whose fragment waits for its page's targets. Kept small:
+// the fragment is found again from the link when it is judged.
 struct Pending {
     SourcePlace Place;
-    std::string Link;
     bool Found = false;  // false: the file is missing
     FileId Target;
-    std::string TargetPath;
-    std::string Fragment;
+    std::string Link;
 };
 
 struct PageOutcome {
     std::optional<Unreadable> Failure;
-    std::vector<Pending> Links;  // in source order
     Targets PageTargets;
+    LinkBase Base;
+    std::vector<Pending> Links;  // in source order
+    // Pages outside those found that links lead to with a fragment.
+    std::vector<std::pair<FileId, std::string>> Others;
     std::size_t Checked = 0;
     std::size_t Elsewhere = 0;
 };
@@ -271,8 +274,8 @@ class SiteCheck {
     CheckResult Run() {
         index_ = std::make_unique<PageIndex>(pages_);
         outcomes_.resize(pages_.size());
-        RunParallel(pages_.size(), jobs_,
-                    [&](std::size_t i) { outcomes_[i] = CheckPage(pages_[i]); });
+        ready_ = std::make_unique<std::atomic<bool>[]>(pages_.size());
+        RunParallel(pages_.size(), jobs_, [&](std::size_t i) { CheckPage(i); });
         ReadOtherTargets();
         for (PageOutcome& outcome : outcomes_) {
             if (outcome.Failure) {
@@ -290,43 +293,51 @@ class SiteCheck {
                 ++result_.PagesRead;
             }
         }
-        for (std::size_t i = 0; i < pages_.size(); ++i) {
+        std::vector<std::vector<BrokenLink>> broken(pages_.size());
+        RunParallel(pages_.size(), jobs_, [&](std::size_t i) {
             for (Pending& link : outcomes_[i].Links) {
-                Judge(pages_[i], link);
+                Judge(pages_[i], outcomes_[i].Base, link, broken[i]);
             }
+            outcomes_[i].Links = {};
+        });
+        for (std::vector<BrokenLink>& page : broken) {
+            std::move(page.begin(), page.end(), std::back_inserter(result_.Broken));
         }
         return std::move(result_);
     }
 
   private:
-    PageOutcome Read(const std::string& display, const std::string& path, PageFacts& facts,
-                     WithText withText) {
-        PageOutcome outcome;
+    // Reads the page at `path` into `facts`; false with the failure told in `outcome`.
+    bool Read(const std::string& display, const std::string& path, PageFacts& facts,
+              PageOutcome& outcome) {
         PageBytes bytes = read_(path);
         if (bytes.Bytes && bytes.Bytes->size() > kMaxPageSize) {
             bytes = {std::nullopt, EFBIG};
         }
         if (!bytes.Bytes) {
             outcome.Failure = Unreadable{display, bytes.Error};
-            return outcome;
+            return false;
         }
-        facts = ReadPage(*bytes.Bytes, withText);
-        return outcome;
+        facts = ReadPage(*bytes.Bytes);
+        return true;
     }
 
-    PageOutcome CheckPage(const Page& page) {
+    void CheckPage(std::size_t index) {
+        const Page& page = pages_[index];
+        PageOutcome& outcome = outcomes_[index];
         PageFacts facts;
-        PageOutcome outcome = Read(page.Display, page.Display, facts, WithText::No);
-        if (outcome.Failure) {
-            return outcome;
+        if (!Read(page.Display, page.Display, facts, outcome)) {
+            return;
         }
+        // Its targets first: links of pages read later are judged against them at once.
         outcome.PageTargets = Targets(std::move(facts.Targets));
-        LinkBase base{root_, page.Absolute, false};
+        ready_[index].store(true, std::memory_order_release);
+        outcome.Base = LinkBase{root_, page.Absolute, false};
         if (facts.Base) {
-            base = Rebase(base, *facts.Base);
+            outcome.Base = Rebase(outcome.Base, *facts.Base);
         }
         for (PageLink& link : facts.Links) {
-            ResolvedLink resolved = ResolveLink(link.Value, base);
+            ResolvedLink resolved = ResolveLink(link.Value, outcome.Base);
             if (!resolved.Local) {
                 ++outcome.Elsewhere;
                 continue;
@@ -334,30 +345,32 @@ class SiteCheck {
             ++outcome.Checked;
             Located target = Locate(resolved.Path);
             if (!target.Found) {
-                outcome.Links.push_back({link.Place, std::move(link.Value), false, {}, {}, {}});
+                outcome.Links.push_back({link.Place, false, {}, std::move(link.Value)});
                 continue;
             }
             if (!resolved.Fragment || IsTopOfPage(*resolved.Fragment)) {
                 continue;
             }
-            // Only a page has targets to look for.
-            if (!index_->Find(target.Id) && !IsPageName(target.Path)) {
-                continue;
+            std::optional<std::size_t> listed = index_->Find(target.Id);
+            if (listed) {
+                if (ready_[*listed].load(std::memory_order_acquire) &&
+                    Resolves(outcomes_[*listed], *resolved.Fragment)) {
+                    continue;
+                }
+            } else if (IsPageName(target.Path)) {
+                outcome.Others.emplace_back(target.Id, std::move(target.Path));
+            } else {
+                continue;  // only a page has targets to look for
             }
-            outcome.Links.push_back({link.Place, std::move(link.Value), true, target.Id,
-                                     std::move(target.Path), std::move(*resolved.Fragment)});
+            outcome.Links.push_back({link.Place, true, target.Id, std::move(link.Value)});
         }
-        return outcome;
     }
 
     // The targets of pages that links lead to but that were not among those found.
     void ReadOtherTargets() {
-        for (const PageOutcome& outcome : outcomes_) {
-            for (const Pending& link : outcome.Links) {
-                if (link.Found && !index_->Find(link.Target)) {
-                    otherIds_.emplace_back(link.Target, link.TargetPath);
-                }
-            }
+        for (PageOutcome& outcome : outcomes_) {
+            std::move(outcome.Others.begin(), outcome.Others.end(), std::back_inserter(otherIds_));
+            outcome.Others = {};
         }
         std::sort(otherIds_.begin(), otherIds_.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -365,12 +378,13 @@ class SiteCheck {
             std::unique(otherIds_.begin(), otherIds_.end(),
                         [](const auto& a, const auto& b) { return a.first == b.first; }),
             otherIds_.end());
-        others_.assign(otherIds_.size(), PageOutcome{});
+        others_.resize(otherIds_.size());
         RunParallel(otherIds_.size(), jobs_, [&](std::size_t i) {
             PageFacts facts;
             const std::string& path = otherIds_[i].second;
-            others_[i] = Read(path, path, facts, WithText::No);
-            others_[i].PageTargets = Targets(std::move(facts.Targets));
+            if (Read(path, path, facts, others_[i])) {
+                others_[i].PageTargets = Targets(std::move(facts.Targets));
+            }
         });
     }
 
@@ -384,25 +398,35 @@ class SiteCheck {
                                                         : nullptr;
     }
 
-    void Judge(const Page& page, Pending& link) {
+    // Whether a page has the target a fragment names, as written or decoded.
+    static bool Resolves(const PageOutcome& page, const std::string& fragment) {
+        const Targets& targets = page.PageTargets;
+        if (targets.Has(fragment)) {
+            return true;
+        }
+        std::string decoded = DecodeFragment(fragment);
+        return targets.Has(decoded) || IsTopOfPage(decoded);
+    }
+
+    void Judge(const Page& page, const LinkBase& base, Pending& link,
+               std::vector<BrokenLink>& broken) const {
         if (!link.Found) {
-            result_.Broken.push_back({page.Display, link.Place, std::move(link.Link),
-                                      Reason::MissingFile, std::nullopt});
+            broken.push_back({page.Display, link.Place, std::move(link.Link), Reason::MissingFile,
+                              std::nullopt});
             return;
         }
         const PageOutcome* target = OutcomeOf(link.Target);
         if (target == nullptr || target->Failure) {
             return;  // told as unreadable
         }
-        const Targets& targets = target->PageTargets;
-        std::string decoded = DecodeFragment(link.Fragment);
-        if (targets.Has(link.Fragment) || targets.Has(decoded) || IsTopOfPage(decoded)) {
+        std::string fragment = *ResolveLink(link.Link, base).Fragment;
+        if (Resolves(*target, fragment)) {
             return;
         }
-        std::optional<std::string> near = NearestTarget(decoded, targets.Names());
-        result_.Broken.push_back({page.Display, link.Place, std::move(link.Link),
-                                  Reason::MissingFragment,
-                                  near ? std::optional<std::string>("#" + *near) : std::nullopt});
+        std::optional<std::string> near =
+            NearestTarget(DecodeFragment(fragment), target->PageTargets.Names());
+        broken.push_back({page.Display, link.Place, std::move(link.Link), Reason::MissingFragment,
+                          near ? std::optional<std::string>("#" + *near) : std::nullopt});
     }
 
     const PageReader& read_;
@@ -411,6 +435,8 @@ class SiteCheck {
     std::vector<Page> pages_;
     std::unique_ptr<PageIndex> index_;
     std::vector<PageOutcome> outcomes_;
+    // Set once a page's targets are in place; they do not change after.
+    std::unique_ptr<std::atomic<bool>[]> ready_;
     std::vector<std::pair<FileId, std::string>> otherIds_;  // in file order
     std::vector<PageOutcome> others_;                       // their targets
     CheckResult result_;

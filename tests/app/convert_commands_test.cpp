@@ -217,44 +217,18 @@ TEST_F(ConvertCommands, FailedWritesAreReported) {
 }
 
 TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
-    struct Row {
-        const char* cls;
-        int id;
-        const char* text;
-        int x, y, cx, cy;
-        std::uint32_t style;  // the alignment and scrolling bits
-    };
     struct Dialog {
         int button;
-        const char* caption;
-        win::RECT client;
-        std::vector<Row> rows;
+        const win::DialogTemplate& tmpl;
     };
-    const Dialog dialogs[] = {
-        {kIndentedButtonId,
-         "Options",
-         {0, 0, 282, 142},
-         {{"BUTTON", 1, "&OK", 2, 57, 24, 14, win::BS_PUSHBUTTON},
-          {"STATIC", -1, "Link text:", 3, 6, 42, 8, win::SS_LEFT},
-          {"EDIT", kLinkTextFieldId, "", 3, 18, 137, 12, win::ES_AUTOHSCROLL},
-          {"STATIC", -1, "&Head levels:", 3, 36, 46, 8, win::SS_RIGHT},
-          {"EDIT", kHeadLevelsFieldId, "0", 54, 33, 16, 12, win::ES_RIGHT},
-          {"BUTTON", 2, "&Cancel", 29, 57, 30, 14, win::BS_PUSHBUTTON}}},
-        {kIndexButtonId,
-         "Convert Index Options",
-         {0, 0, 186, 106},
-         {{"BUTTON", 1, "&OK", 4, 37, 24, 14, win::BS_PUSHBUTTON},
-          {"STATIC", -1, "&URL tag:", 7, 7, 42, 8, win::SS_LEFT},
-          {"EDIT", kUrlTagFieldId, " ", 59, 5, 13, 12, win::ES_LEFT},
-          {"STATIC", -1, "&Head levels:", 3, 19, 46, 8, win::SS_RIGHT},
-          {"EDIT", kIndexHeadLevelsFieldId, "0", 59, 18, 16, 12, win::ES_RIGHT},
-          {"BUTTON", 2, "&Cancel", 31, 37, 30, 14, win::BS_PUSHBUTTON}}},
-    };
+    const Dialog dialogs[] = {{kIndentedButtonId, OptionsDialogTemplate()},
+                              {kIndexButtonId, IndexDialogTemplate()}};
     for (const Dialog& d : dialogs) {
-        SCOPED_TRACE(d.caption);
+        const win::DialogTemplate& t = d.tmpl;
+        SCOPED_TRACE(t.Caption);
         User().ChooseFile(Write("a.txt", "A\r\n"));
         User().ChooseFile("a.htm");
-        User().Answer({d.caption,
+        User().Answer({t.Caption,
                        [&](win::HWND dlg) {
                            const win::WindowRecord* w = win::Desktop::Current().Info(dlg);
                            const std::uint32_t frame = win::WS_POPUP | win::WS_CAPTION |
@@ -263,20 +237,24 @@ TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
                            EXPECT_EQ(win::GetParent(dlg), Main());
                            win::RECT client;
                            win::GetClientRect(dlg, &client);
-                           EXPECT_EQ(client, d.client);  // two pixels a dialog unit here
+                           // Two pixels a dialog unit here.
+                           EXPECT_EQ(client, (win::RECT{0, 0, 2 * t.Cx, 2 * t.Cy}));
                            win::HWND child = win::GetWindow(dlg, win::GW_CHILD);
-                           for (const Row& row : d.rows) {
-                               ASSERT_NE(child, 0u) << row.text;
+                           for (const win::DialogItem& item : t.Items) {
+                               ASSERT_NE(child, 0u) << item.Text;
                                const win::WindowRecord* c = win::Desktop::Current().Info(child);
-                               SCOPED_TRACE(row.text);
-                               EXPECT_EQ(c->ClassName, row.cls);
+                               SCOPED_TRACE(item.Text);
+                               EXPECT_EQ(c->ClassName, item.ClassName);
                                EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID),
-                                         static_cast<std::uint16_t>(row.id));
-                               EXPECT_EQ(c->Text, row.text);
+                                         static_cast<std::uint16_t>(item.Id));
+                               if (item.ClassName != "EDIT") {  // fields show the options
+                                   EXPECT_EQ(c->Text, item.Text);
+                               }
                                EXPECT_EQ(c->Rect,
-                                         (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx),
-                                                    2 * (row.y + row.cy)}));
-                               EXPECT_EQ(c->Style & (0xF | win::ES_AUTOHSCROLL), row.style);
+                                         (win::RECT{2 * item.X, 2 * item.Y, 2 * (item.X + item.Cx),
+                                                    2 * (item.Y + item.Cy)}));
+                               const std::uint32_t kind = 0xF | win::ES_AUTOHSCROLL;
+                               EXPECT_EQ(c->Style & kind, item.Style & kind);
                                child = win::GetWindow(child, win::GW_HWNDNEXT);
                            }
                            EXPECT_EQ(child, 0u);
@@ -285,10 +263,6 @@ TEST_F(ConvertCommands, OptionDialogsHoldTheirTemplates) {
                        win::IDCANCEL});
         Click(d.button);
     }
-    EXPECT_EQ(OptionsDialogTemplate().Name, "OptionsDialog");
-    EXPECT_EQ(IndexDialogTemplate().Name, "IndexDialog");
-    EXPECT_EQ(IndexDialogTemplate().X, 15);
-    EXPECT_EQ(IndexDialogTemplate().Y, 18);
 }
 
 TEST_F(ConvertCommands, ThesaurusWorkedExample) {

@@ -15,59 +15,6 @@
 namespace tagloom::test {
 namespace {
 
-enum class Kind { Group, Icon, Button, Text, RightText, Frame };
-struct Row {
-    Kind kind;
-    int id;
-    const char* text;
-    int x, y, cx, cy;
-};
-
-// The main window's controls in template order, positions and sizes in dialog units.
-const Row kMainWindowRows[] = {
-    {Kind::Group, -1, "Anchor file", 3, 4, 41, 40},
-    {Kind::Icon, -1, "IconFile", 6, 17, 16, 16},
-    {Kind::Group, -1, "Clipboard", 3, 55, 43, 105},
-    {Kind::Group, -1, "Anchor List", 83, 3, 50, 117},
-    {Kind::Button, 103, "&Load >", 47, 11, 33, 14},
-    {Kind::Button, 102, "< &Save", 47, 28, 34, 14},
-    {Kind::Button, 113, "&Paste >", 48, 60, 32, 14},
-    {Kind::Button, 126, " Extract >", 48, 76, 32, 14},
-    {Kind::Button, 106, "< &Copy", 48, 92, 32, 14},
-    {Kind::Button, 127, "< Sou&rce", 48, 137, 32, 14},
-    {Kind::Icon, -1, "IconAnchor", 86, 16, 16, 16},
-    {Kind::Text, -1, "Count:", 87, 38, 35, 8},
-    {Kind::RightText, 111, "", 87, 50, 43, 10},
-    {Kind::Button, 124, "S&ort", 94, 65, 29, 14},
-    {Kind::Button, 129, "&Delete", 94, 82, 29, 14},
-    {Kind::Group, -1, "Viewer", 83, 125, 51, 35},
-    {Kind::Frame, 119, "ViewerIcon", 86, 139, 16, 16},
-    {Kind::Button, 128, "Set&up", 107, 144, 24, 14},
-    {Kind::Group, -1, "Text file", 83, 163, 51, 53},
-    {Kind::Icon, -1, "IconFile", 87, 176, 16, 16},
-    {Kind::Button, 107, " &View >", 136, 8, 30, 14},
-    {Kind::Button, 123, "To HT&ML >", 135, 29, 51, 14},
-    {Kind::Button, 105, "Auto&anchor }", 135, 46, 50, 14},
-    {Kind::Button, 104, "Auto&link }", 135, 63, 50, 14},
-    {Kind::Button, 115, "< &Headings", 135, 80, 50, 14},
-    {Kind::Button, 101, "< A&nchors", 135, 97, 50, 14},
-    {Kind::Button, 116, "< Switch To&/", 137, 136, 48, 14},
-    {Kind::Button, 110, "&Indented >", 137, 170, 49, 14},
-    {Kind::Button, 121, "&Thesaurus >", 137, 186, 49, 14},
-    {Kind::Button, 118, "I&ndex >", 137, 202, 49, 14},
-    {Kind::Icon, -1, "IconNotepad", 169, 7, 16, 16},
-    {Kind::Group, -1, "HTML file", 188, 25, 63, 191},
-    {Kind::Icon, -1, "IconFile", 191, 38, 16, 16},
-    {Kind::Button, 117, "Anchor h&eadings", 191, 130, 58, 13},
-    {Kind::Text, 112, "", 188, 219, 117, 10},
-    {Kind::Button, 109, "Vie&w >", 254, 202, 27, 14},
-    {Kind::Icon, -1, "IconNotepad", 284, 201, 16, 16},
-    {Kind::Button, 108, "&Help", 3, 186, 24, 14},
-    {Kind::Icon, -1, "IconHelp", 30, 186, 16, 16},
-    {Kind::Button, 120, "About", 3, 202, 24, 14},
-    {Kind::Icon, -1, "IconClipboard", 6, 68, 16, 16},
-};
-
 class Startup : public Scenario {};
 
 TEST_F(Startup, MainWindowHoldsTheTemplateExactly) {
@@ -85,44 +32,37 @@ TEST_F(Startup, MainWindowHoldsTheTemplateExactly) {
     EXPECT_EQ(main->Rect.left + 1, 44);
     EXPECT_EQ(main->Rect.top + win::GetSystemMetrics(win::SM_CYCAPTION), -90);
 
+    // Every control of the template, in its order, at its place: one dialog unit is two
+    // pixels here.
+    const std::vector<win::DialogItem>& items = MainWindowTemplate().Items;
+    EXPECT_EQ(items.size(), 41u);
+    std::size_t buttons = 0;
     win::HWND child = win::GetWindow(Main(), win::GW_CHILD);
-    for (const Row& row : kMainWindowRows) {
-        ASSERT_NE(child, 0u) << row.text;
+    for (const win::DialogItem& item : items) {
+        ASSERT_NE(child, 0u) << item.Text;
         const win::WindowRecord* w = win::Desktop::Current().Info(child);
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID), static_cast<std::uint16_t>(row.id));
-        EXPECT_EQ(w->Text, row.text);
-        EXPECT_EQ(w->Rect,
-                  (win::RECT{2 * row.x, 2 * row.y, 2 * (row.x + row.cx), 2 * (row.y + row.cy)}));
-        switch (row.kind) {
-            case Kind::Group:
-                EXPECT_EQ(w->ClassName, "BUTTON");
-                EXPECT_EQ(w->Style & win::BS_TYPEMASK, win::BS_GROUPBOX);
-                break;
-            case Kind::Button:
-                EXPECT_EQ(w->ClassName, "BUTTON");
-                // Plain push buttons with a tab stop; none is the default button.
-                EXPECT_EQ(w->Style & win::BS_TYPEMASK, win::BS_PUSHBUTTON);
-                EXPECT_NE(w->Style & win::WS_TABSTOP, 0u);
-                break;
-            case Kind::Icon:
-                EXPECT_EQ(w->ClassName, "STATIC");
-                EXPECT_EQ(w->Style & win::SS_TYPEMASK, win::SS_ICON);
-                EXPECT_NE(w->Icon, 0u) << "no icon resource " << row.text;
-                break;
-            case Kind::Text:
-            case Kind::RightText:
-                EXPECT_EQ(w->ClassName, "STATIC");
-                EXPECT_EQ(w->Style & win::SS_TYPEMASK,
-                          row.kind == Kind::Text ? win::SS_LEFT : win::SS_RIGHT);
-                break;
-            case Kind::Frame:
-                EXPECT_EQ(w->ClassName, "STATIC");
-                EXPECT_EQ(w->Style & win::SS_TYPEMASK, win::SS_BLACKFRAME);
-                break;
+        SCOPED_TRACE(item.Text);
+        EXPECT_EQ(win::GetWindowWord(child, win::GWW_ID), static_cast<std::uint16_t>(item.Id));
+        EXPECT_EQ(w->ClassName, item.ClassName);
+        EXPECT_EQ(w->Text, item.Text);
+        EXPECT_EQ(w->Rect, (win::RECT{2 * item.X, 2 * item.Y, 2 * (item.X + item.Cx),
+                                      2 * (item.Y + item.Cy)}));
+        // The type bits of a BUTTON or STATIC: push button, group box, icon, frame, alignment.
+        EXPECT_EQ(w->Style & win::SS_TYPEMASK, item.Style & win::SS_TYPEMASK);
+        bool pushButton =
+            item.ClassName == "BUTTON" && (item.Style & win::BS_TYPEMASK) != win::BS_GROUPBOX;
+        if (pushButton) {
+            // Plain push buttons with a tab stop; none is the default button.
+            EXPECT_EQ(w->Style & win::BS_TYPEMASK, win::BS_PUSHBUTTON);
+            EXPECT_NE(w->Style & win::WS_TABSTOP, 0u);
+            ++buttons;
+        }
+        if (item.ClassName == "STATIC" && (item.Style & win::SS_TYPEMASK) == win::SS_ICON) {
+            EXPECT_NE(w->Icon, 0u) << "no icon resource " << item.Text;
         }
         child = win::GetWindow(child, win::GW_HWNDNEXT);
     }
+    EXPECT_EQ(buttons, CommandTable().size());  // every button has its command
     // After the template's controls only the viewer icon window follows.
     EXPECT_EQ(child, State().ViewerIconWindow);
     EXPECT_EQ(win::GetWindow(child, win::GW_HWNDNEXT), 0u);

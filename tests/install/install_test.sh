@@ -19,18 +19,18 @@ for program in "${PROGRAMS[@]}"; do
         fail "$page is not the manual page of $program"
 done
 
-data=$SOURCE_DIR/tests/thesaurus/data
+data=$SOURCE_DIR/tests/examples
 cd "$work"
 if has thesimport; then
-    "$root/bin/thesimport" "$data/fruit_example.dump" lines
-    cmp lines "$data/fruit_example.lines" || fail "installed thesimport wrote other lines"
+    "$root/bin/thesimport" "$data/fruit.dump" lines
+    cmp lines "$data/fruit.expected.lines" || fail "installed thesimport wrote other lines"
 fi
 if has thesrecip; then
-    "$root/bin/thesrecip" "$data/fruit_example.lines" recip
-    cmp recip "$data/fruit_example.recip" || fail "installed thesrecip wrote other lines"
+    "$root/bin/thesrecip" "$data/fruit.expected.lines" recip
+    cmp recip "$data/fruit.expected.recip" || fail "installed thesrecip wrote other lines"
 fi
 if has tagloom; then
-    "$root/bin/tagloom" thesaurus -o page.htm "$data/fruit_example.recip"
+    "$root/bin/tagloom" thesaurus -o page.htm "$data/fruit.expected.recip"
     grep -qF '<A NAME="Apples"><H1>Apples</H1></A>' page.htm &&
         grep -qF '<A HREF="#Fruit">Fruit</A>' page.htm ||
         fail "installed tagloom wrote no thesaurus page"

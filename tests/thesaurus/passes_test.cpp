@@ -1,12 +1,11 @@
 // The reading and writing passes of both programs, run over bytes in memory.
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/sink.h"
+#include "tests/support/examples.h"
 #include "thesaurus/import.h"
 #include "thesaurus/line.h"
 #include "thesaurus/model.h"
@@ -44,19 +43,10 @@ std::string Recip(std::string_view lines) {
     return Run(RelationTable::ForRecip(), ReadThesaurusLines, WriteTriples, lines);
 }
 
-std::string Fixture(const std::string& name) {
-    std::ifstream file(std::string(TAGLOOM_SOURCE_DIR) + "/tests/thesaurus/data/" + name,
-                       std::ios::binary);
-    EXPECT_TRUE(file) << name;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 TEST(WorkedExamples, ImportThenRecip) {
-    const std::string lines = Fixture("fruit_example.lines");
-    EXPECT_EQ(Import(Fixture("fruit_example.dump")), lines);
-    EXPECT_EQ(Recip(lines), Fixture("fruit_example.recip"));
+    const std::string lines = test::Example("fruit.expected.lines");
+    EXPECT_EQ(Import(test::Example("fruit.dump")), lines);
+    EXPECT_EQ(Recip(lines), test::Example("fruit.expected.recip"));
 }
 
 struct Case {
@@ -165,7 +155,7 @@ class FailingSink : public Sink {
 
 TEST(Passes, StopAtTheFirstFailedWrite) {
     ThesaurusModel model(RelationTable::ForImport());
-    const std::string bytes = Fixture("fruit_example.dump");
+    const std::string bytes = test::Example("fruit.dump");
     LineReader dump(bytes);
     ASSERT_FALSE(ReadDump(dump, model));
     FailingSink afterTriple(1);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/examples.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/scratch.h"
 
@@ -43,10 +44,6 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
 // The file size limit of the full-disk runs: room for a few lines only.
 constexpr rlim_t program_limit = 1024;
 
-std::string Fixture(const std::string& name) {
-    return ReadFile(fs::path(TAGLOOM_SOURCE_DIR) / "tests/thesaurus/data" / name);
-}
-
 struct Outcome {
     int status = -1;
     std::string out;
@@ -56,8 +53,8 @@ struct Outcome {
 class Programs : public testing::Test {
   protected:
     void SetUp() override {
-        WriteFile(dir_ / "fruit.dump", Fixture("fruit_example.dump"));
-        WriteFile(dir_ / "fruit.lines", Fixture("fruit_example.lines"));
+        WriteFile(dir_ / "fruit.dump", test::Example("fruit.dump"));
+        WriteFile(dir_ / "fruit.lines", test::Example("fruit.expected.lines"));
     }
 
     fs::path Path(const std::string& name) const { return dir_ / name; }
@@ -112,13 +109,13 @@ TEST_F(Programs, NamesFromArgumentsFurtherArgumentsIgnored) {
     EXPECT_EQ(import.status, 0);
     EXPECT_EQ(import.out, "");
     EXPECT_EQ(import.err, "");
-    EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines"));
+    EXPECT_EQ(ReadFile(Path("out.lines")), test::Example("fruit.expected.lines"));
     EXPECT_FALSE(fs::exists(Path("ignored")));
 
     Outcome recip = Start(kRecip, {"out.lines", "out.recip", "ignored"});
     EXPECT_EQ(recip.status, 0);
     EXPECT_EQ(recip.out, "");
-    EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
+    EXPECT_EQ(ReadFile(Path("out.recip")), test::Example("fruit.expected.recip"));
 }
 
 // A dump and a thesaurus file written by an editor here end their lines in LF alone: they
@@ -133,12 +130,12 @@ TEST_F(Programs, FilesWithLfLineEndsReadAsTheirLines) {
         }
         return lf;
     };
-    WriteFile(Path("lf.dump"), lfOnly(Fixture("fruit_example.dump")));
+    WriteFile(Path("lf.dump"), lfOnly(test::Example("fruit.dump")));
     EXPECT_EQ(Start(kImport, {"lf.dump", "lf.lines"}).status, 0);
-    EXPECT_EQ(ReadFile(Path("lf.lines")), Fixture("fruit_example.lines"));
-    WriteFile(Path("lf.lines"), lfOnly(Fixture("fruit_example.lines")));
+    EXPECT_EQ(ReadFile(Path("lf.lines")), test::Example("fruit.expected.lines"));
+    WriteFile(Path("lf.lines"), lfOnly(test::Example("fruit.expected.lines")));
     EXPECT_EQ(Start(kRecip, {"lf.lines", "lf.recip"}).status, 0);
-    EXPECT_EQ(ReadFile(Path("lf.recip")), Fixture("fruit_example.recip"));
+    EXPECT_EQ(ReadFile(Path("lf.recip")), test::Example("fruit.expected.recip"));
 }
 
 TEST_F(Programs, MissingNamesAreAskedForInputFirst) {
@@ -158,19 +155,19 @@ TEST_F(Programs, MissingNamesAreAskedForInputFirst) {
         Outcome run = Start(kImport, c.args, c.answers);
         EXPECT_EQ(run.status, 0) << c.answers;
         EXPECT_EQ(run.out, c.prompts) << c.answers;
-        EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines")) << c.answers;
+        EXPECT_EQ(ReadFile(Path("out.lines")), test::Example("fruit.expected.lines")) << c.answers;
     }
     Outcome recip = Start(kRecip, {}, "fruit.lines\nout.recip\n");
     EXPECT_EQ(recip.out, "Input file: Output file: ");
-    EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
+    EXPECT_EQ(ReadFile(Path("out.recip")), test::Example("fruit.expected.recip"));
 }
 
 TEST_F(Programs, AnswersOver255CharactersAreRefusedNotCut) {
     const std::string name(255, 'n');
-    WriteFile(Path(name), Fixture("fruit_example.dump"));
+    WriteFile(Path(name), test::Example("fruit.dump"));
     Outcome fits = Start(kImport, {}, name + "\nout.lines\n");
     EXPECT_EQ(fits.status, 0);
-    EXPECT_EQ(ReadFile(Path("out.lines")), Fixture("fruit_example.lines"));
+    EXPECT_EQ(ReadFile(Path("out.lines")), test::Example("fruit.expected.lines"));
 
     // Cut to 255 characters the answers would name the files above.
     Outcome input = Start(kImport, {}, name + "tail\nother.lines\n");
@@ -181,26 +178,26 @@ TEST_F(Programs, AnswersOver255CharactersAreRefusedNotCut) {
     Outcome output = Start(kImport, {}, "fruit.dump\n" + name + "tail\n");
     EXPECT_EQ(output.status, 2);
     EXPECT_EQ(output.out, "Input file: Output file: Could not open output file.\n");
-    EXPECT_EQ(ReadFile(Path(name)), Fixture("fruit_example.dump"));
+    EXPECT_EQ(ReadFile(Path(name)), test::Example("fruit.dump"));
 }
 
 TEST_F(Programs, EmptyNamesMeanStandardInputAndOutput) {
     // Empty answers: the dump follows the two answers on standard input.
-    Outcome prompted = Start(kImport, {}, "\n\n" + Fixture("fruit_example.dump"));
+    Outcome prompted = Start(kImport, {}, "\n\n" + test::Example("fruit.dump"));
     EXPECT_EQ(prompted.status, 0);
-    EXPECT_EQ(prompted.out, "Input file: Output file: " + Fixture("fruit_example.lines"));
+    EXPECT_EQ(prompted.out, "Input file: Output file: " + test::Example("fruit.expected.lines"));
 
-    Outcome import = Start(kImport, {"", ""}, Fixture("fruit_example.dump"));
+    Outcome import = Start(kImport, {"", ""}, test::Example("fruit.dump"));
     EXPECT_EQ(import.status, 0);
-    EXPECT_EQ(import.out, Fixture("fruit_example.lines"));
+    EXPECT_EQ(import.out, test::Example("fruit.expected.lines"));
 
-    Outcome recip = Start(kRecip, {"", ""}, Fixture("fruit_example.lines"));
+    Outcome recip = Start(kRecip, {"", ""}, test::Example("fruit.expected.lines"));
     EXPECT_EQ(recip.status, 0);
-    EXPECT_EQ(recip.out, Fixture("fruit_example.recip"));
+    EXPECT_EQ(recip.out, test::Example("fruit.expected.recip"));
 
-    Outcome toFile = Start(kRecip, {"", "out.recip"}, Fixture("fruit_example.lines"));
+    Outcome toFile = Start(kRecip, {"", "out.recip"}, test::Example("fruit.expected.lines"));
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(ReadFile(Path("out.recip")), Fixture("fruit_example.recip"));
+    EXPECT_EQ(ReadFile(Path("out.recip")), test::Example("fruit.expected.recip"));
 }
 
 TEST_F(Programs, FilesThatCannotBeOpenedEndWithAMessage) {
@@ -422,7 +419,7 @@ TEST_F(Programs, EndlessInputsEndInARunTimeError) {
 }
 
 TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
-    const std::string lines = Fixture("fruit_example.lines");
+    const std::string lines = test::Example("fruit.expected.lines");
     struct Case {
         const char* how;
         std::string output;
@@ -437,27 +434,27 @@ TEST_F(Programs, SameFileAsInputAndOutputKeepsTheInput) {
         {"symbolic link", "soft.link"},
     };
     for (const Case& c : cases) {
-        WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+        WriteFile(Path("fruit.dump"), test::Example("fruit.dump"));
         Outcome run = Start(kImport, {"fruit.dump", c.output});
         EXPECT_EQ(run.status, 0) << c.how;
         EXPECT_EQ(ReadFile(Path(c.output)), lines) << c.how;
     }
     EXPECT_TRUE(fs::is_symlink(Path("soft.link")));
     // A new file takes the place of the name written: another hard link keeps the old one.
-    WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+    WriteFile(Path("fruit.dump"), test::Example("fruit.dump"));
     ASSERT_EQ(link(Path("fruit.dump").c_str(), Path("second.link").c_str()), 0);
     EXPECT_EQ(Start(kImport, {"fruit.dump", "second.link"}).status, 0);
     EXPECT_EQ(ReadFile(Path("second.link")), lines);
-    EXPECT_EQ(ReadFile(Path("fruit.dump")), Fixture("fruit_example.dump"));
+    EXPECT_EQ(ReadFile(Path("fruit.dump")), test::Example("fruit.dump"));
     // The dump on standard input and the output named: the same file too.
-    WriteFile(Path("fruit.dump"), Fixture("fruit_example.dump"));
+    WriteFile(Path("fruit.dump"), test::Example("fruit.dump"));
     Outcome redirected = Start(kImport, {"", "fruit.dump"}, "", "", Path("fruit.dump").string());
     EXPECT_EQ(redirected.status, 0);
     EXPECT_EQ(ReadFile(Path("fruit.dump")), lines);
 
     Outcome recip = Start(kRecip, {"fruit.lines", "fruit.lines"});
     EXPECT_EQ(recip.status, 0);
-    EXPECT_EQ(ReadFile(Path("fruit.lines")), Fixture("fruit_example.recip"));
+    EXPECT_EQ(ReadFile(Path("fruit.lines")), test::Example("fruit.expected.recip"));
 }
 
 }  // namespace
