@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/command_table.h"
+#include "app/panel_texts.h"
+#include "app/window_place.h"
 #include "app/viewer_icon.h"
 #include "tagloom_version.h"
 #include "win/api.h"
@@ -19,6 +21,7 @@ void SetUpMainWindow(Program& program, win::HWND hwnd) {
     program.MainWindow = hwnd;
     win::SetWindowText(hwnd, "TagloomW " + VersionText());
     CreateViewerIconWindow(program);
+    DescribeMainWindow(hwnd);
 }
 
 }  // namespace
@@ -76,7 +79,7 @@ const win::DialogTemplate& MainWindowTemplate() {
             GroupBox("HTML file", 188, 25, 63, 191),
             IconItem("IconFile", 191, 38, 16, 16),
             PushButton(kAnchorHeadingsButtonId, "Anchor h&eadings", 191, 130, 58, 13),
-            StaticText(kStatusLabelId, "", 188, 219, 117, 10),
+            StaticText(kStatusLabelId, "", 188, 219, 117, 10, win::SS_LEFT | win::SS_PATHELLIPSIS),
             PushButton(kViewFileButtonId, "Vie&w >", 254, 202, 27, 14),
             IconItem("IconNotepad", 284, 201, 16, 16),
             PushButton(kHelpButtonId, "&Help", 3, 186, 24, 14),
@@ -131,7 +134,8 @@ win::HWND CreateMainWindow(Program& program) {
                 RunCommand(program, win::LOWORD(wParam));
                 return true;
             case win::WM_CLOSE:
-                win::DestroyWindow(hwnd);  // no question: nothing is saved
+                SaveWindowPlace(program);
+                win::DestroyWindow(hwnd);  // no question: the anchor list is not saved
                 return true;
             case win::WM_DESTROY:
                 win::PostQuitMessage(0);

@@ -63,6 +63,7 @@ struct Program {
     win::HWND TransferWindow = 0;
     win::HWND ViewerWindow = 0;   // the browser's top-level window, 0 when none
     win::HWND NotepadWindow = 0;  // the Notepad used by the anchor-list view
+    win::RECT StartPlace;         // where the main window started: kept only once moved
 };
 
 // Sets the Count label to the number of anchors. Every command that changes the list

@@ -9,6 +9,7 @@
 #include "app/main_window.h"
 #include "app/transfer_window.h"
 #include "app/viewer_settings.h"
+#include "app/window_place.h"
 #include "win/api.h"
 #include "win/viewer_bridge/bridge_program.h"
 
@@ -42,6 +43,7 @@ bool StartProgram(Program& program, const std::vector<std::string>& args, int sh
     if (CreateMainWindow(program) == 0) {
         return false;
     }
+    RestoreWindowPlace(program);
     win::ShowWindow(program.MainWindow, showCommand);
     win::UpdateWindow(program.MainWindow);
     return true;

@@ -24,6 +24,12 @@ void CreateTransferWindow(Program& program) {
                                TransferBack(program);
                                return 0;
                            }
+                           if (msg == win::WM_CLOSE) {
+                               // Closed by the window manager: it is only hidden, as it
+                               // would be after a transfer.
+                               win::ShowWindow(h, win::SW_HIDE);
+                               return 0;
+                           }
                            return win::DefWindowProc(h, msg, wParam, lParam);
                        });
     win::HDC dc = win::GetDC(hwnd);

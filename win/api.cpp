@@ -258,6 +258,22 @@ bool SetWindowText(HWND hwnd, std::string_view text) {
     return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str())) != 0;
 }
 
+std::uint32_t GetWindowLong(HWND hwnd, int index) {
+    const WindowRecord* w = D().Info(hwnd);
+    return w != nullptr && index == GWL_STYLE ? w->Style : 0;
+}
+
+bool SetWindowDescription(HWND hwnd, std::string_view name, std::string_view description) {
+    WindowRecord* w = D().Find(hwnd);
+    if (w == nullptr) {
+        return false;
+    }
+    w->AccessibleName = name;
+    w->Description = description;
+    D().Changed(hwnd, WindowChange::Description);
+    return true;
+}
+
 int GetWindowTextLength(HWND hwnd) {
     return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }

@@ -36,6 +36,7 @@ bool SetWindowText(HWND hwnd, std::string_view text);
 int GetWindowTextLength(HWND hwnd);
 std::uint32_t GetWindowWord(HWND hwnd, int index);  // GWW_ID, GWW_HINSTANCE
 std::uint32_t GetClassWord(HWND hwnd, int index);   // GCW_HICON
+std::uint32_t GetWindowLong(HWND hwnd, int index);  // GWL_STYLE
 std::string GetClassName(HWND hwnd);
 std::string GetModuleFileName(HINSTANCE instance, int maxCount = 65536);
 HINSTANCE GetProgramInstance();  // the module of the running executable
@@ -70,6 +71,11 @@ void PostQuitMessage(int exitCode);
 // Runs the message loop until a quit is posted; onIdle runs whenever the queue is empty
 // and returns true while it wants to run again without waiting for a message.
 int RunMessageLoop(std::function<bool()> onIdle);
+
+// What a screen reader says of a window where its caption alone does not say it (a
+// button's "<" or "}", an icon): a name, and a sentence of what it does that is also its
+// tooltip.
+bool SetWindowDescription(HWND hwnd, std::string_view name, std::string_view description);
 
 // An edit's selection in bytes, start and end in either order: EM_SETSEL without its
 // 16-bit positions, for texts longer than that.

@@ -147,7 +147,10 @@ bool Desktop::RunIdle() {
         return false;
     }
     auto hook = idle_;
-    return hook();
+    inIdle_ = true;
+    bool again = hook();
+    inIdle_ = false;
+    return again;
 }
 
 int Desktop::RunMessageLoop(std::function<bool()> onIdle) {
@@ -234,10 +237,14 @@ LRESULT Desktop::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     auto keep = it->second;  // the window may destroy itself while it handles the message
     WNDPROC proc = keep->Proc;
-    if (!proc) {
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+    ++sendDepth_;
+    LRESULT result = proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+    // A message from outside any handler is the person's (a click): whatever it left
+    // pending, the loop carries on now, through the idle hook, not at some later message.
+    if (--sendDepth_ == 0 && !inIdle_) {
+        front_.Wake();
     }
-    return proc(hwnd, msg, wParam, lParam);
+    return result;
 }
 
 bool Desktop::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -61,6 +61,10 @@ struct WindowRecord {
     std::optional<std::string> Formatted;
     // Static icon controls.
     HICON Icon = 0;
+    // What a screen reader says of the window where its caption alone does not say it,
+    // and a sentence of what it does (its tooltip too); empty: the caption.
+    std::string AccessibleName;
+    std::string Description;
     // Painting: what was drawn in the last paint, and whether a paint is due.
     std::vector<PaintOp> Painted;
     bool Invalid = false;
@@ -211,6 +215,8 @@ class Desktop {
     std::function<bool()> idle_;
     bool quit_ = false;
     int exitCode_ = 0;
+    int sendDepth_ = 0;
+    bool inIdle_ = false;
     int modalDepth_ = 0;
     std::vector<WindowClassRecord> classes_;
     std::vector<std::string> modules_;

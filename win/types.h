@@ -134,6 +134,8 @@ inline constexpr std::uint32_t SS_RIGHT = 0x2u;
 inline constexpr std::uint32_t SS_ICON = 0x3u;
 inline constexpr std::uint32_t SS_BLACKFRAME = 0x7u;
 inline constexpr std::uint32_t SS_TYPEMASK = 0xFu;
+// A path that does not fit is shortened in the middle, its last component kept whole.
+inline constexpr std::uint32_t SS_PATHELLIPSIS = 0x8000u;
 inline constexpr std::uint32_t ES_LEFT = 0x0u;
 inline constexpr std::uint32_t ES_CENTER = 0x1u;
 inline constexpr std::uint32_t ES_RIGHT = 0x2u;
@@ -171,6 +173,7 @@ inline constexpr UINT GW_CHILD = 5;
 inline constexpr int GWW_HINSTANCE = -6;
 inline constexpr int GWW_ID = -12;
 inline constexpr int GCW_HICON = -14;
+inline constexpr int GWL_STYLE = -16;
 
 // System metrics.
 inline constexpr int SM_CXSCREEN = 0;

@@ -337,8 +337,16 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
     QWidget* transferForm = Front().Form(transfer);
     ASSERT_NE(transferForm, nullptr);
     EXPECT_TRUE(transferForm->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_FALSE(transferForm->windowFlags() & Qt::WindowSystemMenuHint);
-    EXPECT_EQ(transferForm->windowTitle(), "");
+    EXPECT_FALSE(transferForm->windowFlags() &
+                 (Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(transferForm->minimumSize(), transferForm->maximumSize());  // no sizing border
+    // An empty title bar: not one that Qt fills with the program's name.
+    EXPECT_FALSE(transferForm->windowTitle().isEmpty());
+    EXPECT_TRUE(transferForm->windowTitle().trimmed().isEmpty());
+    // It never takes the focus: the window manager is told so (the offscreen platform
+    // focuses every window it shows, so that alone cannot be seen here).
+    EXPECT_TRUE(transferForm->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     auto* button =
         qobject_cast<QPushButton*>(Front().Form(win::GetDlgItem(transfer, kTransferButtonId)));
     ASSERT_NE(button, nullptr);
@@ -365,6 +373,7 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
             EXPECT_EQ(area->toPlainText(), "\"a.htm#1\",\"one\"\n\"a.htm#2\",\"two\"\n");
             EXPECT_EQ(State().NotepadWindow, win::FindWindow(win::kNotepadClass, nullptr));
             EXPECT_TRUE(QTest::qWaitForWindowActive(area->window()));  // Notepad activated
+            EXPECT_EQ(QApplication::focusWidget(), area);
             // The person replaces the list by hand.
             area->setFocus();
             QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
@@ -378,6 +387,11 @@ TEST_F(Transfer, AnEditedListComesBackFromNotepad) {
             EXPECT_EQ(EditText(State().NotepadWindow), edited);  // Notepad keeps its text
             EXPECT_FALSE(transferForm->isVisible());
             EXPECT_EQ(win::GetActiveWindow(), State().MainWindow);
+            // Closed by the window manager, it only hides.
+            win::ShowWindow(transfer, win::SW_SHOWNOACTIVATE);
+            transferForm->close();
+            EXPECT_TRUE(win::IsWindow(transfer));
+            EXPECT_FALSE(transferForm->isVisible());
             EXPECT_TRUE(QTest::qWaitForWindowActive(MainForm()));
         }
         win::PostQuitMessage(0);

@@ -40,7 +40,15 @@ TEST_F(OutsidePrograms, SetupShowsItsTemplateAndStoresWhatIsTyped) {
         win::HWND hwnd = Front().HandleOf(dialog);
         EXPECT_EQ(win::GetParent(hwnd), State().MainWindow);
         win::RECT client = win::DialogUnitsToPixels(tmpl, 0, 0, tmpl.Cx, tmpl.Cy);
-        EXPECT_EQ(dialog->size(), QSize(client.Width(), client.Height()));
+        EXPECT_EQ(dialog->height(), client.Height());
+        // The Pathname box ends where the template ends; the dialog has room after it.
+        QWidget* pathname = Front().Form(win::GetDlgItem(hwnd, kViewerPathnameFieldId));
+        ASSERT_NE(pathname, nullptr);
+        EXPECT_EQ(pathname->geometry().right() + 1, client.Width());
+        EXPECT_GT(dialog->width(), client.Width());
+        win::RECT told;
+        win::GetClientRect(hwnd, &told);
+        EXPECT_EQ(told.Width(), dialog->width());
         int controls = 0;
         for (win::HWND c = win::GetWindow(hwnd, win::GW_CHILD); c != 0;
              c = win::GetWindow(c, win::GW_HWNDNEXT)) {

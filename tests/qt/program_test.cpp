@@ -19,6 +19,7 @@
 #include "app/startup.h"
 #include "tests/qt/fixture.h"
 #include "tests/support/examples.h"
+#include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/dialog.h"
 
@@ -108,7 +109,10 @@ TEST_F(MainWindow, AnchorsThroughTheRealFileDialog) {
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(AnchorPairs(State()), (Pairs{{"index.htm#Intro", "The start"}}));
     EXPECT_EQ(qobject_cast<QLabel*>(Control(kCountLabelId))->text(), "1");
-    EXPECT_EQ(qobject_cast<QLabel*>(Control(kStatusLabelId))->text(), QString::fromStdString(page));
+    // The path in full as the status line's tooltip; on the line, shortened if need be.
+    auto* status = qobject_cast<QLabel*>(Control(kStatusLabelId));
+    EXPECT_EQ(status->toolTip(), QString::fromStdString(page));
+    EXPECT_TRUE(status->text().endsWith("/index.htm"));
 }
 
 TEST_F(MainWindow, FileDialogBrowsesDirectoriesAndFiltersByTheMask) {
@@ -290,18 +294,38 @@ TEST_F(MainWindow, HourglassWhileTheProgramSaysSo) {
 
 // The whole run as main has it: start-up, the message loop, a close from the window
 // manager, shutdown.
+// The window comes back where the person left it, kept in the settings file.
 TEST(TagloomW, RunsUntilItsWindowIsClosed) {
+    ScratchDir config;
+    ::setenv("XDG_CONFIG_HOME", config.Dir().c_str(), 1);
     auto desk = OffscreenDesktop();
     std::string caption;
+    QPoint placed;
     QTimer::singleShot(0, [&] {
         QWidget* main = desk->Front().Form(win::FindWindow("TagloomWindow", nullptr));
         ASSERT_NE(main, nullptr);
         caption = main->windowTitle().toStdString();
+        main->move(main->pos() + QPoint(37, 29));  // as the person drags it
+        placed = main->pos();
         main->close();
     });
     EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
     EXPECT_EQ(caption, "TagloomW 1996.6.5");
     EXPECT_EQ(win::FindWindow("TagloomWindow", nullptr), 0u);
+    std::string settings = ScratchDir::Slurp(config.PathOf("tagloomw/TAGLOOMW.INI"));
+    EXPECT_NE(settings.find("[Window]"), std::string::npos) << settings;
+    desk.reset();  // the next run on a desktop of its own
+    desk = OffscreenDesktop();
+    QPoint again;
+    QTimer::singleShot(0, [&] {
+        QWidget* main = desk->Front().Form(win::FindWindow("TagloomWindow", nullptr));
+        ASSERT_NE(main, nullptr);
+        again = main->pos();
+        main->close();
+    });
+    EXPECT_EQ(RunTagloomW({}, win::SW_SHOWNORMAL), 0);
+    EXPECT_EQ(again, placed);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(TagloomW, WithNoDisplaySaysWhatToDo) {

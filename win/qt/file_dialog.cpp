@@ -1,10 +1,15 @@
 // The file open and save dialogs: Qt's own file dialog, with the mask as the proposed name
 // and as the filter, and entries read by the layer's rules (ResolveDialogEntry).
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeDatabase>
+#include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 
 #include "win/common_dialogs.h"
 #include "win/qt/qt_front_end.h"
@@ -39,6 +44,37 @@ class MaskFilter : public QSortFilterProxyModel {
     std::string mask_;
 };
 
+// Icons and types of the files listed, from their names alone: a dialog never reads the
+// files it lists (a read of /proc/kmsg would block for ever).
+class IconsFromNames : public QAbstractFileIconProvider {
+  public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return icon(QAbstractFileIconProvider::Folder);
+        }
+        QIcon themed = QIcon::fromTheme(MimeOf(info).iconName());
+        return themed.isNull() ? icon(QAbstractFileIconProvider::File) : themed;
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) {
+            return QStringLiteral("Folder");
+        }
+        QMimeType mime = MimeOf(info);
+        return mime.isDefault() ? QStringLiteral("File") : mime.comment();
+    }
+
+  private:
+    QMimeType MimeOf(const QFileInfo& info) const {
+        QList<QMimeType> types = mimes_.mimeTypesForFileName(info.fileName());
+        return types.isEmpty() ? mimes_.mimeTypeForName(QStringLiteral("application/octet-stream"))
+                               : types.first();
+    }
+    QMimeDatabase mimes_;
+};
+
+const QString kAllFiles = QStringLiteral("All files (*)");
+
 // The part of a mask that filters: the mask itself when its name has a wildcard, else
 // "*" and its extension ("index.HTM" lists like "*.HTM").
 std::string FilterOf(const std::string& mask) {
@@ -59,10 +95,25 @@ class FileDialog : public QFileDialog {
         setFileMode(QFileDialog::AnyFile);
         setAcceptMode(request.Kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                            : QFileDialog::AcceptOpen);
+        static IconsFromNames icons;  // outlives every dialog's model, which uses it
+        setIconProvider(&icons);
         filter_ = new MaskFilter(this);
         setProxyModel(filter_);
         setDirectory(Q(directory));
         ShowMask();
+        QObject::connect(this, &QFileDialog::filterSelected, this, [this](const QString& f) {
+            filter_->SetMask(f == kAllFiles ? "*.*" : FilterOf(mask_));
+            ClearModelFilters();
+        });
+        // Big enough to show the Size, Type and Date columns whole.
+        QSize size(820, 480);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            size = size.boundedTo(screen->availableSize());
+        }
+        resize(size);
+        if (auto* details = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            details->header()->resizeSection(0, size.width() / 3);
+        }
     }
 
     const std::optional<std::string>& Chosen() const { return chosen_; }
@@ -101,14 +152,18 @@ class FileDialog : public QFileDialog {
     void ShowMask() {
         std::string filter = FilterOf(mask_);
         filter_->SetMask(filter);
-        setNameFilter(Q(filter));
-        // The mask filters through MaskFilter; the model's own (case-blind, exact
-        // extension) filter would hide index.html from "*.HTM".
-        if (auto* files = qobject_cast<QFileSystemModel*>(filter_->sourceModel())) {
-            files->setNameFilters({});
-        }
+        setNameFilters({Q(filter), kAllFiles});
+        ClearModelFilters();
         if (QLineEdit* name = NameField()) {
             name->setText(Q(ProposedName(mask_, Bytes(directory().absolutePath()))));
+        }
+    }
+
+    // The mask filters through MaskFilter; the model's own (case-blind, exact extension)
+    // filter would hide index.html from "*.HTM".
+    void ClearModelFilters() {
+        if (auto* files = qobject_cast<QFileSystemModel*>(filter_->sourceModel())) {
+            files->setNameFilters({});
         }
     }
 

@@ -1,6 +1,7 @@
 #include "win/qt/qt_desktop.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <cstdlib>
 
 #include "win/qt/qt_front_end.h"
@@ -30,6 +31,11 @@ struct QtDesktop::Parts {
 QtDesktop::QtDesktop(int& argc, char** argv) : parts_(std::make_unique<Parts>()) {
     if (QApplication::instance() == nullptr) {
         parts_->App = std::make_unique<QApplication>(argc, argv);
+    }
+    // Qt's own settings (the file dialog's history) are not kept: the program keeps only
+    // its settings file. A path below a file is one nothing can be written to.
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     }
     parts_->Front = std::make_unique<QtFrontEnd>();
     parts_->Desk = std::make_unique<Desktop>(*parts_->Front);

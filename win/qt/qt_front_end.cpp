@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -50,6 +52,7 @@ enum Kind {
     kButton,
     kGroupBox,
     kLabel,
+    kPathLabel,
     kIcon,
     kFrame,
     kPainted,
@@ -60,6 +63,14 @@ enum Kind {
 
 const QEvent::Type kPumpEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 constexpr int kIconSize = 32;
+// Room between a dialog's controls and its border, in pixels.
+constexpr int kDialogMargin = 4;
+
+// How wide a window must be to show this caption whole in its title bar, with room for
+// the bar's buttons.
+int TitleWidth(const QString& title) {
+    return QFontMetrics(QApplication::font()).horizontalAdvance(title) + 120;
+}
 constexpr int kIdleRepeatMs = 10;
 // How often sources with no descriptor for their process's end are looked at.
 constexpr int kSourceTimerMs = 50;
@@ -92,6 +103,27 @@ QString LabelText(const std::string& text, Qt::TextFormat* format) {
         }
     }
     return out;
+}
+
+// A button's caption keeps a margin to the button's edges (" Extract >" fills its button
+// in this platform's font): a caption too wide for it is shown a point smaller, or two.
+void FitCaption(QPushButton& button) {
+    QFont font = button.parentWidget() != nullptr ? button.parentWidget()->font() : button.font();
+    int room = button.width() - kDialogMargin;
+    QString shown = button.text();
+    if (qsizetype amp = shown.indexOf(u'&'); amp >= 0 && amp + 1 < shown.size()) {
+        shown.remove(amp, 1);  // the mnemonic's mark is not drawn
+    }
+    for (int step = 0; step < 2 && QFontMetrics(font).horizontalAdvance(shown) > room; ++step) {
+        font.setPointSizeF(font.pointSizeF() - 1);
+    }
+    button.setFont(font);
+}
+
+// A window's caption as its title bar shows it. Qt puts the program's name in an empty
+// title; a blank keeps the bar empty.
+QString Caption(const std::string& text) {
+    return text.empty() ? QStringLiteral(" ") : Q(text);
 }
 
 // A key the person pressed as the message a dialog's keyboard reads: Enter and Escape
@@ -133,7 +165,38 @@ QMargins FrameInsets(const WindowRecord& w) {
 
 }  // namespace
 
+namespace {
+
+// A top-level form is a frame with its caption for a screen reader, or a dialog when it
+// has an owner or runs modally; a painted child is a picture.
+class FormAccessible : public QAccessibleWidget {
+  public:
+    explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+    QAccessible::Role role() const override {
+        QWidget* w = widget();
+        return w->windowType() == Qt::Dialog || w->isModal() ? QAccessible::Dialog
+                                                             : QAccessible::Window;
+    }
+};
+
+QAccessibleInterface* AccessibleFor(const QString&, QObject* object) {
+    if (auto* form = dynamic_cast<FormWidget*>(object)) {
+        return new FormAccessible(form);
+    }
+    if (auto* picture = dynamic_cast<PaintedWidget*>(object)) {
+        return new QAccessibleWidget(picture, QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 QtFrontEnd::QtFrontEnd() {
+    static bool factoryInstalled = false;
+    if (!factoryInstalled) {
+        QAccessible::installFactory(AccessibleFor);
+        factoryInstalled = true;
+    }
     idleTimer_ = new QTimer(this);
     idleTimer_->setSingleShot(true);
     idleTimer_->setInterval(kIdleRepeatMs);
@@ -267,14 +330,18 @@ void QtFrontEnd::PaintWindow(QPainter& painter, HWND hwnd) {
     if (w->Icon != 0) {
         PaintIcon(painter, 0, 0, w->Icon);  // an icon control, at its top-left corner
     }
+    // What a procedure drew fits in its window: a window made for an icon in dialog units
+    // may be smaller than the icon with this platform's fonts.
+    QPaintDevice* device = painter.device();
     for (const PaintOp& op : w->Painted) {
-        PaintIcon(painter, op.X, op.Y, op.Icon);
+        int size = std::min({kIconSize, device->width() - 1 - op.X, device->height() - 1 - op.Y});
+        PaintIcon(painter, op.X, op.Y, op.Icon, std::max(size, 1));
     }
 }
 
-void QtFrontEnd::PaintIcon(QPainter& painter, int x, int y, HICON icon) {
+void QtFrontEnd::PaintIcon(QPainter& painter, int x, int y, HICON icon, int size) {
     if (QSvgRenderer* r = Renderer(icon); r != nullptr && r->isValid()) {
-        r->render(&painter, QRectF(x, y, kIconSize, kIconSize));
+        r->render(&painter, QRectF(x, y, size, size));
     }
 }
 
@@ -314,6 +381,8 @@ constexpr ChildRow kChildRows[] = {
     {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_TYPEMASK) == SS_ICON; }, kIcon},
     {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_TYPEMASK) == SS_BLACKFRAME; },
      kFrame},
+    {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_PATHELLIPSIS) != 0; },
+     kPathLabel},
     {"STATIC", nullptr, kLabel},
     // A document its program formats (Write's) is shown formatted; its edit keeps the text.
     {"EDIT", [](const WindowRecord& w) { return w.Formatted.has_value(); }, kDocument},
@@ -331,7 +400,8 @@ int ChildKind(const WindowRecord& w) {
 }
 
 Qt::WindowFlags FormFlags(const WindowRecord& w, bool owned) {
-    Qt::WindowFlags flags = owned ? Qt::Dialog : Qt::Window;
+    // A modal frame is a dialog's, owned or not: no minimize or maximize box.
+    Qt::WindowFlags flags = owned || (w.Style & DS_MODALFRAME) != 0 ? Qt::Dialog : Qt::Window;
     if ((w.Style & WS_CAPTION) == WS_CAPTION) {
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if ((w.Style & WS_SYSMENU) != 0) {
@@ -348,6 +418,11 @@ Qt::WindowFlags FormFlags(const WindowRecord& w, bool owned) {
     }
     if ((w.ExStyle & WS_EX_TOPMOST) != 0) {
         flags |= Qt::WindowStaysOnTopHint;
+        if ((w.Style & WS_SYSMENU) == 0) {
+            // A palette above the other windows (the transfer window): clicked, never
+            // given the focus, which stays in the window the person types in.
+            flags |= Qt::WindowDoesNotAcceptFocus;
+        }
     }
     return flags;
 }
@@ -386,7 +461,7 @@ QWidget* QtFrontEnd::MakeForm(HWND hwnd, const WindowRecord& w) {
     }
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->setFont(FontFor("System", 10));
-    form->setWindowTitle(Q(w.Text));
+    form->setWindowTitle(Caption(w.Text));
     if (const WindowClassRecord* cls = Desk()->FindClass(w.ClassName); cls && cls->Icon) {
         form->setWindowIcon(WindowIcon(cls->Icon));
     }
@@ -455,6 +530,8 @@ QWidget* QtFrontEnd::MakeChild(HWND hwnd, const WindowRecord& w, int kind, QWidg
             return MakeButton(hwnd, w, parent);
         case kLabel:
             return MakeLabel(w, parent);
+        case kPathLabel:
+            return new PathLabel(parent);
         case kDocument:
             return MakeDocument(parent);
         case kTextEdit:
@@ -494,12 +571,27 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
     forms_[hwnd] = {widget, kind, {}};
     handles_[widget] = hwnd;
     QObject::connect(widget, &QObject::destroyed, this, [this, widget] { handles_.erase(widget); });
+    if (kind != kForm) {
+        LabelFromBefore(hwnd, widget);
+    }
     --syncing_;
+    Sync(hwnd, WindowChange::Position);  // first: captions are fitted to the size
     Sync(hwnd, WindowChange::Text);
-    Sync(hwnd, WindowChange::Position);
     Sync(hwnd, WindowChange::Enabled);
+    Sync(hwnd, WindowChange::Description);
     if (kind != kForm) {
         Sync(hwnd, WindowChange::Visibility);
+    }
+}
+
+// A text label whose caption ends in ":" labels the control after it, for a screen
+// reader ("Count:" and the count).
+void QtFrontEnd::LabelFromBefore(HWND hwnd, QWidget* widget) {
+    HWND before = GetWindow(hwnd, GW_HWNDPREV);
+    auto* label = qobject_cast<QLabel*>(Form(before));
+    const WindowRecord* w = Rec(before);
+    if (label != nullptr && w != nullptr && !w->Text.empty() && w->Text.back() == ':') {
+        label->setBuddy(widget);
     }
 }
 
@@ -524,6 +616,19 @@ void QtFrontEnd::WindowDestroyed(HWND hwnd) {
     }
 }
 
+// A dialog shows its caption whole in the title bar, and no control touches its right
+// border: the fonts here are wider than those its template was made for. Only the room
+// grows; the controls stay where the template puts them.
+int QtFrontEnd::DialogWidthNeeded(HWND hwnd, const QWidget& form) const {
+    int needed = TitleWidth(form.windowTitle());
+    for (HWND c = GetWindow(hwnd, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (const WindowRecord* r = Rec(c); r != nullptr && r->Visible) {
+            needed = std::max(needed, r->Rect.right + kDialogMargin);
+        }
+    }
+    return needed;
+}
+
 void QtFrontEnd::PlaceForm(HWND hwnd, QWidget* form, bool firstShow) {
     const WindowRecord* w = Rec(hwnd);
     QMargins m = FrameInsets(*w);
@@ -544,6 +649,9 @@ void QtFrontEnd::PlaceForm(HWND hwnd, QWidget* form, bool firstShow) {
             client.moveTo(std::max(client.left(), left), std::max(client.top(), top));
         }
     }
+    if (firstShow && w->IsDialog) {
+        client.setWidth(std::max(client.width(), DialogWidthNeeded(hwnd, *form)));
+    }
     // A menu bar takes its room above the client area, as it does in the frame.
     client.setHeight(client.height() + static_cast<FormWidget*>(form)->MenuHeight());
     if ((w->Style & WS_THICKFRAME) == 0) {
@@ -557,8 +665,14 @@ void QtFrontEnd::PlaceForm(HWND hwnd, QWidget* form, bool firstShow) {
 
 void QtFrontEnd::FormMoved(HWND hwnd, QWidget* form) {
     // Where the person (or the window manager) put the window is where it is.
+    if (syncing_ == 0 && form->isVisible()) {
+        TellWhere(hwnd, form);
+    }
+}
+
+void QtFrontEnd::TellWhere(HWND hwnd, QWidget* form) {
     const WindowRecord* w = Rec(hwnd);
-    if (syncing_ != 0 || w == nullptr || !form->isVisible()) {
+    if (w == nullptr) {
         return;
     }
     QMargins m = FrameInsets(*w);
@@ -595,16 +709,20 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
         case WindowChange::Text:
             switch (kind) {
                 case kForm:
-                    widget->setWindowTitle(Q(w->Text));
+                    widget->setWindowTitle(Caption(w->Text));
                     break;
                 case kButton: {
                     auto* b = static_cast<QPushButton*>(widget);
                     b->setText(Q(w->Text));
+                    FitCaption(*b);
                     b->setShortcut(QKeySequence());  // mnemonics are the dialog's (DialogKey)
                     break;
                 }
                 case kGroupBox:
                     static_cast<QGroupBox*>(widget)->setTitle(Q(w->Text));
+                    break;
+                case kPathLabel:
+                    static_cast<PathLabel*>(widget)->SetPath(Q(w->Text));
                     break;
                 case kLabel: {
                     Qt::TextFormat format;
@@ -633,9 +751,13 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
         case WindowChange::Visibility:
             if (kind == kForm && w->Visible && !widget->isVisible()) {
                 PlaceForm(hwnd, widget, true);
+                // Shown without the focus: the window the desktop makes active gets it.
+                widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
                 widget->show();
+                widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+                TellWhere(hwnd, widget);  // kept on the screen, wide enough
                 widget->raise();
-                widget->activateWindow();
+                ActivateLater();
             } else {
                 widget->setVisible(w->Visible);
             }
@@ -647,6 +769,9 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                 widget->setGeometry(w->Rect.left, w->Rect.top, kIconSize, kIconSize);
             } else {
                 widget->setGeometry(w->Rect.left, w->Rect.top, w->Rect.Width(), w->Rect.Height());
+            }
+            if (kind == kButton) {
+                FitCaption(*static_cast<QPushButton*>(widget));
             }
             break;
         case WindowChange::Enabled:
@@ -663,12 +788,18 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                 // The focus on a top-level window activates it; Qt gives the focus back
                 // to the control in it that had it last.
                 widget->raise();
-                widget->activateWindow();
+                ActivateLater();
             } else if (IsWindowVisible(hwnd) && widget->focusPolicy() != Qt::NoFocus) {
                 widget->setFocus(Qt::OtherFocusReason);
-                // The focus activates the window that holds it.
-                if (!widget->window()->isActiveWindow()) {
-                    widget->window()->activateWindow();
+                ActivateLater();  // the focus activates the window that holds it
+            }
+            break;
+        case WindowChange::Description:
+            if (kind != kForm) {
+                widget->setAccessibleName(Q(w->AccessibleName));
+                widget->setAccessibleDescription(Q(w->Description));
+                if (kind != kPathLabel) {
+                    widget->setToolTip(Q(w->Description));
                 }
             }
             break;
@@ -821,6 +952,24 @@ bool QtFrontEnd::eventFilter(QObject* watched, QEvent* e) {
     }
     std::optional<MSG> msg = KeyMessage(*static_cast<QKeyEvent*>(e));
     return msg && IsDialogMessage(form, *msg);
+}
+
+// Once the command that showed windows and moved the focus is done, the window the
+// desktop made active last is the active one: a window shown on the way (the transfer
+// window) does not keep the focus from the one the program gave it to.
+void QtFrontEnd::ActivateLater() {
+    if (activatePosted_) {
+        return;
+    }
+    activatePosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        activatePosted_ = false;
+        QWidget* form = Form(GetActiveWindow());
+        if (form != nullptr && form->isVisible() && !form->isActiveWindow()) {
+            form->raise();
+            form->activateWindow();
+        }
+    });
 }
 
 void QtFrontEnd::FocusedByUser(QWidget* widget) {
@@ -976,13 +1125,22 @@ int QtFrontEnd::ShowMessageBox(const MessageBoxRequest& request) {
     QMessageBox box(icon, Q(request.Caption), Q(request.Text), buttons, Form(request.Owner));
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // In front of every window, ours and those of the programs we start (a browser that
+    // covers the screen), with a close box and no others.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                       Qt::WindowStaysOnTopHint);
     // The caption carries the message, so the box is wide enough for it to show whole
-    // in the title bar, with room for the bar's buttons.
+    // in the title bar.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        int width = QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) + 120;
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+        grid->addItem(new QSpacerItem(TitleWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
     QPointer<QWidget> active = QApplication::activeWindow();
     int pressed = box.exec();
     if (active != nullptr) {

@@ -54,8 +54,9 @@ class QtFrontEnd : public QObject, public FrontEnd, public WidgetHost {
     HWND HandleOf(const QWidget* widget) const;
     // The Qt font that stands in for a template font.
     static QFont FontFor(const std::string& fontName, int pointSize);
-    // Draws an icon of the desktop, 32 by 32 pixels, with its top-left corner at x, y.
-    void PaintIcon(QPainter& painter, int x, int y, HICON icon);
+    // Draws an icon of the desktop, 32 by 32 pixels unless told, with its top-left corner
+    // at x, y.
+    void PaintIcon(QPainter& painter, int x, int y, HICON icon, int size = 32);
     void PaintWindow(QPainter& painter, HWND hwnd) override;
     void FormMoved(HWND hwnd, QWidget* form) override;
     QIcon WindowIcon(HICON icon);
@@ -80,12 +81,17 @@ class QtFrontEnd : public QObject, public FrontEnd, public WidgetHost {
     void SyncEdit(HWND hwnd, QWidget* widget);
     void EditedByUser(HWND hwnd, QWidget* widget);
     void PlaceForm(HWND hwnd, QWidget* form, bool firstShow);
+    void LabelFromBefore(HWND hwnd, QWidget* widget);
+    // Tells the desktop where a form is, in the record's terms.
+    void TellWhere(HWND hwnd, QWidget* form);
+    int DialogWidthNeeded(HWND hwnd, const QWidget& form) const;
     QWidget* MakeForm(HWND hwnd, const WindowRecord& w);
     QWidget* MakeChild(HWND hwnd, const WindowRecord& w, int kind, QWidget* parent);
     QWidget* MakeButton(HWND hwnd, const WindowRecord& w, QWidget* parent);
     QWidget* MakeTextEdit(HWND hwnd, const WindowRecord& w, QWidget* parent);
     QWidget* MakeLineEdit(HWND hwnd, const WindowRecord& w, QWidget* parent);
     void FocusedByUser(QWidget* widget);
+    void ActivateLater();
     QSvgRenderer* Renderer(HICON icon);
 
     std::map<HWND, Visible> forms_;
@@ -102,6 +108,7 @@ class QtFrontEnd : public QObject, public FrontEnd, public WidgetHost {
     std::vector<QSocketNotifier*> notifiers_;
     QTimer* sourceTimer_ = nullptr;
     bool pumpPosted_ = false;
+    bool activatePosted_ = false;
     int syncing_ = 0;   // >0 while the front end itself changes widgets
     HWND editing_ = 0;  // the edit whose text its widget is handing to the desktop
     bool waitCursor_ = false;

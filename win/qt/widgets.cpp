@@ -86,6 +86,45 @@ void PaintedWidget::paintEvent(QPaintEvent*) {
     host_.PaintWindow(p, hwnd_);
 }
 
+PathLabel::PathLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void PathLabel::SetPath(const QString& path) {
+    path_ = path;
+    setToolTip(path);
+    Show();
+}
+
+void PathLabel::resizeEvent(QResizeEvent* e) {
+    QLabel::resizeEvent(e);
+    Show();
+}
+
+void PathLabel::Show() {
+    setText(ElidePath(path_, fontMetrics(), contentsRect().width()));
+}
+
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(path) <= width) {
+        return path;
+    }
+    qsizetype slash = path.lastIndexOf(u'/');
+    QString name = slash < 0 ? path : path.mid(slash);
+    QString head = slash < 0 ? QString() : path.left(slash);
+    QString tail = QStringLiteral("\u2026") + name;
+    qsizetype keep = head.size();
+    auto shown = [&] {
+        return head.left(keep > 0 && head[keep - 1].isHighSurrogate() ? keep - 1 : keep) + tail;
+    };
+    while (keep > 0 && metrics.horizontalAdvance(shown()) > width) {
+        --keep;
+    }
+    return shown();
+}
+
 void GroupBoxWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QFontMetrics fm(font());

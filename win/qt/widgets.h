@@ -4,6 +4,7 @@
 // boxes. They know nothing of the front end: they report to a WidgetHost.
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QWidget>
 #include <span>
 #include <vector>
@@ -77,6 +78,25 @@ class PaintedWidget : public QWidget {
     HWND hwnd_;
     bool frame_;
 };
+
+// A label that shows a path on one line: shortened in the middle when it does not fit,
+// the file's name kept whole, the whole path as its tooltip.
+class PathLabel : public QLabel {
+  public:
+    explicit PathLabel(QWidget* parent);
+    void SetPath(const QString& path);
+
+  protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void Show();
+    QString path_;
+};
+
+// The path as it fits in `width` pixels of these metrics: the start of its directory, "…",
+// and the last "/" and the name after it.
+QString ElidePath(const QString& path, const QFontMetrics& metrics, int width);
 
 // A group box as dialogs draw it: a thin frame whose top line runs through the middle of
 // the title.
