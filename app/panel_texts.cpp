@@ -60,14 +60,15 @@ const ControlText kPanelTexts[] = {
     {"&Help", "Help", "Opens the help document in Write."},
     {"About", "About TagloomW", "Shows the program's name and year."},
     // The stores, and what the icons outside the boxes mark.
-    {"Anchor file", "Anchor file", "A file holding an anchor list as text (.ANC)."},
-    {"Clipboard", "Clipboard", "The desktop's clipboard, shared with your other programs."},
-    {"Anchor List", "Anchor list", "The list of anchors in memory."},
-    {"Viewer", "Viewer", "The web browser that shows the current file."},
-    {"Text file", "Text file", "A plain-text source: an outline, an index or a thesaurus file."},
-    {"HTML file", "HTML file", "An HTML file."},
-    {"IconNotepad", "Notepad", "Notepad, the text editor."},
-    {"IconHelp", "Help document", "The help document, shown in Write."},
+    {"Anchor file", "Anchor file", "The anchor file: a file holding an anchor list as text (.ANC)."},
+    {"Clipboard", "Clipboard", "The clipboard, shared with your other programs."},
+    {"Anchor List", "Anchor list", "The anchor list: the anchors in memory, counted below."},
+    {"Viewer", "Viewer", "The viewer: the web browser that shows the current file."},
+    {"Text file", "Text file",
+     "The text file: a plain-text source, an outline, an index or a thesaurus file."},
+    {"HTML file", "HTML file", "The HTML file: the file last chosen, shown at the bottom."},
+    {"IconNotepad", "Notepad", "Notepad, the text editor the buttons beside it open."},
+    {"IconHelp", "Help document", "The help document, which Help shows in Write."},
 };
 const std::size_t kPanelTextCount = std::size(kPanelTexts);
 

@@ -203,11 +203,28 @@ TEST_F(Session, WhatTheWindowsLookLike) {
     });
     Click(kAnchorsButtonId);
     EXPECT_TRUE(person.Done());
-    // The viewer's icon is drawn inside the black frame it sits on.
-    QWidget* frame = Control(kViewerIconFrameId);
+    // The viewer's icon is drawn inside the black frame it sits on: the icon window
+    // reaches a pixel past the frame, and the icon stops before that.
     QWidget* icon = Front().Form(State().ViewerIconWindow);
     ASSERT_NE(icon, nullptr);
-    EXPECT_LE(icon->geometry().right(), frame->geometry().right() + 1);
+    State().ViewerIcon.Icon = win::LoadIcon(State().Instance, "ICON_1");
+    win::InvalidateRect(State().ViewerIconWindow, nullptr, true);
+    QApplication::processEvents();
+    QImage drawn = icon->grab().toImage();
+    QImage blank = [&] {
+        State().ViewerIcon.Icon = 0;
+        win::InvalidateRect(State().ViewerIconWindow, nullptr, true);
+        QApplication::processEvents();
+        return icon->grab().toImage();
+    }();
+    ASSERT_EQ(drawn.size(), blank.size());
+    ASSERT_NE(drawn, blank);  // the icon was drawn
+    for (int y = 0; y < drawn.height(); ++y) {
+        EXPECT_EQ(drawn.pixel(drawn.width() - 1, y), blank.pixel(blank.width() - 1, y)) << y;
+    }
+    for (int x = 0; x < drawn.width(); ++x) {
+        EXPECT_EQ(drawn.pixel(x, drawn.height() - 1), blank.pixel(x, blank.height() - 1)) << x;
+    }
     // " Extract >" keeps a margin to its button's edges.
     auto* extract = qobject_cast<QPushButton*>(Control(kExtractButtonId));
     ASSERT_NE(extract, nullptr);
