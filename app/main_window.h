@@ -10,7 +10,8 @@ namespace tagloom {
 
 inline constexpr const char* kMainWindowClass = "TagloomWindow";
 
-// The program's version, "1996.6.5": the three numbers in decimal, joined by dots.
+// The version as the caption shows it: the three numbers of project(VERSION) in decimal,
+// joined by dots.
 std::string VersionText();
 
 const win::DialogTemplate& MainWindowTemplate();   // "TAGLOOMWINDOW"
