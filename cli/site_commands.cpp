@@ -107,6 +107,12 @@ int RunCheck(const Options& options, Report& report) {
     if (format != "text" && format != "json") {
         return UsageError(options.Command, "unknown format '" + format + "': text or json");
     }
+    for (const std::string& input : options.Inputs) {
+        if (input == kStandardStream) {
+            // A page's links resolve against where it lies; standard input lies nowhere.
+            return UsageError(options.Command, "pages are checked in files, not standard input");
+        }
+    }
     std::optional<unsigned> jobs = JobsOf(options);
     if (!jobs) {
         return kExitUsage;

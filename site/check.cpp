@@ -11,6 +11,7 @@
 #include <compare>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -115,6 +116,26 @@ Located Locate(const std::string& path) {
     return {};
 }
 
+// Locate with what a thread has found already: links of a site lead to the same files
+// again and again. Bounded, so that it never grows with the site.
+class Locations {
+  public:
+    const Located& Of(const std::string& path) {
+        auto at = known_.find(path);
+        if (at != known_.end()) {
+            return at->second;
+        }
+        if (known_.size() >= kMaxKnown) {
+            known_.clear();
+        }
+        return known_.emplace(path, Locate(path)).first->second;
+    }
+
+  private:
+    static constexpr std::size_t kMaxKnown = 4096;
+    std::map<std::string, Located, std::less<>> known_;
+};
+
 // Whether a fragment always resolves, whatever the page holds.
 bool IsTopOfPage(std::string_view fragment) {
     if (fragment.empty()) {
@@ -205,13 +226,15 @@ class Walker {
     std::string current_;
 };
 
-// Runs `work` for 0 to count - 1 on `jobs` threads, each index once.
-template <typename Work>
+// Runs `work` for 0 to count - 1 on `jobs` threads, each index once, with a `State` of
+// each thread's own.
+template <typename State, typename Work>
 void RunParallel(std::size_t count, unsigned jobs, Work&& work) {
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
+        State state;
         for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-            work(i);
+            work(i, state);
         }
     };
     std::size_t threads = std::min<std::size_t>(jobs, count);
@@ -248,6 +271,8 @@ class PageIndex {
     std::vector<std::pair<FileId, std::size_t>> byId_;
 };
 
+struct Unused {};
+
 class SiteCheck {
   public:
     SiteCheck(const CheckRequest& request, const PageReader& read)
@@ -275,7 +300,8 @@ class SiteCheck {
         index_ = std::make_unique<PageIndex>(pages_);
         outcomes_.resize(pages_.size());
         ready_ = std::make_unique<std::atomic<bool>[]>(pages_.size());
-        RunParallel(pages_.size(), jobs_, [&](std::size_t i) { CheckPage(i); });
+        RunParallel<Locations>(pages_.size(), jobs_,
+                               [&](std::size_t i, Locations& known) { CheckPage(i, known); });
         ReadOtherTargets();
         for (PageOutcome& outcome : outcomes_) {
             if (outcome.Failure) {
@@ -294,7 +320,7 @@ class SiteCheck {
             }
         }
         std::vector<std::vector<BrokenLink>> broken(pages_.size());
-        RunParallel(pages_.size(), jobs_, [&](std::size_t i) {
+        RunParallel<Unused>(pages_.size(), jobs_, [&](std::size_t i, Unused&) {
             for (Pending& link : outcomes_[i].Links) {
                 Judge(pages_[i], outcomes_[i].Base, link, broken[i]);
             }
@@ -322,7 +348,7 @@ class SiteCheck {
         return true;
     }
 
-    void CheckPage(std::size_t index) {
+    void CheckPage(std::size_t index, Locations& known) {
         const Page& page = pages_[index];
         PageOutcome& outcome = outcomes_[index];
         PageFacts facts;
@@ -343,7 +369,7 @@ class SiteCheck {
                 continue;
             }
             ++outcome.Checked;
-            Located target = Locate(resolved.Path);
+            const Located& target = known.Of(resolved.Path);
             if (!target.Found) {
                 outcome.Links.push_back({link.Place, false, {}, std::move(link.Value)});
                 continue;
@@ -358,7 +384,7 @@ class SiteCheck {
                     continue;
                 }
             } else if (IsPageName(target.Path)) {
-                outcome.Others.emplace_back(target.Id, std::move(target.Path));
+                outcome.Others.emplace_back(target.Id, target.Path);
             } else {
                 continue;  // only a page has targets to look for
             }
@@ -379,7 +405,7 @@ class SiteCheck {
                         [](const auto& a, const auto& b) { return a.first == b.first; }),
             otherIds_.end());
         others_.resize(otherIds_.size());
-        RunParallel(otherIds_.size(), jobs_, [&](std::size_t i) {
+        RunParallel<Unused>(otherIds_.size(), jobs_, [&](std::size_t i, Unused&) {
             PageFacts facts;
             const std::string& path = otherIds_[i].second;
             if (Read(path, path, facts, others_[i])) {

@@ -95,6 +95,7 @@ TEST_F(Check, RefusesBadUsageWithOne) {
              {"check", "--jobs=many", "site"},
              {"check", "--root=site/index.html", "site"},
              {"check", "--in-place", "site"},
+             {"check", "site", "-"},
          }) {
         Result result = Start(args);
         EXPECT_EQ(result.Status, 1) << args.back();
