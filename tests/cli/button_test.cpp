@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anchors/exchange.h"
@@ -21,7 +23,16 @@ namespace {
 // `text` with the run stamp of its first generated link made "<stamp>": the two runs take
 // their stamps from files made at different times.
 std::string Unstamped(std::string text) {
-    std::size_t link = text.find("HREF=\"#_");
+    // A stamp is ten characters of digits, "-" and "_" (blanks made "_"); an anchor's own
+    // target never looks like that in these cases.
+    auto isStamp = [](std::string_view s) {
+        return s.size() == 10 && s.find_first_not_of("0123456789-_") == std::string_view::npos;
+    };
+    std::size_t link = text.find("HREF=\"#");
+    while (link != std::string::npos &&
+           !isStamp(std::string_view(text).substr(link + 7, std::min<std::size_t>(10, text.size() - link - 7)))) {
+        link = text.find("HREF=\"#", link + 1);
+    }
     if (link == std::string::npos) {
         return text;
     }
