@@ -139,6 +139,7 @@ class TermStore {
     // stays small; it is made for a full store with the first string.
     struct IdHash {
         using is_transparent = void;
+        using is_avalanching = void;  // HashBytes mixes every bit: no further mixing
         const std::vector<std::string_view>* texts;
         std::size_t operator()(std::string_view text) const { return HashBytes(text); }
         std::size_t operator()(TermId id) const { return HashBytes((*texts)[id]); }
