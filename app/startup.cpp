@@ -10,6 +10,7 @@
 #include "app/transfer_window.h"
 #include "app/viewer_settings.h"
 #include "app/window_place.h"
+#include "devtools/browser_process.h"
 #include "win/api.h"
 #include "win/viewer_bridge/bridge_program.h"
 
@@ -29,14 +30,19 @@ std::string IniFileNameFromArgs(const std::vector<std::string>& args) {
 
 bool StartProgram(Program& program, const std::vector<std::string>& args, int showCommand) {
     program.IniFileName = IniFileNameFromArgs(args);
+    // What a browser of a killed tagloomw left behind goes now.
+    devtools::RemoveStaleProfiles();
     program.Anchors.Clear();
     program.File = CurrentFile{};
     program.Options.LinkText = kStartUpLinkText;
     program.Options.AnchorLinkText = kStartUpAnchorLinkText;
     program.LastUrl = "";
     LoadViewerSettings(program);
-    // The outside programs the viewer commands can start besides those found on PATH.
-    win::RegisterViewerBridge();
+    // The outside programs the viewer commands can start besides those found on PATH. The
+    // browser's address window keeps "Reload when the file changes" in our settings file.
+    win::ViewerBridgeOptions bridge;
+    bridge.SettingsFile = program.IniFileName;
+    win::RegisterViewerBridge(bridge);
     program.Instance = win::GetProgramInstance();
     AddProgramIcons(program.Instance);
     CreateTransferWindow(program);

@@ -53,5 +53,6 @@ int RunAutoLink(const Options& options, Report& report);
 int RunIndented(const Options& options, Report& report);
 int RunIndex(const Options& options, Report& report);
 int RunThesaurus(const Options& options, Report& report);
+int RunPreview(const Options& options, Report& report);  // cli/preview.cpp
 
 }  // namespace tagloom::cli

@@ -27,6 +27,8 @@ enum OptionFlag : unsigned {
     kFormatOption = 1u << 8,
     kRootOption = 1u << 9,
     kJobsOption = 1u << 10,
+    kBrowserOption = 1u << 11,
+    kNoOutputOption = 1u << 12,  // writes no result: no -o, --verbose told in its own help
 };
 
 struct Options {
@@ -44,6 +46,7 @@ struct Options {
     std::optional<std::string> Format;
     std::optional<std::string> Root;
     std::optional<std::string> Jobs;
+    std::optional<std::string> Browser;
     std::vector<std::string> Inputs;
 };
 

@@ -47,6 +47,15 @@ _tagloom() {
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -d -- "$cur")
             ;;
+        --browser)
+            # a program file, or a program on PATH
+            compopt -o filenames 2>/dev/null
+            if [[ $cur == */* ]]; then
+                mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            else
+                mapfile -t COMPREPLY < <(compgen -c -- "$cur" | sort -u)
+            fi
+            ;;
         --output | -o | --anchors | --save-anchors)
             compopt -o filenames 2>/dev/null
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")

@@ -36,6 +36,7 @@ struct Command {
     int (*Handler)(const Options&, Report&);
 };
 
+constexpr std::string_view kHelpHelp = "  -h, --help          show this help and exit\n";
 constexpr std::string_view kCommonHelp =
     "  -o, --output=FILE   write the result to FILE instead of standard output\n"
     "      --verbose       tell on standard error what the window shows in a message box\n"
@@ -135,6 +136,21 @@ constexpr std::array kCommands = {
             "\"&Thesaurus >\" does: a heading with an anchor for every term, a subheading\n"
             "for every relation, and links between the terms of USE, UF, BT, NT and RT.\n",
             kInPlaceOption, Operands::OneToOne, RunThesaurus},
+    Command{"preview", "[--browser=PROGRAM] FILE...",
+            "HTML files in a browser that reloads them whenever they change",
+            "Opens each FILE in a tab of a Chromium-family browser and reloads the tab\n"
+            "whenever the file, or a stylesheet, script or image it links in its own\n"
+            "folder tree, has changed on disk, keeping the scroll position. Every way an\n"
+            "editor saves is seen. No server runs and nothing is added to the page: the\n"
+            "browser shows the file's own bytes, driven over a pipe with a private profile\n"
+            "that goes with it. Ends, with status 0, when the browser is closed or on\n"
+            "Ctrl+C.\n"
+            "\n"
+            "      --browser=PROGRAM  the browser's program file or name on PATH (default:\n"
+            "                         the first of chromium, chromium-browser,\n"
+            "                         google-chrome, brave-browser, microsoft-edge, vivaldi)\n"
+            "      --verbose          tell each reload and what changed on standard error\n",
+            kBrowserOption | kNoOutputOption, Operands::Files, RunPreview},
     Command{"check", "[OPTION]... PATH...", "every local link and fragment of a site resolved",
             "Reads every HTML page named, and every *.html and *.htm file (in any letter\n"
             "case) in the folders named and below them, as a browser reads HTML, and\n"
@@ -224,7 +240,7 @@ int CommandHelp(const Command& command) {
     if ((command.Flags & kInPlaceOption) != 0) {
         text += kInPlaceHelp;
     }
-    text += kCommonHelp;
+    text += (command.Flags & kNoOutputOption) != 0 ? kHelpHelp : kCommonHelp;
     return WriteStdout(text);
 }
 
@@ -243,6 +259,7 @@ enum LongOnly : int {
     kSaveAnchorsKey,
     kHeadLevelsKey,
     kUrlTagKey,
+    kBrowserKey,
     kFormatKey,
     kRootKey,
 };
@@ -304,7 +321,9 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
     };
     offer(0, "help", no_argument, 'h');
     offer(0, "verbose", no_argument, kVerboseKey);
-    offer(0, "output", required_argument, 'o');
+    if ((command.Flags & kNoOutputOption) == 0) {
+        offer(0, "output", required_argument, 'o');
+    }
     offer(kInPlaceOption, "in-place", no_argument, 'i');
     offer(kAsOption, "as", required_argument, kAsKey);
     offer(kLevelsOption, "levels", required_argument, kLevelsKey);
@@ -313,11 +332,12 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
     offer(kSaveAnchorsOption, "save-anchors", required_argument, kSaveAnchorsKey);
     offer(kHeadLevelsOption, "head-levels", required_argument, kHeadLevelsKey);
     offer(kUrlTagOption, "url-tag", required_argument, kUrlTagKey);
+    offer(kBrowserOption, "browser", required_argument, kBrowserKey);
     offer(kFormatOption, "format", required_argument, kFormatKey);
     offer(kRootOption, "root", required_argument, kRootKey);
     offer(kJobsOption, "jobs", required_argument, 'j');
     table.push_back({nullptr, 0, nullptr, 0});
-    std::string shortOptions = ":ho:";
+    std::string shortOptions = (command.Flags & kNoOutputOption) != 0 ? ":h" : ":ho:";
     if ((command.Flags & kInPlaceOption) != 0) {
         shortOptions += 'i';
     }
@@ -364,6 +384,9 @@ int RunCommand(const Command& command, int argc, char** argv, bool verbose) {
                 break;
             case kUrlTagKey:
                 options.UrlTag = optarg;
+                break;
+            case kBrowserKey:
+                options.Browser = optarg;
                 break;
             case kFormatKey:
                 options.Format = optarg;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <unistd.h>
@@ -13,16 +14,6 @@ namespace {
 constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
-
-// The first CR or LF of a run, or nullptr: an LF alone ends a line as CR LF would.
-const char* FindLineEnd(const char* run, std::size_t length) {
-    for (const char* at = run; at != run + length; ++at) {
-        if (*at == kCarriageReturn || *at == kLineFeed) {
-            return at;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -37,7 +28,23 @@ LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes
     FindTextEnd();
 }
 
+std::size_t LineReader::Next(char c, std::size_t& known) {
+    if (known == kUnknown || known < pos_) {
+        const void* at = pos_ < textEnd_ ? std::memchr(data_ + pos_, c, textEnd_ - pos_) : nullptr;
+        known = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - data_)
+                              : textEnd_;
+    }
+    return known;
+}
+
+const char* LineReader::FindLineEnd() {
+    std::size_t end = std::min(Next(kCarriageReturn, nextCr_), Next(kLineFeed, nextLf_));
+    return end < textEnd_ ? data_ + end : nullptr;
+}
+
 void LineReader::FindTextEnd() {
+    nextCr_ = kUnknown;
+    nextLf_ = kUnknown;
     const void* stop = len_ > 0 ? std::memchr(data_, kEndOfFile, len_) : nullptr;
     textEnd_ =
         stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_) : len_;
@@ -96,7 +103,7 @@ bool LineReader::ReadLine(std::string& line) {
         // Take the run of ordinary characters up to a line end at once.
         const char* run = data_ + pos_;
         const std::size_t available = textEnd_ - pos_;
-        const char* lineEnd = FindLineEnd(run, available);
+        const char* lineEnd = FindLineEnd();
         const std::size_t length =
             lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
         if (line.size() < kLineLimit) {
@@ -128,7 +135,7 @@ bool LineReader::ReadLine(std::string_view& line, std::string& spill) {
     }
     const char* run = data_ + pos_;
     const std::size_t available = textEnd_ - pos_;
-    const char* lineEnd = FindLineEnd(run, available);
+    const char* lineEnd = FindLineEnd();
     const std::size_t length = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
     // An LF, a CR with a byte after it at hand, or the Ctrl-Z: nothing more is needed from the
     // input to end the line, so the bytes viewed stay in place.

@@ -1,4 +1,5 @@
-// The standard controls: push button and group box, static text, icon and frame, edit.
+// The standard controls: push button, check box and group box, static text, icon and
+// frame, edit.
 #include <algorithm>
 #include <cstring>
 
@@ -12,10 +13,27 @@ namespace win {
 namespace {
 
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    WindowRecord* box = Desktop::Current().Find(hwnd);
+    bool checkBox = box != nullptr && (box->Style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+    if (msg == BM_GETCHECK) {
+        return checkBox ? static_cast<LRESULT>(box->Check) : 0;
+    }
+    if (msg == BM_SETCHECK) {
+        if (checkBox && box->Check != wParam) {
+            box->Check = wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
+            Desktop::Current().Changed(hwnd, WindowChange::Check);
+        }
+        return 0;
+    }
     if (msg == BM_CLICK) {
         const WindowRecord* w = Desktop::Current().Info(hwnd);
         // A group box is a button by class but cannot be pressed.
         if (w != nullptr && w->Enabled && (w->Style & BS_TYPEMASK) != BS_GROUPBOX) {
+            // A check box turns over before its parent hears of the click.
+            if (checkBox) {
+                SendMessage(hwnd, BM_SETCHECK,
+                            box->Check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
+            }
             SendMessage(GetParent(hwnd), WM_COMMAND,
                         MAKEWPARAM(static_cast<std::uint16_t>(w->Id), BN_CLICKED),
                         static_cast<LPARAM>(hwnd));

@@ -61,6 +61,8 @@ struct WindowRecord {
     std::optional<std::string> Formatted;
     // Static icon controls.
     HICON Icon = 0;
+    // Check boxes: BST_CHECKED or BST_UNCHECKED.
+    WPARAM Check = BST_UNCHECKED;
     // What a screen reader says of the window where its caption alone does not say it,
     // and a sentence of what it does (its tooltip too); empty: the caption.
     std::string AccessibleName;

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/program_file.h"
 #include "win/desktop.h"
 #include "win/text.h"
 
@@ -35,32 +36,6 @@ std::string ProgramKey(std::string_view word) {
         word.remove_suffix(4);
     }
     return LowerAscii(word);
-}
-
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-std::string FindProgram(const std::string& word) {
-    if (word.find('/') != std::string::npos) {
-        return IsExecutableFile(word) ? word : std::string();
-    }
-    const char* path = std::getenv("PATH");
-    std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
-    while (true) {
-        std::size_t colon = dirs.find(':');
-        std::string dir(dirs.substr(0, colon));
-        std::string candidate = (dir.empty() ? "." : dir) + "/" + word;
-        if (IsExecutableFile(candidate)) {
-            return candidate;
-        }
-        if (colon == std::string_view::npos) {
-            return {};
-        }
-        dirs.remove_prefix(colon + 1);
-    }
 }
 
 }  // namespace
@@ -127,7 +102,7 @@ UINT WinExec(std::string_view commandLine, int show) {
         DesktopProgramFamily start = *family;
         return start(word, tail, show) ? kStarted : kNotFound;
     }
-    std::string path = FindProgram(word);
+    std::string path = tagloom::FindProgramFile(word);
     if (path.empty()) {
         return kNotFound;
     }

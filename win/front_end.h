@@ -30,7 +30,17 @@ struct MessageBoxRequest {
 };
 
 // What changed in a window, so a front end can bring its visible form up to date.
-enum class WindowChange { Text, Visibility, Position, Enabled, Paint, Focus, ZOrder, Description };
+enum class WindowChange {
+    Text,
+    Visibility,
+    Position,
+    Enabled,
+    Paint,
+    Focus,
+    ZOrder,
+    Description,
+    Check
+};
 
 class FrontEnd {
   public:

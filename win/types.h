@@ -84,7 +84,11 @@ inline constexpr UINT EM_GETSEL = WM_USER + 0;
 inline constexpr UINT EM_SETSEL = WM_USER + 1;
 inline constexpr UINT EM_REPLACESEL = WM_USER + 18;
 inline constexpr UINT EM_LIMITTEXT = WM_USER + 21;
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BM_CLICK = 0x00F5;
+inline constexpr WPARAM BST_UNCHECKED = 0;
+inline constexpr WPARAM BST_CHECKED = 1;
 
 // Notification codes in the high word of WM_COMMAND's word parameter.
 inline constexpr std::uint16_t BN_CLICKED = 0;
@@ -126,6 +130,7 @@ inline constexpr std::uint32_t DS_SETFONT = 0x40u;
 inline constexpr std::uint32_t DS_MODALFRAME = 0x80u;
 inline constexpr std::uint32_t BS_PUSHBUTTON = 0x0u;
 inline constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1u;
+inline constexpr std::uint32_t BS_AUTOCHECKBOX = 0x3u;
 inline constexpr std::uint32_t BS_GROUPBOX = 0x7u;
 inline constexpr std::uint32_t BS_TYPEMASK = 0xFu;
 inline constexpr std::uint32_t SS_LEFT = 0x0u;

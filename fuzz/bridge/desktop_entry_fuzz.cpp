@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "win/viewer_bridge/browser_icon.h"
-#include "win/viewer_bridge/devtools_message.h"
+#include "devtools/message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view program = split == std::string_view::npos ? "chromium" : text.substr(0, split);
     std::string_view entry = split == std::string_view::npos ? text : text.substr(split + 1);
     (void)win::DesktopEntryIcon(entry, program);
-    if (win::DecodeBase64(win::EncodeBase64(text)) != text) {
+    if (tagloom::devtools::DecodeBase64(win::EncodeBase64(text)) != text) {
         std::abort();
     }
     return 0;

@@ -9,7 +9,9 @@
 #include "app/program.h"
 #include "app/viewer_commands.h"
 #include "tests/app/scenario.h"
+#include "tests/support/real_browser.h"
 #include "win/api.h"
+#include "win/desktop.h"
 #include "win/dialog.h"
 #include "win/viewer_bridge/bridge_program.h"
 
@@ -20,11 +22,6 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
 
-std::string TestBrowser() {
-    const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
-    return chosen != nullptr ? chosen : "/usr/bin/chromium";
-}
-
 class RealBrowser : public Scenario {
   protected:
     void SetUp() override {
@@ -34,7 +31,7 @@ class RealBrowser : public Scenario {
         options.Headless = true;
         options.ShowOutput = std::getenv("TAGLOOM_BROWSER_OUTPUT") != nullptr;
         win::RegisterViewerBridge(options);
-        State().Viewer.ViewerPathname = TestBrowser();
+        State().Viewer.ViewerPathname = tagloom::test::RealBrowserProgram();
     }
 
     void Press(int id) { win::SendMessage(win::GetDlgItem(Main(), id), win::BM_CLICK, 0, 0); }
@@ -103,8 +100,44 @@ TEST_F(RealBrowser, SwitchToSourceAndExtractDriveTheBrowser) {
 
     EXPECT_EQ(proposed, url);
     EXPECT_EQ(AnchorPairs(), (Pairs{{url + "#x y", "X"}, {url + "#z", "Z"}}));
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", TestBrowser(), kNotice},
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
                                   {"Anchors extracted", "    2", kNotice}}));
+}
+
+TEST_F(RealBrowser, AutoLinkOverTheShownFileShowsTheResultAtOnce) {
+    std::string path = Write("page.htm", "<P>See HTML.</P>\r\n");
+    std::string url = "file://" + path;
+    State().File.SetFromPath(path);
+    User().Then([this] { Press(kSwitchToButtonId); });
+    WaitUntilShown(url);
+    AddAnchors({{"terms.htm#HTML", "HTML"}});
+    User().ChooseFile(path);
+    User().ChooseFile(path);
+    User().AnswerQuestion(win::IDYES);
+    User().Enter("(see)");
+    User().Then([this] { Press(kAutolinkButtonId); });
+    // Nobody asks the browser to reload: the page follows its file.
+    std::string links;
+    bool asked = false;
+    User().WaitFor(
+        [&] {
+            if (!asked && Bridge() != nullptr) {
+                asked = true;
+                Bridge()->Client().Evaluate(tagloom::devtools::kFirstTab,
+                                            "String(document.links.length)",
+                                            [&](const tagloom::devtools::BrowserResult& r) {
+                                                links = r.Text;
+                                                asked = false;
+                                            });
+                win::Desktop::Current().DescriptorsChanged();
+            }
+            return links == "1";
+        },
+        kPatience, "the page with its new link");
+    RunLoop();
+    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
+                                  ReplaceQuestion(path),
+                                  {"Links added:", "    1", kNotice}}));
 }
 
 TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
@@ -126,8 +159,9 @@ TEST_F(RealBrowser, ABrowserClosedFromOutsideIsStartedAgain) {
     WaitUntilShown(url);
     User().Then([&] { EXPECT_NE(Bridge()->Client().Process().Pid(), first); });
     RunLoop();
-    EXPECT_EQ(TakeBoxes(), (Boxes{{"Viewer loaded:", TestBrowser(), kNotice},
-                                  {"Viewer loaded:", TestBrowser(), kNotice}}));
+    EXPECT_EQ(TakeBoxes(),
+              (Boxes{{"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice},
+                     {"Viewer loaded:", tagloom::test::RealBrowserProgram(), kNotice}}));
 }
 
 TEST_F(RealBrowser, ABrowserThatIsNotInstalledIsNotFound) {

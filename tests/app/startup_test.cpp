@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/command_table.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "app/transfer_window.h"
 #include "tests/app/scenario.h"
+#include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/desktop.h"
 #include "win/dialog.h"
@@ -227,6 +229,29 @@ TEST_F(Startup, ClosingWithAnchorsEndsAtOnceWithoutAQuestion) {
     EXPECT_TRUE(win::Desktop::Current().QuitPosted());
     EXPECT_EQ(win::Desktop::Current().ExitCode(), 0);
     EXPECT_EQ(TakeBoxes(), Boxes{});
+}
+
+TEST(TagloomW, AStartRemovesTheBrowserProfilesOfKilledPrograms) {
+    ScratchDir scratch;
+    ASSERT_EQ(::setenv("TMPDIR", scratch.Dir().c_str(), 1), 0);
+    pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    std::filesystem::path stale =
+        scratch.Dir() / ("tagloom-browser-" + std::to_string(dead) + "-a1");
+    std::filesystem::path live =
+        scratch.Dir() / ("tagloom-browser-" + std::to_string(::getpid()) + "-b2");
+    std::filesystem::create_directories(stale / "Default");
+    std::filesystem::create_directories(live / "Default");
+    win::headless::HeadlessDesktop desk;
+    Program program;
+    ASSERT_TRUE(StartProgram(program, {scratch.Dir().string()}, win::SW_SHOWNORMAL));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));
+    ShutdownProgram(program);
 }
 
 TEST(TagloomW, StartsAndEndsOnTheHeadlessDesktop) {

@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/real_browser.h"
 #include "tests/support/scratch.h"
 #include "win/api.h"
 #include "win/dialog.h"
 #include "win/exec.h"
 #include "win/headless/headless.h"
+#include "win/profile.h"
 #include "win/viewer_bridge/bridge_program.h"
 #include "win/viewer_bridge/browser_icon.h"
 
@@ -24,11 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-
-std::string TestBrowser() {
-    const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER");
-    return chosen != nullptr ? chosen : "/usr/bin/chromium";
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -60,8 +57,8 @@ class BridgeProgram : public ::testing::Test {
         return true;
     }
     HWND StartBrowser() {
-        EXPECT_EQ(WinExec(TestBrowser(), SW_SHOWNOACTIVATE), 33u)
-            << "cannot start " << TestBrowser()
+        EXPECT_EQ(WinExec(tagloom::test::RealBrowserProgram(), SW_SHOWNOACTIVATE), 33u)
+            << "cannot start " << tagloom::test::RealBrowserProgram()
             << " (scripts/deps test installs chromium; TAGLOOM_TEST_BROWSER names another)";
         HWND frame = GetTopWindow(GetDesktopWindow());
         EXPECT_NE(FindViewerBridge(frame), nullptr);
@@ -79,7 +76,8 @@ class BridgeProgram : public ::testing::Test {
 
 TEST_F(BridgeProgram, WindowsOfTheBrowsersModuleWithItsIconAndAddress) {
     HWND frame = StartBrowser();
-    EXPECT_EQ(GetModuleFileName(GetWindowWord(frame, GWW_HINSTANCE)), TestBrowser());
+    EXPECT_EQ(GetModuleFileName(GetWindowWord(frame, GWW_HINSTANCE)),
+              tagloom::test::RealBrowserProgram());
     EXPECT_NE(GetClassWord(frame, GCW_HICON), 0u);
     ASSERT_TRUE(IsWindow(AddressBox(frame)));
 
@@ -111,7 +109,8 @@ TEST_F(BridgeProgram, ViewSourceHoldsTheBytesAndAnyCommandClosesIt) {
     std::string source = "<HTML>\r\n" + std::string(40000, 'x') + "\r\n<A NAME=end>E</A>";
     std::string page = dir_ + "/big.htm";
     WriteFile(page, source);
-    EXPECT_EQ(WinExec(TestBrowser() + " " + page, SW_SHOW), 33u);  // the tail is an address
+    EXPECT_EQ(WinExec(tagloom::test::RealBrowserProgram() + " " + page, SW_SHOW),
+              33u);  // the tail is an address
     HWND frame = GetTopWindow(GetDesktopWindow());
     ASSERT_TRUE(PumpUntil([&] { return GetWindowText(AddressBox(frame)) == "file://" + page; }));
     for (int closer : {IDCANCEL, IDOK}) {
@@ -147,6 +146,79 @@ TEST_F(BridgeProgram, ClosingTheWindowEndsTheBrowserAndTheBrowsersEndTheWindows)
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(frame); }));
     EXPECT_EQ(FindWindow(nullptr, kBridgeOpenLocationCaption), 0u);  // its dialogs went too
     EXPECT_FALSE(desk_.Desk().HasDescriptorSources());
+}
+
+TEST_F(BridgeProgram, WhileTheBoxIsCheckedTheShownPageFollowsItsFile) {
+    ViewerBridgeOptions options;
+    options.Headless = true;
+    options.SettingsFile = dir_ + "/settings.ini";
+    RegisterViewerBridge(options);
+    std::string page = dir_ + "/p.htm";
+    auto save = [&](const std::string& text) {
+        WriteFile(page + ".new", "<p>" + text);
+        ASSERT_EQ(::rename((page + ".new").c_str(), page.c_str()), 0);
+    };
+    save("first");
+    HWND frame = StartBrowser();
+    ViewerBridge* bridge = FindViewerBridge(frame);
+    HWND box = GetDlgItem(frame, kBridgeReloadOnChangeId);
+    ASSERT_EQ(box, bridge->ReloadOnChangeBox());
+    EXPECT_EQ(GetWindowText(box), kBridgeReloadOnChangeCaption);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+    // The loads of the page, as the browser tells them to the bridge.
+    int loads = 0;
+    auto bridgeLoaded = bridge->Client().OnLoaded;
+    bridge->Client().OnLoaded = [&, bridgeLoaded](tagloom::devtools::TabId tab) {
+        loads += bridge->Client().CurrentUrl() == "file://" + page ? 1 : 0;
+        bridgeLoaded(tab);
+    };
+    auto shows = [&](int count, const std::string& text) {
+        std::string now;
+        return PumpUntil([&] {
+                   if (loads != count) {
+                       return false;
+                   }
+                   std::optional<tagloom::devtools::BrowserResult> result;
+                   bridge->Client().Evaluate(
+                       tagloom::devtools::kFirstTab, "document.body.textContent",
+                       [&](const tagloom::devtools::BrowserResult& r) { result = r; });
+                   desk_.Desk().DescriptorsChanged();
+                   PumpUntil([&] { return result.has_value(); });
+                   now = result ? result->Text : "";
+                   return now == text;
+               }) ||
+               (ADD_FAILURE() << "load " << loads << " shows " << now << ", not load " << count
+                              << " " << text,
+                false);
+    };
+    bridge->Client().Navigate(page);
+    ASSERT_TRUE(shows(1, "first"));
+    save("second");
+    EXPECT_TRUE(shows(2, "second"));
+
+    SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(SendMessage(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+    EXPECT_EQ(GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "", 8,
+                                      options.SettingsFile),
+              "0");
+    // Unchecked, a save waits for the program's own reload.
+    save("third");
+    Command(frame, kBridgeReload);
+    EXPECT_TRUE(shows(3, "third"));
+    SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "", 8,
+                                      options.SettingsFile),
+              "1");
+    save("fourth");
+    EXPECT_TRUE(shows(4, "fourth"));
+
+    // The next browser's box starts as it was left.
+    SendMessage(box, BM_CLICK, 0, 0);
+    SendMessage(frame, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !desk_.Desk().HasDescriptorSources(); }));
+    frame = StartBrowser();
+    EXPECT_EQ(SendMessage(GetDlgItem(frame, kBridgeReloadOnChangeId), BM_GETCHECK, 0, 0),
+              static_cast<LRESULT>(BST_UNCHECKED));
 }
 
 TEST_F(BridgeProgram, OnlyItsOwnWindowsAreBridges) {

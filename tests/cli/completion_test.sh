@@ -43,8 +43,11 @@ expect $'json' check --format = j
 expect $'json\ntext' check --format ""
 expect $'--link-text=' --verbose autolink --anchors = x.anc --li
 expect '' check --jobs = ""
+expect $'--browser=\n--help\n--verbose' preview --
+expect $'page\npreview' p
 mkdir -p "$work/site/sub"
 touch "$work/site/page.html"
 expect "$work/site/page.html"$'\n'"$work/site/sub" check "$work/site/"
 expect "$work/site/sub" check --root = "$work/site/"
+expect "$work/site/page.html"$'\n'"$work/site/sub" preview --browser = "$work/site/"
 echo "completion: all cases complete as expected"

@@ -1,5 +1,6 @@
 // tagloomw on the real widgets driving a real browser, headless, through the viewer bridge:
 // the browser's answers reach the program through the Qt loop, which watches its pipe.
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -38,6 +39,7 @@ TEST_F(QtRealBrowser, SwitchToAndSourceThroughTheQtLoop) {
     });
     enum class Step { Switching, Sourcing, Done } step = Step::Switching;
     QString shownInWidget;
+    std::string boxShown;  // the check box's widget: its caption, checked, and after a click
     QTimer look;
     look.setInterval(5);
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -49,6 +51,14 @@ TEST_F(QtRealBrowser, SwitchToAndSourceThroughTheQtLoop) {
             !bridge->Client().Loading()) {
             if (auto* box = qobject_cast<QLineEdit*>(Front().Form(bridge->AddressBox()))) {
                 shownInWidget = box->text();
+            }
+            if (auto* box = qobject_cast<QCheckBox*>(Front().Form(bridge->ReloadOnChangeBox()))) {
+                boxShown = box->text().toStdString() + (box->isChecked() ? " on" : " off");
+                box->click();
+                bool model = win::SendMessage(bridge->ReloadOnChangeBox(), win::BM_GETCHECK, 0,
+                                              0) == static_cast<win::LRESULT>(win::BST_CHECKED);
+                boxShown +=
+                    std::string(box->isChecked() ? ", on" : ", off") + (model ? " on" : " off");
             }
             step = Step::Sourcing;
             Click(kSourceButtonId);
@@ -67,6 +77,7 @@ TEST_F(QtRealBrowser, SwitchToAndSourceThroughTheQtLoop) {
         << "the browser did not show the page, or its source did not come";
     EXPECT_TRUE(person.Done());
     EXPECT_EQ(shownInWidget.toStdString(), url);
+    EXPECT_EQ(boxShown, "Reload when the file changes on, off off");
 }
 
 }  // namespace

@@ -57,6 +57,27 @@ TEST_F(Controls, PushButtonSendsItsIdAndHandleToItsParent) {
     EXPECT_EQ(commands_, (std::vector<Cmd>{{42, BN_CLICKED, static_cast<LPARAM>(button)}}));
 }
 
+TEST_F(Controls, ACheckBoxTurnsOverWhenClickedAndTellsItsParent) {
+    HWND box = CreateWindowEx(0, "BUTTON", "Reload", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0,
+                              80, 20, host_, 43, 0);
+    HWND button =
+        CreateWindowEx(0, "BUTTON", "Go", WS_CHILD | WS_VISIBLE, 0, 0, 40, 20, host_, 42, 0);
+    commands_.clear();
+    auto checked = [](HWND h) { return SendMessage(h, BM_GETCHECK, 0, 0); };
+    EXPECT_EQ(checked(box), static_cast<LRESULT>(BST_UNCHECKED));
+    SendMessage(box, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(checked(box), static_cast<LRESULT>(BST_CHECKED));
+    SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(checked(box), static_cast<LRESULT>(BST_UNCHECKED));
+    SendMessage(box, BM_CLICK, 0, 0);
+    EXPECT_EQ(checked(box), static_cast<LRESULT>(BST_CHECKED));
+    EXPECT_EQ(commands_, (std::vector<Cmd>{{43, BN_CLICKED, static_cast<LPARAM>(box)},
+                                           {43, BN_CLICKED, static_cast<LPARAM>(box)}}));
+    // A push button has no check.
+    SendMessage(button, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(checked(button), static_cast<LRESULT>(BST_UNCHECKED));
+}
+
 TEST_F(Controls, EditTextSelectionAndLimit) {
     SetWindowText(edit_, "hello world");
     EXPECT_EQ(GetWindowTextLength(edit_), 11);

@@ -6,6 +6,7 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -50,6 +51,7 @@ namespace {
 enum Kind {
     kForm,
     kButton,
+    kCheckBox,
     kGroupBox,
     kLabel,
     kPathLabel,
@@ -377,6 +379,8 @@ struct ChildRow {
 constexpr ChildRow kChildRows[] = {
     {"BUTTON", [](const WindowRecord& w) { return (w.Style & BS_TYPEMASK) == BS_GROUPBOX; },
      kGroupBox},
+    {"BUTTON", [](const WindowRecord& w) { return (w.Style & BS_TYPEMASK) == BS_AUTOCHECKBOX; },
+     kCheckBox},
     {"BUTTON", nullptr, kButton},
     {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_TYPEMASK) == SS_ICON; }, kIcon},
     {"STATIC", [](const WindowRecord& w) { return (w.Style & SS_TYPEMASK) == SS_BLACKFRAME; },
@@ -481,6 +485,19 @@ QWidget* QtFrontEnd::MakeButton(HWND hwnd, const WindowRecord& w, QWidget* paren
     return button;
 }
 
+QWidget* QtFrontEnd::MakeCheckBox(HWND hwnd, const WindowRecord& w, QWidget* parent) {
+    auto* box = new QCheckBox(parent);
+    box->setFocusPolicy((w.Style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    // The model turns the box over and tells its parent; the widget then shows its state.
+    QObject::connect(box, &QCheckBox::clicked, this, [this, hwnd] {
+        if (IsWindow(hwnd)) {
+            SendMessage(hwnd, BM_CLICK, 0, 0);
+            Sync(hwnd, WindowChange::Check);
+        }
+    });
+    return box;
+}
+
 QWidget* QtFrontEnd::MakeTextEdit(HWND hwnd, const WindowRecord& w, QWidget* parent) {
     auto* edit = new QPlainTextEdit(parent);
     edit->setReadOnly((w.Style & ES_READONLY) != 0);
@@ -528,6 +545,8 @@ QWidget* QtFrontEnd::MakeChild(HWND hwnd, const WindowRecord& w, int kind, QWidg
             return new GroupBoxWidget(parent);
         case kButton:
             return MakeButton(hwnd, w, parent);
+        case kCheckBox:
+            return MakeCheckBox(hwnd, w, parent);
         case kLabel:
             return MakeLabel(w, parent);
         case kPathLabel:
@@ -564,7 +583,8 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
         }
         kind = ChildKind(*w);
         widget = MakeChild(hwnd, *w, kind, parent);
-        if (kind != kButton && kind != kLineEdit && kind != kTextEdit && kind != kDocument) {
+        if (kind != kButton && kind != kCheckBox && kind != kLineEdit && kind != kTextEdit &&
+            kind != kDocument) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
     }
@@ -579,6 +599,7 @@ void QtFrontEnd::WindowCreated(HWND hwnd) {
     Sync(hwnd, WindowChange::Text);
     Sync(hwnd, WindowChange::Enabled);
     Sync(hwnd, WindowChange::Description);
+    Sync(hwnd, WindowChange::Check);
     if (kind != kForm) {
         Sync(hwnd, WindowChange::Visibility);
     }
@@ -718,6 +739,12 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
                     b->setShortcut(QKeySequence());  // mnemonics are the dialog's (DialogKey)
                     break;
                 }
+                case kCheckBox: {
+                    auto* b = static_cast<QCheckBox*>(widget);
+                    b->setText(Q(w->Text));
+                    b->setShortcut(QKeySequence());  // mnemonics are the dialog's (DialogKey)
+                    break;
+                }
                 case kGroupBox:
                     static_cast<QGroupBox*>(widget)->setTitle(Q(w->Text));
                     break;
@@ -806,6 +833,11 @@ void QtFrontEnd::Sync(HWND hwnd, WindowChange change) {
         case WindowChange::ZOrder:
             if (kind == kForm && widget->isVisible() && !widget->isActiveWindow()) {
                 widget->raise();
+            }
+            break;
+        case WindowChange::Check:
+            if (kind == kCheckBox) {
+                static_cast<QCheckBox*>(widget)->setChecked(w->Check == BST_CHECKED);
             }
             break;
     }

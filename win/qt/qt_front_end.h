@@ -88,6 +88,7 @@ class QtFrontEnd : public QObject, public FrontEnd, public WidgetHost {
     QWidget* MakeForm(HWND hwnd, const WindowRecord& w);
     QWidget* MakeChild(HWND hwnd, const WindowRecord& w, int kind, QWidget* parent);
     QWidget* MakeButton(HWND hwnd, const WindowRecord& w, QWidget* parent);
+    QWidget* MakeCheckBox(HWND hwnd, const WindowRecord& w, QWidget* parent);
     QWidget* MakeTextEdit(HWND hwnd, const WindowRecord& w, QWidget* parent);
     QWidget* MakeLineEdit(HWND hwnd, const WindowRecord& w, QWidget* parent);
     void FocusedByUser(QWidget* widget);

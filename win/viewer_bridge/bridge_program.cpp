@@ -8,6 +8,7 @@
 #include "win/desktop.h"
 #include "win/dialog.h"
 #include "win/exec.h"
+#include "win/profile.h"
 #include "win/text.h"
 #include "win/viewer_bridge/browser_icon.h"
 
@@ -31,6 +32,7 @@ constexpr std::uint16_t kLastPosition = 32767;
 
 constexpr int kFrameWidth = 520;
 constexpr int kBarHeight = 28;
+constexpr int kCheckRowHeight = 20;
 
 std::string FileNameOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -84,16 +86,18 @@ class BridgeRegistry {
     }
 
     bool Start(const std::string& program, const std::string& tail, int show) {
-        BrowserOptions browser;
+        devtools::BrowserOptions browser;
         browser.Program = program;
         browser.Headless = options_.Headless;
         browser.ShowOutput = options_.ShowOutput;
         std::string error;
-        std::unique_ptr<DevToolsClient> client = DevToolsClient::Start(browser, error);
+        std::unique_ptr<devtools::DevToolsClient> client =
+            devtools::DevToolsClient::Start(browser, error);
         if (!client) {
             return false;  // WinExec says so: the program was not found
         }
-        auto bridge = std::make_unique<ViewerBridge>(std::move(client), program, show);
+        auto bridge =
+            std::make_unique<ViewerBridge>(std::move(client), program, show, options_.SettingsFile);
         ViewerBridge* raw = bridge.get();
         bridges_.push_back(std::move(bridge));
         // A browser still running is closed when its bridge goes, from the loop and after
@@ -101,7 +105,7 @@ class BridgeRegistry {
         DescriptorSource source;
         source.Descriptors = [raw] {
             std::vector<WatchedDescriptor> watched;
-            for (const DevToolsClient::Watch& w : raw->Client().Descriptors()) {
+            for (const devtools::DevToolsClient::Watch& w : raw->Client().Descriptors()) {
                 watched.push_back({w.Fd, w.ForWriting});
             }
             return watched;
@@ -147,9 +151,9 @@ void RegisterViewerBridge(const ViewerBridgeOptions& options) {
     }
 }
 
-ViewerBridge::ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::string& program,
-                           int show)
-    : client_(std::move(client)) {
+ViewerBridge::ViewerBridge(std::unique_ptr<devtools::DevToolsClient> client,
+                           const std::string& program, int show, std::string settingsFile)
+    : client_(std::move(client)), settingsFile_(std::move(settingsFile)) {
     // The window belongs to the browser's program file, so the program knows it by the name
     // part of its pathname; its class carries the browser's icon.
     Desktop& desktop = Desktop::Current();
@@ -159,11 +163,11 @@ ViewerBridge::ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::st
         HICON icon = AddIconResource(module_, "BROWSER", BrowserIconImage(program));
         RegisterClass({DefWindowProc, module_, icon, className});
     }
-    frame_ = CreateWindowEx(
-        0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-        kFrameWidth,
-        kBarHeight + GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYBORDER), 0, 0,
-        module_);
+    frame_ = CreateWindowEx(0, className, FileNameOf(program), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                            CW_USEDEFAULT, kFrameWidth,
+                            kBarHeight + kCheckRowHeight + GetSystemMetrics(SM_CYCAPTION) +
+                                2 * GetSystemMetrics(SM_CYBORDER),
+                            0, 0, module_);
     SetWindowProc(frame_,
                   [this](HWND h, UINT msg, WPARAM w, LPARAM l) { return FrameProc(h, msg, w, l); });
     HWND bar = CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, kFrameWidth, kBarHeight,
@@ -173,18 +177,73 @@ ViewerBridge::ViewerBridge(std::unique_ptr<DevToolsClient> client, const std::st
                        WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, 4, 4,
                        kFrameWidth - 8, kBarHeight - 8, bar, kBridgeAddressBoxId, module_);
     SelectToEndAtLastPosition(addressBox_);
+    reloadBox_ = CreateWindowEx(0, "BUTTON", kBridgeReloadOnChangeCaption,
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, kBarHeight,
+                                kFrameWidth - 8, kCheckRowHeight - 2, frame_,
+                                kBridgeReloadOnChangeId, module_);
+    bool reload = settingsFile_.empty() ||
+                  GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "1", 8,
+                                          settingsFile_) != "0";
+    SendMessage(reloadBox_, BM_SETCHECK, reload ? BST_CHECKED : BST_UNCHECKED, 0);
+
+    // The page follows its file through a watch of its folders, which the message loop
+    // watches as it watches the pipe. Without a watch the box does nothing.
+    std::string error;
+    watch_ = tagloom::preview::FileWatch::Open(error);
+    if (watch_) {
+        follower_ = std::make_unique<tagloom::preview::Follower>(*client_, *watch_);
+        DescriptorSource source;
+        source.Descriptors = [this] {
+            std::vector<WatchedDescriptor> watched;
+            for (int fd : watch_->Descriptors()) {
+                watched.push_back({fd, false});
+            }
+            return watched;
+        };
+        source.Pump = [this] {
+            std::vector<std::string> settled = watch_->Pump();
+            if (!settled.empty() && client_->Running()) {
+                follower_->Changed(settled);
+                Changed();
+            }
+        };
+        watchSource_ = desktop.AddDescriptorSource(std::move(source));
+    }
     client_->OnUrlChanged = [this] {
         if (IsWindow(addressBox_)) {
             SetWindowText(addressBox_, client_->CurrentUrl());
+        }
+        FollowShownPage();
+    };
+    client_->OnLoaded = [this](devtools::TabId tab) {
+        if (follower_) {
+            follower_->Loaded(tab);  // what the page links now
         }
     };
     client_->OnEnded = [this] { Ended(); };
     ShowWindow(frame_, show);
 }
 
+void ViewerBridge::FollowShownPage() {
+    if (!follower_) {
+        return;
+    }
+    std::optional<std::string> file = tagloom::preview::FileOfAddress(client_->CurrentUrl());
+    bool on = IsWindow(reloadBox_) && SendMessage(reloadBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (on && file && client_->Running()) {
+        follower_->Follow(devtools::kFirstTab, *file);
+    } else {
+        follower_->Forget(devtools::kFirstTab);
+    }
+}
+
 ViewerBridge::~ViewerBridge() {
     client_->OnUrlChanged = nullptr;
     client_->OnEnded = nullptr;
+    client_->OnLoaded = nullptr;
+    if (watchSource_ != 0 && Desktop::Exists()) {
+        Desktop::Current().RemoveDescriptorSource(watchSource_);
+    }
     // With the desktop gone its windows are gone too.
     if (Desktop::Exists() && IsWindow(frame_)) {
         DestroyWindow(frame_);
@@ -210,7 +269,8 @@ LRESULT ViewerBridge::FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         case WM_DESTROY:
             // Closing the window closes the browser; the bridge goes once it has ended.
-            frame_ = addressBox_ = openLocation_ = viewSource_ = 0;
+            frame_ = addressBox_ = openLocation_ = viewSource_ = reloadBox_ = 0;
+            FollowShownPage();
             if (client_->Running()) {
                 client_->Close();
                 Changed();
@@ -225,6 +285,15 @@ LRESULT ViewerBridge::FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 
 void ViewerBridge::Command(int id) {
     switch (id) {
+        case kBridgeReloadOnChangeId: {
+            bool on = SendMessage(reloadBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            if (!settingsFile_.empty()) {
+                WritePrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey,
+                                          on ? "1" : "0", settingsFile_);
+            }
+            FollowShownPage();
+            return;
+        }
         case kBridgeReload:
             client_->Reload();
             Changed();
@@ -234,7 +303,7 @@ void ViewerBridge::Command(int id) {
             return;
         case kBridgeViewSource:
             // The dialog opens once the source is there; the program waits for it.
-            client_->FetchSource([this](const BrowserResult& result) {
+            client_->FetchSource([this](const devtools::BrowserResult& result) {
                 if (result.Ok && IsWindow(frame_)) {
                     ShowSource(result.Text);
                 }

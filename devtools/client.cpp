@@ -1,11 +1,11 @@
-#include "win/viewer_bridge/devtools_client.h"
+#include "devtools/client.h"
 
 #include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 
-namespace win {
+namespace tagloom::devtools {
 
 namespace {
 
@@ -28,6 +28,16 @@ std::unique_ptr<DevToolsClient> DevToolsClient::Start(const BrowserOptions& opti
     client->session_.OnUrlChanged = [self] {
         if (self->OnUrlChanged) {
             self->OnUrlChanged();
+        }
+    };
+    client->session_.OnLoaded = [self](TabId tab) {
+        if (self->OnLoaded) {
+            self->OnLoaded(tab);
+        }
+    };
+    client->session_.OnTabClosed = [self](TabId tab) {
+        if (self->OnTabClosed) {
+            self->OnTabClosed(tab);
         }
     };
     client->Flush();
@@ -93,13 +103,24 @@ void DevToolsClient::NoticeEnd() {
     }
 }
 
-void DevToolsClient::Navigate(std::string_view address, BrowserCallback done) {
-    session_.Navigate(address, std::move(done));
+void DevToolsClient::Navigate(TabId tab, std::string_view address, BrowserCallback done) {
+    session_.Navigate(tab, address, std::move(done));
     Flush();
 }
 
-void DevToolsClient::Reload(BrowserCallback done) {
-    session_.Reload(std::move(done));
+void DevToolsClient::Reload(TabId tab, BrowserCallback done) {
+    session_.Reload(tab, std::move(done));
+    Flush();
+}
+
+TabId DevToolsClient::OpenTab(std::string_view address, BrowserCallback done) {
+    TabId tab = session_.OpenTab(address, std::move(done));
+    Flush();
+    return tab;
+}
+
+void DevToolsClient::Evaluate(TabId tab, std::string_view expression, BrowserCallback done) {
+    session_.Evaluate(tab, expression, std::move(done));
     Flush();
 }
 
@@ -118,7 +139,8 @@ void DevToolsClient::Close(BrowserCallback done) {
     Flush();
 }
 
-bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int milliseconds) {
+bool PumpUntil(const std::function<bool()>& done, int milliseconds,
+               const std::function<void(int slice)>& step) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done()) {
@@ -126,16 +148,21 @@ bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int millisecon
         if (left.count() <= 0) {
             return false;
         }
-        std::vector<pollfd> fds;
-        for (const Watch& watch : Descriptors()) {
-            fds.push_back({watch.Fd, static_cast<short>(watch.ForWriting ? POLLOUT : POLLIN), 0});
-        }
         // Short slices: without an end descriptor the end is seen only by looking.
-        int slice = static_cast<int>(std::min<long long>(left.count(), 50));
-        ::poll(fds.data(), fds.size(), slice);
-        Pump();
+        step(static_cast<int>(std::min<long long>(left.count(), 50)));
     }
     return true;
 }
 
-}  // namespace win
+bool DevToolsClient::PumpUntil(const std::function<bool()>& done, int milliseconds) {
+    return devtools::PumpUntil(done, milliseconds, [this](int slice) {
+        std::vector<pollfd> fds;
+        for (const Watch& watch : Descriptors()) {
+            fds.push_back({watch.Fd, static_cast<short>(watch.ForWriting ? POLLOUT : POLLIN), 0});
+        }
+        ::poll(fds.data(), fds.size(), slice);
+        Pump();
+    });
+}
+
+}  // namespace tagloom::devtools

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace win {
+namespace tagloom::devtools {
 
 // Whether the character set named by the browser is UTF-8, the text as it stands.
 bool IsUtf8CharacterSet(std::string_view charset);
@@ -17,4 +17,4 @@ bool IsUtf8CharacterSet(std::string_view charset);
 // text holds a character the set lacks.
 std::optional<std::string> EncodeFromUtf8(std::string_view text, const std::string& charset);
 
-}  // namespace win
+}  // namespace tagloom::devtools

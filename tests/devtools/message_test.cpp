@@ -1,10 +1,10 @@
-#include "win/viewer_bridge/devtools_message.h"
+#include "devtools/message.h"
 
 #include <gtest/gtest.h>
 
-#include "win/viewer_bridge/page_address.h"
+#include "devtools/page_address.h"
 
-namespace win {
+namespace tagloom::devtools {
 namespace {
 
 using namespace std::string_literals;
@@ -113,4 +113,4 @@ TEST(PageAddressToUrl, PathsBecomeFileUrlsOthersStay) {
 }
 
 }  // namespace
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -2,7 +2,8 @@
 // A Chromium-family browser run as a child process that is driven over its DevTools pipe:
 // descriptor 3 is what it reads, descriptor 4 what it writes. No debugging port is ever
 // opened, so nothing else on the machine can drive it. It runs with a profile of its own in
-// a fresh directory, which goes when the browser ends.
+// a fresh directory, which goes when the browser ends; its configuration and cache folders
+// are inside it, so it leaves nothing in the person's.
 
 #include <sys/types.h>
 
@@ -11,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace win {
+namespace tagloom::devtools {
 
 struct BrowserOptions {
     std::string Program;  // the browser's program file, or a name looked up on PATH
@@ -64,9 +65,15 @@ class BrowserProcess {
     std::vector<std::string> arguments_;
 };
 
+// Removes the browser profiles in `directory` (by default the temporary folder, where
+// they are made) whose process has ended without removing its own (it was killed).
+// Every browser's start does this first, and so does the start of tagloomw.
+void RemoveStaleProfiles(const std::string& directory);
+void RemoveStaleProfiles();
+
 // The arguments the browser is started with, after the program: the pipe, the profile,
 // what keeps it off the network, and --no-sandbox only when we run as root.
 std::vector<std::string> BrowserArguments(const BrowserOptions& options,
                                           const std::string& profileDirectory, bool asRoot);
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,13 +1,16 @@
-#include "win/viewer_bridge/browser_process.h"
+#include "devtools/browser_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +18,7 @@
 
 extern char** environ;
 
-namespace win {
+namespace tagloom::devtools {
 
 namespace {
 
@@ -56,6 +59,60 @@ std::string TemporaryDirectory() {
     return tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
 }
 
+// A profile's name carries the id of the process that made it, so one left behind by a
+// process that was killed can be told from one still in use.
+constexpr std::string_view kProfilePrefix = "tagloom-browser-";
+
+// The owner's process id of a profile directory's name; 0 when the name is not one of ours.
+pid_t ProfileOwner(std::string_view name) {
+    if (name.substr(0, kProfilePrefix.size()) != kProfilePrefix) {
+        return 0;
+    }
+    name.remove_prefix(kProfilePrefix.size());
+    pid_t pid = 0;
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && digits < 9) {
+        pid = pid * 10 + (name[digits] - '0');
+        ++digits;
+    }
+    return digits > 0 && digits < name.size() && name[digits] == '-' ? pid : 0;
+}
+
+bool ProcessIsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// The browser's environment: ours, except that what it would keep in the person's
+// configuration and cache folders, and its temporary files, go into its private profile,
+// and go with it.
+std::vector<std::string> BrowserEnvironment(const std::string& profile) {
+    constexpr std::string_view kOwnFolders[] = {"XDG_CONFIG_HOME=", "XDG_CACHE_HOME=", "TMPDIR="};
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string_view text(*entry);
+        if (std::none_of(std::begin(kOwnFolders), std::end(kOwnFolders),
+                         [&](std::string_view name) { return text.rfind(name, 0) == 0; })) {
+            env.emplace_back(text);
+        }
+    }
+    env.push_back("XDG_CONFIG_HOME=" + profile + "/config");
+    env.push_back("XDG_CACHE_HOME=" + profile + "/cache");
+    // Its temporary files must have a folder that is there.
+    std::string tmp = profile + "/tmp";
+    ::mkdir(tmp.c_str(), 0700);
+    env.push_back("TMPDIR=" + tmp);
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 struct SpawnSetup {
     posix_spawn_file_actions_t Actions;
     posix_spawnattr_t Attributes;
@@ -70,6 +127,35 @@ struct SpawnSetup {
 };
 
 }  // namespace
+
+void RemoveStaleProfiles(const std::string& directory) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        pid_t owner = ProfileOwner(entry->d_name);
+        if (owner <= 0 || !ProcessIsGone(owner)) {
+            continue;
+        }
+        std::string path = directory + "/" + entry->d_name;
+        struct stat st {};
+        // Only a real directory of our own, never what a link points to.
+        if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()) {
+            stale.push_back(std::move(path));
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : stale) {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+}
+
+void RemoveStaleProfiles() {
+    RemoveStaleProfiles(TemporaryDirectory());
+}
 
 std::vector<std::string> BrowserArguments(const BrowserOptions& options,
                                           const std::string& profileDirectory, bool asRoot) {
@@ -116,7 +202,9 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Start(const BrowserOptions& opti
         return nullptr;
     }
     std::unique_ptr<BrowserProcess> process(new BrowserProcess());
-    std::string pattern = TemporaryDirectory() + "/tagloomw-browser-XXXXXX";
+    RemoveStaleProfiles(TemporaryDirectory());
+    std::string pattern = TemporaryDirectory() + "/" + std::string(kProfilePrefix) +
+                          std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         error = "Could not make a profile directory for the browser in " + TemporaryDirectory() +
                 ": " + SystemError(errno);
@@ -171,14 +259,12 @@ std::unique_ptr<BrowserProcess> BrowserProcess::Start(const BrowserOptions& opti
     process->arguments_ = BrowserArguments(options, process->profile_, ::geteuid() == 0);
     std::vector<std::string> argv = {options.Program};
     argv.insert(argv.end(), process->arguments_.begin(), process->arguments_.end());
-    std::vector<char*> argp;
-    for (std::string& arg : argv) {
-        argp.push_back(arg.data());
-    }
-    argp.push_back(nullptr);
+    std::vector<char*> argp = Pointers(argv);
+    std::vector<std::string> env = BrowserEnvironment(process->profile_);
+    std::vector<char*> envp = Pointers(env);
     pid_t pid = -1;
     int spawnError = ::posix_spawnp(&pid, options.Program.c_str(), &setup.Actions,
-                                    &setup.Attributes, argp.data(), environ);
+                                    &setup.Attributes, argp.data(), envp.data());
     ::close(childReads);
     ::close(childWrites);
     if (spawnError != 0) {
@@ -303,4 +389,4 @@ void BrowserProcess::Finish() {
     }
 }
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -5,24 +5,24 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "win/viewer_bridge/devtools_message.h"
-#include "win/viewer_bridge/page_address.h"
-#include "win/viewer_bridge/text_encoding.h"
+#include "devtools/message.h"
+#include "devtools/page_address.h"
+#include "devtools/text_encoding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string url = win::PageAddressToUrl(text);
+    std::string url = tagloom::devtools::PageAddressToUrl(text);
     // A dump that had to replace bytes would change the address: it must not be needed.
-    win::Json json = url;
-    if (json.dump(-1, ' ', false, win::Json::error_handler_t::ignore) !=
-        json.dump(-1, ' ', false, win::Json::error_handler_t::replace)) {
+    tagloom::devtools::Json json = url;
+    if (json.dump(-1, ' ', false, tagloom::devtools::Json::error_handler_t::ignore) !=
+        json.dump(-1, ' ', false, tagloom::devtools::Json::error_handler_t::replace)) {
         std::abort();
     }
-    (void)win::DecodeBase64(text);
+    (void)tagloom::devtools::DecodeBase64(text);
     static const char* const kSets[] = {"windows-1252", "Shift_JIS", "ISO-2022-JP",   "EUC-KR",
                                         "UTF-16LE",     "KOI8-R",    "x-user-defined"};
     if (size > 0) {
-        (void)win::EncodeFromUtf8(text.substr(1), kSets[data[0] % std::size(kSets)]);
+        (void)tagloom::devtools::EncodeFromUtf8(text.substr(1), kSets[data[0] % std::size(kSets)]);
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace win {
+namespace tagloom::devtools {
 
 // An absolute path becomes a file:// URL, every byte outside the unreserved characters
 // and "/" percent-encoded, so names with blanks, "#", "%" or bytes that are not UTF-8
@@ -16,4 +16,4 @@ std::string PageAddressToUrl(std::string_view address);
 // Whether the address begins with a URL scheme and its colon.
 bool HasUrlScheme(std::string_view address);
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,8 +1,8 @@
-#include "win/viewer_bridge/page_address.h"
+#include "devtools/page_address.h"
 
 #include <cstdint>
 
-namespace win {
+namespace tagloom::devtools {
 
 namespace {
 
@@ -101,4 +101,4 @@ std::string PageAddressToUrl(std::string_view address) {
     return url;
 }
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,10 +1,10 @@
 // The session against a scripted browser: what it sends, and what it makes of replies
 // and events, including those a real browser sends only now and then.
-#include "win/viewer_bridge/devtools_session.h"
+#include "devtools/session.h"
 
 #include <gtest/gtest.h>
 
-namespace win {
+namespace tagloom::devtools {
 namespace {
 
 class ScriptedBrowser : public ::testing::Test {
@@ -177,6 +177,61 @@ TEST_F(ScriptedBrowser, ALostPageFailsItsCallsAndTheNextPageIsTaken) {
     EXPECT_EQ(attach["params"]["targetId"], "P2");
 }
 
+TEST_F(ScriptedBrowser, AnOpenedTabIsDrivenOnItsOwnSessionUntilItIsClosed) {
+    Attach();
+    std::vector<TabId> loaded;
+    std::vector<TabId> closed;
+    session.OnLoaded = [&](TabId tab) { loaded.push_back(tab); };
+    session.OnTabClosed = [&](TabId tab) { closed.push_back(tab); };
+    std::optional<BrowserResult> made;
+    TabId tab = session.OpenTab("/web/b.htm", [&](const BrowserResult& r) { made = r; });
+    EXPECT_NE(tab, kFirstTab);
+    Json create = SentOne("Target.createTarget");
+    EXPECT_EQ(create["params"]["url"], "about:blank");
+    std::optional<BrowserResult> reloaded;
+    session.Reload(tab, [&](const BrowserResult& r) { reloaded = r; });  // waits for the tab
+    // The browser tells of the new page before it answers; the first tab keeps its own.
+    Send({{"method", "Target.targetCreated"},
+          {"params", {{"targetInfo", Page("P2", "about:blank")}}}});
+    EXPECT_TRUE(Sent().empty());
+    Reply(create, {{"targetId", "P2"}});
+    ASSERT_TRUE(made && made->Ok);
+    Json attach = SentOne("Target.attachToTarget");
+    EXPECT_EQ(attach["params"]["targetId"], "P2");
+    Reply(attach, {{"sessionId", "S2"}});
+    Reply(SentOne("Page.enable"), Json::object());
+    EXPECT_TRUE(session.TabAttached(tab));
+    // Once its events are heard, the tab is shown the address; then what waited for it.
+    std::vector<Json> waited = Sent();
+    ASSERT_EQ(waited.size(), 2u);
+    EXPECT_EQ(waited[0]["method"], "Page.navigate");
+    EXPECT_EQ(waited[0]["params"]["url"], "file:///web/b.htm");
+    EXPECT_EQ(waited[0]["sessionId"], "S2");
+    Reply(waited[0], {{"frameId", "P2"}});
+    Send({{"method", "Page.frameNavigated"},
+          {"params", {{"frame", {{"id", "P2"}, {"url", "file:///web/b.htm"}}}}},
+          {"sessionId", "S2"}});
+    EXPECT_EQ(session.Url(tab), "file:///web/b.htm");
+    Json reload = waited[1];
+    EXPECT_EQ(reload["method"], "Page.reload");
+    EXPECT_EQ(reload["sessionId"], "S2");
+    Reply(reload, Json::object());
+    ASSERT_TRUE(reloaded && reloaded->Ok);
+    Send({{"method", "Page.loadEventFired"}, {"params", {{"timestamp", 1}}}, {"sessionId", "S2"}});
+    PageEvent("Page.loadEventFired", {{"timestamp", 2}});
+    EXPECT_EQ(loaded, (std::vector<TabId>{tab, kFirstTab}));
+
+    Send({{"method", "Target.targetDestroyed"}, {"params", {{"targetId", "P2"}}}});
+    EXPECT_EQ(closed, std::vector<TabId>{tab});
+    EXPECT_TRUE(session.TabClosed(tab));
+    EXPECT_TRUE(session.PageAttached());
+    std::optional<BrowserResult> late;
+    session.Reload(tab, [&](const BrowserResult& r) { late = r; });
+    ASSERT_TRUE(late);
+    EXPECT_FALSE(late->Ok);
+    EXPECT_TRUE(Sent().empty());
+}
+
 TEST_F(ScriptedBrowser, TheBrowsersEndFailsEverythingWaiting) {
     std::vector<BrowserResult> results;
     auto keep = [&](const BrowserResult& r) { results.push_back(r); };
@@ -199,4 +254,4 @@ TEST_F(ScriptedBrowser, ReplyToNoCommandAndGarbageAreIgnored) {
 }
 
 }  // namespace
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "win/viewer_bridge/devtools_session.h"
+#include "devtools/session.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -14,18 +14,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t piece = 1 + data[0] % 64;
     std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    win::DevToolsSession session;
+    tagloom::devtools::DevToolsSession session;
     int operations = 0;
     std::function<void()> ask = [&] {
         // A few operations in flight, so replies have callers and chained commands run.
         if (operations++ < 8) {
-            session.FetchSource([&](const win::BrowserResult&) { ask(); });
+            session.FetchSource([&](const tagloom::devtools::BrowserResult&) { ask(); });
             session.Navigate("/tmp/a b.htm", {});
         }
     };
     ask();
     session.Reload();
     session.BringToFront();
+    tagloom::devtools::TabId tab = session.OpenTab("/tmp/b.htm");
+    session.Reload(tab);
+    session.Evaluate(tab, "1", {});
+    session.OnLoaded = [&](tagloom::devtools::TabId t) { session.Reload(t); };
+    session.OnTabClosed = [&](tagloom::devtools::TabId t) { (void)session.Url(t).size(); };
     session.OnUrlChanged = [&] { (void)session.CurrentUrl().size(); };
     while (!bytes.empty()) {
         std::size_t n = std::min(piece, bytes.size());

@@ -2,6 +2,7 @@
 // bounded; a browser that cannot be started fails these tests with the reason.
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,23 +12,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "devtools/client.h"
+#include "tests/support/real_browser.h"
 #include "tests/support/scratch.h"
-#include "win/viewer_bridge/devtools_client.h"
 
-namespace win {
+namespace tagloom::devtools {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 constexpr int kPatience = 30000;  // ms; a loaded machine may be slow, a hang is not
-
-std::string TestBrowser() {
-    if (const char* chosen = std::getenv("TAGLOOM_TEST_BROWSER")) {
-        return chosen;
-    }
-    return "chromium";
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -51,7 +46,7 @@ class RealBrowser : public ::testing::Test {
     // Starts the headless browser and waits for its page.
     void StartBrowser() {
         BrowserOptions options;
-        options.Program = TestBrowser();
+        options.Program = tagloom::test::RealBrowserProgram();
         options.Headless = true;
         options.ShowOutput = std::getenv("TAGLOOM_BROWSER_OUTPUT") != nullptr;
         std::string error;
@@ -146,6 +141,40 @@ TEST_F(RealBrowser, ReloadReadsThePageAgain) {
     EXPECT_EQ(Source(), "<p>second");
 }
 
+TEST_F(RealBrowser, TabsLoadAndReloadKeepingTheirScrollPosition) {
+    StartBrowser();
+    std::string tall = "<body style=\"height:20000px\"><p>top</p></body>";
+    WriteFile(dir + "/a.htm", tall);
+    WriteFile(dir + "/b.htm", tall);
+    std::vector<TabId> loads;
+    client->OnLoaded = [&](TabId tab) { loads.push_back(tab); };
+    Show(dir + "/a.htm", "file://" + dir + "/a.htm");
+    TabId second = client->OpenTab(dir + "/b.htm");
+    ASSERT_TRUE(client->PumpUntil(
+        [&] {
+            return client->Url(second) == "file://" + dir + "/b.htm" && !client->Loading(second) &&
+                   std::count(loads.begin(), loads.end(), second) >= 1;
+        },
+        kPatience))
+        << client->Url(second);
+    auto evaluate = [&](const std::string& expression) {
+        std::optional<BrowserResult> result;
+        client->Evaluate(second, expression, [&](const BrowserResult& r) { result = r; });
+        EXPECT_TRUE(client->PumpUntil([&] { return result.has_value(); }, kPatience));
+        return result ? result->Text : "(no reply)";
+    };
+    EXPECT_EQ(evaluate("window.scrollTo(0, 5000); String(window.scrollY)"), "5000");
+    loads.clear();
+    client->Reload(second);
+    ASSERT_TRUE(client->PumpUntil([&] { return !loads.empty(); }, kPatience));
+    EXPECT_EQ(loads, std::vector<TabId>{second});
+    // The browser puts the page back where it was once it has laid it out again.
+    std::string scrolled;
+    EXPECT_TRUE(client->PumpUntil(
+        [&] { return (scrolled = evaluate("String(window.scrollY)")) == "5000"; }, kPatience))
+        << "scrolled to " << scrolled;
+}
+
 TEST_F(RealBrowser, CloseEndsTheBrowserAndRemovesItsProfile) {
     StartBrowser();
     pid_t pid = client->Process().Pid();
@@ -211,6 +240,45 @@ TEST_F(RealBrowser, AProgramThatIsNoBrowserFailsOrEnds) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+TEST_F(RealBrowser, LeavesNothingInThePersonsFoldersAndClearsProfilesOfKilledOwners) {
+    ASSERT_EQ(::setenv("TMPDIR", dir.c_str(), 1), 0);
+    std::string config = dir + "/config";
+    std::string cache = dir + "/cache";
+    fs::create_directories(config);
+    fs::create_directories(cache);
+    ASSERT_EQ(::setenv("XDG_CONFIG_HOME", config.c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_CACHE_HOME", cache.c_str(), 1), 0);
+    // A profile whose owner was killed, and one whose owner still runs.
+    pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    std::string stale = dir + "/tagloom-browser-" + std::to_string(dead) + "-AbC123";
+    std::string live = dir + "/tagloom-browser-" + std::to_string(::getpid()) + "-XyZ789";
+    std::string foreign = dir + "/tagloom-browser-notapid";
+    for (const std::string& d : {stale, live, foreign}) {
+        fs::create_directories(d + "/Default");
+    }
+    StartBrowser();
+    EXPECT_FALSE(Exists(stale));
+    EXPECT_TRUE(Exists(live));
+    EXPECT_TRUE(Exists(foreign));
+    std::string profile = client->Process().ProfileDirectory();
+    EXPECT_EQ(profile.rfind(dir + "/tagloom-browser-" + std::to_string(::getpid()) + "-", 0), 0u)
+        << profile;
+    std::string path = dir + "/page.htm";
+    WriteFile(path, "<p>page");
+    Show(path, "file://" + path);
+    client.reset();
+    EXPECT_TRUE(fs::is_empty(config));
+    EXPECT_TRUE(fs::is_empty(cache));
+    EXPECT_FALSE(Exists(profile));
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
 TEST(BrowserArguments, PipeNeverPortAndNoSandboxOnlyForRoot) {
     BrowserOptions options;
     options.Headless = true;
@@ -235,4 +303,4 @@ TEST(BrowserArguments, PipeNeverPortAndNoSandboxOnlyForRoot) {
 }
 
 }  // namespace
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,5 +1,5 @@
 #pragma once
-// A real browser driven over its DevTools pipe, for the message loop of a front end: the
+// A real browser driven over its DevTools pipe, for a message loop: the
 // loop watches Descriptors() and calls Pump() when one is ready; Pump reads what the
 // browser wrote, runs the callbacks of the replies and events, writes what is waiting and
 // notices the browser's end. Nothing here waits for the browser, except PumpUntil, which
@@ -11,10 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "win/viewer_bridge/browser_process.h"
-#include "win/viewer_bridge/devtools_session.h"
+#include "devtools/browser_process.h"
+#include "devtools/session.h"
 
-namespace win {
+namespace tagloom::devtools {
+
+// Calls `step` with how long it may wait (a short slice) until `done` holds or the time is
+// up; says whether it holds. The loops of tests and benchmarks.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds,
+               const std::function<void(int slice)>& step);
 
 class DevToolsClient {
   public:
@@ -42,12 +47,26 @@ class DevToolsClient {
     // Called from Pump whenever the page's address changes. It must not destroy the client.
     std::function<void()> OnUrlChanged;
 
-    // The operations of the viewer (win/viewer_bridge/devtools_session.h).
+    // Called from Pump when a tab's page has loaded, and when the person closed a tab.
+    std::function<void(TabId)> OnLoaded;
+    std::function<void(TabId)> OnTabClosed;
+
+    // The operations of the viewer and on tabs (devtools/session.h).
     bool PageAttached() const { return session_.PageAttached(); }
     const std::string& CurrentUrl() const { return session_.CurrentUrl(); }
     bool Loading() const { return session_.Loading(); }
-    void Navigate(std::string_view address, BrowserCallback done = {});
-    void Reload(BrowserCallback done = {});
+    void Navigate(std::string_view address, BrowserCallback done = {}) {
+        Navigate(kFirstTab, address, std::move(done));
+    }
+    void Navigate(TabId tab, std::string_view address, BrowserCallback done = {});
+    void Reload(BrowserCallback done = {}) { Reload(kFirstTab, std::move(done)); }
+    void Reload(TabId tab, BrowserCallback done = {});
+    TabId OpenTab(std::string_view address, BrowserCallback done = {});
+    bool TabAttached(TabId tab) const { return session_.TabAttached(tab); }
+    bool TabClosed(TabId tab) const { return session_.TabClosed(tab); }
+    const std::string& Url(TabId tab) const { return session_.Url(tab); }
+    bool Loading(TabId tab) const { return session_.Loading(tab); }
+    void Evaluate(TabId tab, std::string_view expression, BrowserCallback done);
     void FetchSource(BrowserCallback done);
     void BringToFront(BrowserCallback done = {});
     void Close(BrowserCallback done = {});
@@ -67,4 +86,4 @@ class DevToolsClient {
     bool ended_ = false;
 };
 
-}  // namespace win
+}  // namespace tagloom::devtools

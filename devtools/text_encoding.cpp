@@ -1,12 +1,11 @@
-#include "win/viewer_bridge/text_encoding.h"
+#include "devtools/text_encoding.h"
 
 #include <iconv.h>
+#include <strings.h>
 
 #include <cerrno>
 
-#include "win/text.h"
-
-namespace win {
+namespace tagloom::devtools {
 
 namespace {
 
@@ -28,6 +27,11 @@ class Converter {
     iconv_t cd_;
 };
 
+// Character set names are ASCII.
+bool SameName(const std::string& a, const char* b) {
+    return ::strcasecmp(a.c_str(), b) == 0;
+}
+
 // A C1 control, U+0080 to U+009F, as UTF-8 gives it.
 bool IsC1Control(std::string_view text) {
     return text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xC2 &&
@@ -39,10 +43,10 @@ bool IsC1Control(std::string_view text) {
 // the older standards they are named after differ (a backslash, not a yen sign, in
 // Shift_JIS, for instance).
 std::string SystemName(const std::string& charset) {
-    if (EqualNoCase(charset, "Shift_JIS")) {
+    if (SameName(charset, "Shift_JIS")) {
         return "CP932";
     }
-    if (EqualNoCase(charset, "EUC-KR")) {
+    if (SameName(charset, "EUC-KR")) {
         return "CP949";
     }
     return charset;
@@ -51,7 +55,8 @@ std::string SystemName(const std::string& charset) {
 }  // namespace
 
 bool IsUtf8CharacterSet(std::string_view charset) {
-    return EqualNoCase(charset, "UTF-8") || EqualNoCase(charset, "utf8");
+    std::string name(charset);
+    return SameName(name, "UTF-8") || SameName(name, "utf8");
 }
 
 std::optional<std::string> EncodeFromUtf8(std::string_view text, const std::string& charset) {
@@ -100,4 +105,4 @@ std::optional<std::string> EncodeFromUtf8(std::string_view text, const std::stri
     return out;
 }
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace win {
+namespace tagloom::devtools {
 
 using Json = nlohmann::json;
 
@@ -67,4 +67,4 @@ bool BoolMember(const Json& object, const char* key);
 // Standard base64 with padding; nothing for any byte outside the alphabet or a bad length.
 std::optional<std::string> DecodeBase64(std::string_view text);
 
-}  // namespace win
+}  // namespace tagloom::devtools

@@ -1,8 +1,8 @@
-#include "win/viewer_bridge/devtools_message.h"
+#include "devtools/message.h"
 
 #include <cstring>
 
-namespace win {
+namespace tagloom::devtools {
 
 void MessageFramer::Feed(std::string_view bytes, std::vector<std::string>& messages) {
     while (!bytes.empty()) {
@@ -161,4 +161,4 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
     return out;
 }
 
-}  // namespace win
+}  // namespace tagloom::devtools
