@@ -185,6 +185,9 @@ ViewerBridge::ViewerBridge(std::unique_ptr<devtools::DevToolsClient> client,
                   GetPrivateProfileString(kBridgeSettingsSection, kBridgeReloadOnChangeKey, "1", 8,
                                           settingsFile_) != "0";
     SendMessage(reloadBox_, BM_SETCHECK, reload ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetWindowDescription(reloadBox_, {},
+                         "While checked, the page reloads whenever its file, or a stylesheet, "
+                         "script or image it links, changes on disk.");
 
     // The page follows its file through a watch of its folders, which the message loop
     // watches as it watches the pipe. Without a watch the box does nothing.
