@@ -114,13 +114,27 @@ void TextAutomaton::Build(std::vector<Text> texts) {
             nodes_.emplace_back().Label = byte;
             at = end;
         }
+        if (nodes_[node].First != spans.size()) {
+            nodes_[node].FirstLabel = nodes_[nodes_[node].First].Label;
+            nodes_[node].LastLabel = nodes_.back().Label;
+        }
     }
     nodes_.emplace_back().First = static_cast<std::uint32_t>(spans.size());
 }
 
 std::uint32_t TextAutomaton::Child(std::uint32_t node, unsigned char byte) const {
-    std::uint32_t from = nodes_[node].First;
+    const Node& parent = nodes_[node];
+    std::uint32_t from = parent.First;
     std::uint32_t to = nodes_[node + 1].First;
+    if (from == to || byte < parent.FirstLabel || byte > parent.LastLabel) {
+        return kNone;
+    }
+    if (byte == parent.FirstLabel) {
+        return from;
+    }
+    if (byte == parent.LastLabel) {
+        return to - 1;
+    }
     // Labels rise from child to child: halve a long run, then walk.
     while (to - from > 8) {
         std::uint32_t middle = from + (to - from) / 2;
@@ -140,29 +154,39 @@ std::uint32_t TextAutomaton::Child(std::uint32_t node, unsigned char byte) const
 
 void TextAutomaton::Link() {
     const std::uint32_t count = static_cast<std::uint32_t>(nodes_.size() - 1);
-    // The root and its children: every byte has a transition. The root's children fail to
-    // the root, so their rows are the root's with their own children put in.
-    denseRows_ = nodes_[1].First;
-    dense_.assign(std::size_t{denseRows_} * 256, kRoot);
-    for (std::uint32_t node = 0; node < denseRows_; ++node) {
-        std::uint32_t* row = dense_.data() + std::size_t{node} * 256;
-        if (node != kRoot) {
-            std::memcpy(row, dense_.data(), 256 * sizeof *row);
+    // The first whole levels, while they stay few: every byte has a transition there, so
+    // a step from them, and the failure chain of a deeper node, ends in one look-up.
+    denseRows_ = 1;
+    for (;;) {
+        std::uint32_t levelEnd = nodes_[denseRows_].First;
+        if (levelEnd == denseRows_ || (levelEnd > kMostDenseRows && denseRows_ > 1)) {
+            break;
         }
-        for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
-            row[nodes_[child].Label] = child;
-        }
+        denseRows_ = levelEnd;
     }
-    // Nodes are numbered level by level, so a node's failure is known before its children's.
     more_.assign(count, kNone);
-    for (std::uint32_t node = 1; node < count; ++node) {
-        for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
-            std::uint32_t fail = Step(nodes_[node].Fail, nodes_[child].Label);
-            nodes_[child].Fail = fail;
-            more_[child] = IsEnd(fail) ? fail : more_[fail];
-        }
-    }
+    dense_.assign(std::size_t{denseRows_} * 256, kRoot);
+    // Nodes are numbered level by level, so a node's failure is known before its children's,
+    // and its row is its failure's row with its own children put in.
     for (std::uint32_t node = 0; node < count; ++node) {
+        const std::uint32_t fail = nodes_[node].Fail;
+        for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
+            if (node != kRoot) {
+                std::uint32_t childFail = Step(fail, nodes_[child].Label);
+                nodes_[child].Fail = childFail;
+                more_[child] = IsEnd(childFail) ? childFail : more_[childFail];
+            }
+        }
+        if (node < denseRows_) {
+            std::uint32_t* row = dense_.data() + std::size_t{node} * 256;
+            if (node != kRoot) {
+                std::memcpy(row, dense_.data() + std::size_t{fail} * 256, 256 * sizeof *row);
+            }
+            for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First;
+                 ++child) {
+                row[nodes_[child].Label] = child;
+            }
+        }
         nodes_[node].Completes = IsEnd(node) || more_[node] != kNone;
     }
 }

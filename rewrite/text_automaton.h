@@ -2,7 +2,7 @@
 // An Aho-Corasick automaton over the texts of many anchors. It is built at once from the
 // texts in sorted order, level by level, so the children of a node lie side by side (their
 // labels in one run of bytes) and a node needs no table of its own; the root and its
-// children get a full row of 256 transitions, because nearly every step passes them.
+// first few levels get a full row of 256 transitions, because nearly every step passes them.
 
 #include <cstdint>
 #include <span>
@@ -56,6 +56,9 @@ class TextAutomaton {
     std::uint32_t ShorterEnd(std::uint32_t node) const { return more_[node]; }
 
   private:
+    // About a megabyte of rows: 26 letters fill the first three levels.
+    static constexpr std::uint32_t kMostDenseRows = 1024;
+
     std::uint32_t Child(std::uint32_t node, unsigned char byte) const;
     void Build(std::vector<Text> texts);
     void Link();
@@ -68,6 +71,10 @@ class TextAutomaton {
         std::uint32_t Group = kNone;  // kNone, or its texts in groups_
         unsigned char Label = 0;      // the byte that leads to it
         bool Completes = false;
+        // Its children's first and last labels: most steps that find no child, or the
+        // first or last, need not reach the children, which lie far off in the next level.
+        unsigned char FirstLabel = 0;
+        unsigned char LastLabel = 0;
     };
     std::vector<Node> nodes_;          // one more at the end, for the last one's children
     std::vector<std::uint32_t> more_;  // by node: ShorterEnd
