@@ -2,7 +2,6 @@
 // Sequential one-byte readers. Readers loop "while Ok: ReadByte and process it"; every
 // source that started yields exactly one byte 0 after its last byte and is then ended.
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -4,22 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "base/bytes.h"
+
 namespace win {
 
 inline char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
 
+// The tree's one caseless compare, under the name the layer's callers use.
 inline bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
+    return tagloom::EqualFolded(a, b);
 }
 
 inline std::string LowerAscii(std::string_view text) {

@@ -22,6 +22,15 @@ inline void Add(AnchorList& anchors, const std::vector<std::pair<std::string, st
     }
 }
 
+// The list as (Target, Text) rows, the shape `Add` takes.
+inline std::vector<std::pair<std::string, std::string>> Rows(const AnchorList& anchors) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (std::size_t i = 0; i < anchors.Count(); ++i) {
+        rows.emplace_back(anchors.At(i).Target, anchors.At(i).Text);
+    }
+    return rows;
+}
+
 // A hit as (index of its anchor in the list, position); -1 for an anchor not in the list.
 using Spot = std::pair<int, std::uint32_t>;
 

@@ -13,6 +13,7 @@ namespace {
 
 using testing::Add;
 using testing::Doc;
+using testing::Rows;
 using testing::Spot;
 using testing::Spots;
 
@@ -195,11 +196,7 @@ TEST(ScanHeadings, Cases) {
         HitList hits;
         DocumentBuffer doc = Doc(c.doc);
         ScanHeadings(doc, "page.htm#", anchors, hits);
-        std::vector<std::pair<std::string, std::string>> after;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            after.emplace_back(anchors.At(i).Target, anchors.At(i).Text);
-        }
-        EXPECT_EQ(after, c.after) << c.name;
+        EXPECT_EQ(Rows(anchors), c.after) << c.name;
         EXPECT_EQ(Spots(anchors, hits), c.hits) << c.name;
     }
 }
@@ -249,11 +246,7 @@ TEST(ScanHeadings, ControlBytesLeaveTheTextButNotThePage) {
         HitList hits;
         DocumentBuffer doc = Doc(c.doc);
         ScanHeadings(doc, "page.htm#", anchors, hits);
-        std::vector<std::pair<std::string, std::string>> after;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            after.emplace_back(anchors.At(i).Target, anchors.At(i).Text);
-        }
-        EXPECT_EQ(after, c.after) << c.name;
+        EXPECT_EQ(Rows(anchors), c.after) << c.name;
         ASSERT_EQ(hits.size(), 1u) << c.name;
         EXPECT_EQ(hits[0].AnchorRef, &anchors.At(anchors.Count() - 1)) << c.name;
         EXPECT_EQ(hits[0].Length, c.length) << c.name;
