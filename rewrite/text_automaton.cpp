@@ -154,12 +154,14 @@ std::uint32_t TextAutomaton::Child(std::uint32_t node, unsigned char byte) const
 
 void TextAutomaton::Link() {
     const std::uint32_t count = static_cast<std::uint32_t>(nodes_.size() - 1);
-    // The first whole levels, while they stay few: every byte has a transition there, so
-    // a step from them, and the failure chain of a deeper node, ends in one look-up.
-    denseRows_ = 1;
+    // The root's level, its children's, and further whole levels while there is at most
+    // one row for every 64 nodes (so the rows take no more room than the nodes): every
+    // byte has a transition there, so a step from them, and the failure chain of a
+    // deeper node, ends in one look-up.
+    denseRows_ = nodes_[1].First;
     for (;;) {
         std::uint32_t levelEnd = nodes_[denseRows_].First;
-        if (levelEnd == denseRows_ || (levelEnd > kMostDenseRows && denseRows_ > 1)) {
+        if (levelEnd == denseRows_ || levelEnd > count / 64) {
             break;
         }
         denseRows_ = levelEnd;

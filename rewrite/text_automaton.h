@@ -1,8 +1,9 @@
 #pragma once
 // An Aho-Corasick automaton over the texts of many anchors. It is built at once from the
 // texts in sorted order, level by level, so the children of a node lie side by side (their
-// labels in one run of bytes) and a node needs no table of its own; the root and its
-// first few levels get a full row of 256 transitions, because nearly every step passes them.
+// labels in one run of bytes) and a node needs no table of its own; the first levels, while
+// they are few beside the rest, get a full row of 256 transitions: nearly every step
+// passes them.
 
 #include <cstdint>
 #include <span>
@@ -56,9 +57,6 @@ class TextAutomaton {
     std::uint32_t ShorterEnd(std::uint32_t node) const { return more_[node]; }
 
   private:
-    // About a megabyte of rows: 26 letters fill the first three levels.
-    static constexpr std::uint32_t kMostDenseRows = 1024;
-
     std::uint32_t Child(std::uint32_t node, unsigned char byte) const;
     void Build(std::vector<Text> texts);
     void Link();

@@ -1,6 +1,10 @@
 // The shipped scans against the plain loops on many generated documents and lists.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "base/sink.h"
 #include "rewrite/anchored_writer.h"
 #include "rewrite/auto_link.h"
@@ -61,6 +65,58 @@ TEST(Differential, ShippedScansMatchThePlainLoops) {
         WriteAnchoredDocument(doc, headings, "*", "_549811147", headingsWritten);
         reference::WriteAnchoredDocument(doc, headingsPlain, "*", "_549811147", headingsExpected);
         ASSERT_EQ(headingsWritten.Bytes, headingsExpected) << "headings writer, seed " << seed;
+    }
+}
+
+// Lists long enough that the automaton has full rows beyond the root's children and
+// sparse levels below them: every text of one or two letters, and long ones that all
+// begin "ab", so that failures from deep nodes land in rows that differ from the root's.
+TEST(Differential, LongListsMatchThePlainLoops) {
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        std::mt19937 rng(seed);
+        auto below = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        };
+        auto letters = [&](std::size_t n) {
+            std::string w;
+            for (; n > 0; --n) {
+                w += static_cast<char>('a' + below(5));
+            }
+            return w;
+        };
+        std::vector<std::string> texts;
+        for (char first = 'a'; first <= 'e'; ++first) {
+            texts.emplace_back(1, first);
+            for (char second = 'a'; second <= 'e'; ++second) {
+                texts.push_back({first, second});
+            }
+        }
+        while (texts.size() < 430) {
+            texts.push_back("ab" + letters(6 + below(5)));
+        }
+        AnchorList anchors;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            anchors.Append(Anchor{"t.htm#" + std::to_string(i % 7), texts[below(texts.size())]});
+        }
+        std::string text;
+        while (text.size() < 4000) {
+            text += below(2) ? texts[below(texts.size())] : letters(1 + below(8));
+            text += below(3) ? "" : below(9) ? " " : "<P>";
+        }
+        DocumentBuffer doc{text};
+
+        HitList shipped;
+        HitList plain;
+        ScanAnchorTexts(doc, anchors, shipped);
+        reference::ScanAnchorTexts(doc, anchors, plain);
+        ASSERT_EQ(shipped, plain) << "anchor texts, seed " << seed;
+
+        StringSink linked;
+        std::string linkedPlain;
+        std::uint64_t count = AutoLink(doc, anchors, "t.htm#0", "L", linked);
+        ASSERT_EQ(count, reference::AutoLink(doc, anchors, "t.htm#0", "L", linkedPlain))
+            << "auto-link count, seed " << seed;
+        ASSERT_EQ(linked.Bytes, linkedPlain) << "auto-link, seed " << seed;
     }
 }
 
