@@ -16,6 +16,30 @@
 namespace tagloom {
 namespace {
 
+// The anchor-text scan, the writer on its hits, and the auto-link scan, each against its
+// plain loop.
+void ExpectTextScansMatch(const DocumentBuffer& doc, const AnchorList& anchors,
+                          std::uint32_t seed) {
+    HitList shipped;
+    HitList plain;
+    ScanAnchorTexts(doc, anchors, shipped);
+    reference::ScanAnchorTexts(doc, anchors, plain);
+    ASSERT_EQ(shipped, plain) << "anchor texts, seed " << seed;
+
+    StringSink written;
+    std::string expected;
+    WriteAnchoredDocument(doc, shipped, "*", "_549811147", written);
+    reference::WriteAnchoredDocument(doc, plain, "*", "_549811147", expected);
+    ASSERT_EQ(written.Bytes, expected) << "writer, seed " << seed;
+
+    StringSink linked;
+    std::string linkedPlain;
+    std::uint64_t count = AutoLink(doc, anchors, "page.htm#", "L", linked);
+    ASSERT_EQ(count, reference::AutoLink(doc, anchors, "page.htm#", "L", linkedPlain))
+        << "auto-link count, seed " << seed;
+    ASSERT_EQ(linked.Bytes, linkedPlain) << "auto-link, seed " << seed;
+}
+
 TEST(Differential, ShippedScansMatchThePlainLoops) {
     for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
         generate::Maker make(seed);
@@ -23,24 +47,10 @@ TEST(Differential, ShippedScansMatchThePlainLoops) {
         make.Fill(anchors, make.Below(40));
         DocumentBuffer doc{make.Document(make.Below(120))};
 
-        HitList shipped;
-        HitList plain;
-        ScanAnchorTexts(doc, anchors, shipped);
-        reference::ScanAnchorTexts(doc, anchors, plain);
-        ASSERT_EQ(shipped, plain) << "anchor texts, seed " << seed;
-
-        StringSink written;
-        std::string expected;
-        WriteAnchoredDocument(doc, shipped, "*", "_549811147", written);
-        reference::WriteAnchoredDocument(doc, plain, "*", "_549811147", expected);
-        ASSERT_EQ(written.Bytes, expected) << "writer, seed " << seed;
-
-        StringSink linked;
-        std::string linkedPlain;
-        std::uint64_t count = AutoLink(doc, anchors, "page.htm#", "L", linked);
-        ASSERT_EQ(count, reference::AutoLink(doc, anchors, "page.htm#", "L", linkedPlain))
-            << "auto-link count, seed " << seed;
-        ASSERT_EQ(linked.Bytes, linkedPlain) << "auto-link, seed " << seed;
+        ExpectTextScansMatch(doc, anchors, seed);
+        if (HasFatalFailure()) {
+            return;
+        }
 
         // The heading scan appends: each side runs on its own copy of the list.
         AnchorList mine;
@@ -96,7 +106,7 @@ TEST(Differential, LongListsMatchThePlainLoops) {
         }
         AnchorList anchors;
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            anchors.Append(Anchor{"t.htm#" + std::to_string(i % 7), texts[below(texts.size())]});
+            anchors.Append(Anchor{"page.htm#" + std::to_string(i % 7), texts[below(texts.size())]});
         }
         std::string text;
         while (text.size() < 4000) {
@@ -105,18 +115,10 @@ TEST(Differential, LongListsMatchThePlainLoops) {
         }
         DocumentBuffer doc{text};
 
-        HitList shipped;
-        HitList plain;
-        ScanAnchorTexts(doc, anchors, shipped);
-        reference::ScanAnchorTexts(doc, anchors, plain);
-        ASSERT_EQ(shipped, plain) << "anchor texts, seed " << seed;
-
-        StringSink linked;
-        std::string linkedPlain;
-        std::uint64_t count = AutoLink(doc, anchors, "t.htm#0", "L", linked);
-        ASSERT_EQ(count, reference::AutoLink(doc, anchors, "t.htm#0", "L", linkedPlain))
-            << "auto-link count, seed " << seed;
-        ASSERT_EQ(linked.Bytes, linkedPlain) << "auto-link, seed " << seed;
+        ExpectTextScansMatch(doc, anchors, seed);
+        if (HasFatalFailure()) {
+            return;
+        }
     }
 }
 
