@@ -24,6 +24,19 @@ struct TextCase {
     std::vector<Spot> hits;
 };
 
+// Scans the case's page for its texts: the hits it expects, and the list left as it was.
+void ExpectTextHits(const TextCase& c) {
+    AnchorList anchors;
+    for (const std::string& text : c.texts) {
+        anchors.Append(Anchor{"t", text});
+    }
+    HitList hits;
+    DocumentBuffer doc = Doc(c.doc);
+    ScanAnchorTexts(doc, anchors, hits);
+    EXPECT_EQ(Spots(anchors, hits), c.hits) << c.name;
+    EXPECT_EQ(anchors.Count(), c.texts.size()) << c.name;
+}
+
 TEST(ScanAnchorTexts, FindsTextsOnlyInRunningText) {
     const std::vector<TextCase> cases = {
         {"two texts, one repeated",
@@ -53,15 +66,7 @@ TEST(ScanAnchorTexts, FindsTextsOnlyInRunningText) {
         {"empty document", "", {"a"}, {}},
     };
     for (const TextCase& c : cases) {
-        AnchorList anchors;
-        for (const std::string& text : c.texts) {
-            anchors.Append(Anchor{"t", text});
-        }
-        HitList hits;
-        DocumentBuffer doc = Doc(c.doc);
-        ScanAnchorTexts(doc, anchors, hits);
-        EXPECT_EQ(Spots(anchors, hits), c.hits) << c.name;
-        EXPECT_EQ(anchors.Count(), c.texts.size()) << c.name;
+        ExpectTextHits(c);
     }
 }
 
@@ -98,14 +103,7 @@ TEST(ScanAnchorTexts, EndTagsWithBlanksAndElementsThatHoldNoMarkup) {
          {{0, 23}}},
     };
     for (const TextCase& c : cases) {
-        AnchorList anchors;
-        for (const std::string& text : c.texts) {
-            anchors.Append(Anchor{"t", text});
-        }
-        HitList hits;
-        DocumentBuffer doc = Doc(c.doc);
-        ScanAnchorTexts(doc, anchors, hits);
-        EXPECT_EQ(Spots(anchors, hits), c.hits) << c.name;
+        ExpectTextHits(c);
     }
 }
 
