@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "base/byte_source.h"
 #include "preview/page_links.h"
+#include "site/page.h"
 
 namespace tagloom::preview {
 
@@ -44,15 +47,16 @@ void Follower::Forget(TabId tab) {
 }
 
 void Follower::ReadLinks(Page& page) {
-    LinkReader reader;
+    std::string bytes;
     FileSource source(page.Path);
-    for (std::size_t n = 0; source.Ok() && n < kLinkReadLimit; ++n) {
-        unsigned char byte = source.ReadByte();
-        if (source.Ok()) {
-            reader.Feed(static_cast<char>(byte));
+    while (source.Ok() && bytes.size() < kLinkReadLimit) {
+        std::string_view some = source.ReadSome();
+        if (!source.Ok()) {
+            break;  // the end, given as a final 0
         }
+        bytes.append(some.substr(0, kLinkReadLimit - bytes.size()));
     }
-    page.Linked = LinkedFiles(page.Path, reader);
+    page.Linked = LinkedFiles(page.Path, site::ReadPage(bytes));
 }
 
 void Follower::UpdateWatch() {

@@ -2,6 +2,8 @@
 
 #include <gumbo.h>
 
+#include "base/bytes.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory_resource>
@@ -185,6 +187,38 @@ class Locator {
     int continuations_ = 0;  // bytes still to come of the current UTF-8 character
 };
 
+// Whether `words`, a list of words split by ASCII whitespace, holds `word` in any case.
+bool HasWord(std::string_view words, std::string_view word) {
+    std::size_t at = 0;
+    while (at < words.size()) {
+        std::size_t begin = words.find_first_not_of(" \t\n\f\r", at);
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        std::size_t end = std::min(words.find_first_of(" \t\n\f\r", begin), words.size());
+        if (EqualFolded(words.substr(begin, end - begin), word)) {
+            return true;
+        }
+        at = end;
+    }
+    return false;
+}
+
+// A stylesheet or icon, a script or an image: what the browser fetches to show the page.
+bool LoadedWithPage(const GumboElement& element) {
+    switch (element.tag) {
+        case GUMBO_TAG_SCRIPT:
+        case GUMBO_TAG_IMG:
+            return true;
+        case GUMBO_TAG_LINK: {
+            const char* rel = AttributeValue(element, "rel");
+            return rel != nullptr && (HasWord(rel, "stylesheet") || HasWord(rel, "icon"));
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 PageFacts ReadPage(std::string_view html, WithText withText) {
@@ -193,7 +227,12 @@ PageFacts ReadPage(std::string_view html, WithText withText) {
         return facts;
     }
     ParseTree tree(html);
-    std::vector<std::pair<std::size_t, std::string>> links;  // offset and value
+    struct Found {
+        std::size_t Offset;
+        std::string Value;
+        bool Loaded;
+    };
+    std::vector<Found> links;
     std::vector<const GumboNode*> stack{tree.Document()};
     while (!stack.empty()) {
         const GumboNode* node = stack.back();
@@ -231,7 +270,7 @@ PageFacts ReadPage(std::string_view html, WithText withText) {
             const char* attribute = html ? LinkAttribute(element.tag) : nullptr;
             if (attribute != nullptr) {
                 if (const char* value = AttributeValue(element, attribute); value != nullptr) {
-                    links.emplace_back(element.start_pos.offset, value);
+                    links.push_back({element.start_pos.offset, value, LoadedWithPage(element)});
                 }
             }
             if (html && element.tag == GUMBO_TAG_BASE && !facts.Base) {
@@ -249,11 +288,11 @@ PageFacts ReadPage(std::string_view html, WithText withText) {
     }
     // The parser may move an element away from where its tag stands (out of a table, say).
     std::stable_sort(links.begin(), links.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const Found& a, const Found& b) { return a.Offset < b.Offset; });
     Locator locator(html);
     facts.Links.reserve(links.size());
-    for (auto& [offset, value] : links) {
-        facts.Links.push_back({locator.At(offset), std::move(value)});
+    for (Found& link : links) {
+        facts.Links.push_back({locator.At(link.Offset), std::move(link.Value), link.Loaded});
     }
     return facts;
 }

@@ -22,6 +22,9 @@ struct SourcePlace {
 struct PageLink {
     SourcePlace Place;
     std::string Value;  // the attribute's value, character references decoded
+    // A file the browser loads with the page (a stylesheet or icon, a script, an image),
+    // not one the person goes to.
+    bool LoadedWithPage = false;
 };
 
 struct PageTarget {

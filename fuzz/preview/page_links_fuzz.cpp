@@ -1,5 +1,5 @@
-// Any bytes as a page: the link reader reads them whole, a byte at a time as from a file
-// or at once, to the same links; every linked file it gives lies in the page's tree.
+// Any bytes as a page: every linked file it gives lies in the page's tree, and every
+// address of it reads as a local path or none.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,23 +8,15 @@
 #include "preview/page_links.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view page(reinterpret_cast<const char*>(data), size);
-    tagloom::preview::LinkReader whole;
-    whole.Feed(page);
-    tagloom::preview::LinkReader bytes;
-    for (char c : page) {
-        bytes.Feed(c);
-    }
-    if (whole.Links() != bytes.Links() || whole.Base() != bytes.Base()) {
-        std::abort();
-    }
-    for (const std::string& file : tagloom::preview::LinkedFiles("/site/page.htm", whole)) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    tagloom::site::PageFacts page = tagloom::site::ReadPage(bytes);
+    for (const std::string& file : tagloom::preview::LinkedFiles("/site/page.htm", page)) {
         if (file.rfind("/site/", 0) != 0 || file.size() <= 6) {
             std::abort();
         }
     }
-    for (const std::string& link : whole.Links()) {
-        (void)tagloom::preview::LocalPath("/site/page.htm", link);
+    for (const tagloom::site::PageLink& link : page.Links) {
+        (void)tagloom::preview::LocalPath("/site/page.htm", link.Value);
     }
     return 0;
 }

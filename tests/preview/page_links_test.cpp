@@ -1,4 +1,4 @@
-// What a page links, read from its bytes, and which of those are files of its folder tree.
+// What a page loads with it, and which of those are files of its folder tree.
 #include "preview/page_links.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,18 @@ namespace {
 
 using Links = std::vector<std::string>;
 
+// The addresses of the files the browser loads with the page, as the page writes them.
 Links Read(std::string_view html) {
-    LinkReader reader;
-    reader.Feed(html);
-    return reader.Links();
+    Links links;
+    for (const site::PageLink& link : site::ReadPage(html).Links) {
+        if (link.LoadedWithPage && !link.Value.empty()) {
+            links.push_back(link.Value);
+        }
+    }
+    return links;
 }
 
-TEST(LinkReader, FindsStylesheetsScriptsAndImagesOnly) {
+TEST(LoadedWithPage, StylesheetsScriptsAndImagesOnly) {
     struct Case {
         const char* Html;
         Links Expected;
@@ -40,14 +45,13 @@ TEST(LinkReader, FindsStylesheetsScriptsAndImagesOnly) {
 }
 
 TEST(LinkedFiles, FilesOfThePagesFolderTreeOnly) {
-    LinkReader reader;
-    reader.Feed(
+    site::PageFacts page = site::ReadPage(
         "<link rel=stylesheet href=s.css><img src='img/p%20q.png'><img src=../up.png>"
         "<img src=/site/a/abs.png><img src=file:///site/a/f.png><img src=http://x/y.png>"
         "<script src=//cdn/x.js></script><img src='data:image/png;base64,AA'>"
         "<link rel=stylesheet href=' s.css?v=2#x '><img src=file://host/site/a/h.png>"
         "<img src=img/../img/./z.png><img src=./>");
-    EXPECT_EQ(LinkedFiles("/site/a/page.htm", reader),
+    EXPECT_EQ(LinkedFiles("/site/a/page.htm", page),
               (Links{"/site/a/s.css", "/site/a/img/p q.png", "/site/a/abs.png", "/site/a/f.png",
                      "/site/a/img/z.png"}));
 }
@@ -64,9 +68,7 @@ TEST(LinkedFiles, AgainstThePagesBase) {
         {"<base href=/elsewhere/><img src=p.png>", {}},
     };
     for (const Case& c : cases) {
-        LinkReader reader;
-        reader.Feed(c.Html);
-        EXPECT_EQ(LinkedFiles("/site/page.htm", reader), c.Expected) << c.Html;
+        EXPECT_EQ(LinkedFiles("/site/page.htm", site::ReadPage(c.Html)), c.Expected) << c.Html;
     }
 }
 
