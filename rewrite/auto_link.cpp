@@ -21,13 +21,15 @@ constexpr std::size_t kRecentTextLength = 255;
 // bytes of that text can tell about completed Texts.
 class LinkAutomaton {
   public:
-    explicit LinkAutomaton(const AnchorList& anchors) : automaton_(LinkingTexts(anchors)) {}
+    explicit LinkAutomaton(const AnchorList& anchors)
+        : targets_(anchors.Count()),
+          automaton_(static_cast<std::uint32_t>(anchors.Count()),
+                     [&](std::uint32_t index) { return LinkingText(anchors.At(index)); }) {}
 
-    // The Target of the anchor at `index`, kept side by side with the others: a link is
-    // written without a visit to the anchor itself.
+    // The Target of the anchor at `index`.
     std::string_view TargetOf(std::uint32_t index) const {
-        return std::string_view(targets_).substr(targetStarts_[index],
-                                                 targetStarts_[index + 1] - targetStarts_[index]);
+        return std::string_view(targets_.Bytes)
+            .substr(targets_.Starts[index], targets_.Starts[index + 1] - targets_.Starts[index]);
     }
 
     std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
@@ -62,25 +64,29 @@ class LinkAutomaton {
     }
 
   private:
-    std::vector<TextAutomaton::Text> LinkingTexts(const AnchorList& anchors) {
-        std::vector<TextAutomaton::Text> texts;
-        targetStarts_.reserve(anchors.Count() + 1);
-        targetStarts_.push_back(0);
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const Anchor& anchor = anchors.At(i);
-            if (!anchor.Target.empty() && !anchor.Text.empty() &&
-                anchor.Text.size() <= kRecentTextLength) {
-                texts.push_back({anchor.Text, static_cast<std::uint32_t>(i)});
-                targets_.append(anchor.Target);
-            }
-            targetStarts_.push_back(static_cast<std::uint32_t>(targets_.size()));
+    // The Text of an anchor that can give a link, or nothing. The Targets of those that can
+    // are kept as the texts are read.
+    std::string_view LinkingText(const Anchor& anchor) {
+        std::string_view text;
+        if (!anchor.Target.empty() && anchor.Text.size() <= kRecentTextLength) {
+            text = anchor.Text;
+            targets_.Bytes.append(anchor.Target);
         }
-        return texts;
+        targets_.Starts.push_back(static_cast<std::uint32_t>(targets_.Bytes.size()));
+        return text;
     }
 
-    // Declared first: filled while the automaton is made.
-    std::string targets_;
-    std::vector<std::uint32_t> targetStarts_;
+    // The Targets side by side, by index: a link is written without a visit to the anchor.
+    struct Targets {
+        explicit Targets(std::size_t count) {
+            Starts.reserve(count + 1);
+            Starts.push_back(0);
+            Bytes.reserve(count * 24);
+        }
+        std::string Bytes;
+        std::vector<std::uint32_t> Starts;  // where each begins; one more at the end
+    };
+    Targets targets_;  // declared first: filled while the automaton is made
 
     TextAutomaton automaton_;
     std::vector<std::uint32_t> merged_;

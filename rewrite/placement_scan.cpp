@@ -28,18 +28,15 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 class TextMatches {
   public:
     TextMatches(const AnchorList& anchors, std::string_view text) : anchors_(anchors) {
-        std::vector<TextAutomaton::Text> texts;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const std::string& bytes = anchors.At(i).Text;
-            // A text longer than the document can never match.
-            if (!bytes.empty() && bytes.size() <= text.size()) {
-                texts.push_back({bytes, static_cast<std::uint32_t>(i)});
-            }
-        }
-        if (texts.empty()) {
+        // A text longer than the document can never match.
+        TextAutomaton automaton(static_cast<std::uint32_t>(anchors.Count()),
+                                [&](std::uint32_t i) -> std::string_view {
+                                    const std::string& bytes = anchors.At(i).Text;
+                                    return bytes.size() <= text.size() ? bytes : std::string_view();
+                                });
+        if (automaton.Empty()) {
             return;
         }
-        TextAutomaton automaton(std::move(texts));
         best_.assign(text.size(), -1);
         std::uint32_t state = TextAutomaton::kRoot;
         for (std::size_t end = 0; end < text.size(); ++end) {

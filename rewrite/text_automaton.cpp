@@ -10,18 +10,6 @@ namespace tagloom {
 
 namespace {
 
-// A text to sort: its first eight bytes as one number, so that sorting mostly compares
-// numbers, where its bytes start in the pool, its size and the caller's number for it.
-// Once sorted, the distinct texts keep their entries, with how many leading bytes each
-// shares with the one before, and in Index where their group starts.
-struct Sorted {
-    std::uint64_t Key;
-    std::uint32_t Start;
-    std::uint32_t Size;
-    std::uint32_t Index;
-    std::uint32_t Shared;
-};
-
 std::uint64_t KeyOf(const unsigned char* bytes, std::size_t size) {
     std::uint64_t key = 0;
     for (std::size_t i = 0; i < 8; ++i) {
@@ -32,82 +20,72 @@ std::uint64_t KeyOf(const unsigned char* bytes, std::size_t size) {
 
 }  // namespace
 
-TextAutomaton::TextAutomaton(std::span<const Text> texts) {
-    Build(texts);
+TextAutomaton::Collected::Collected(std::uint32_t count) {
+    if (count >= kMany) {
+        throw std::length_error("too many texts for one automaton");
+    }
+    entries_.reserve(count);
+    pool_.reserve(std::size_t{count} * 16);
 }
 
-void TextAutomaton::Build(std::span<const Text> texts) {
-    nodes_.resize(1);
-    rows_.assign(1, kRoot);
-    ends_.resize(1);
-    groups_.assign(1, 0);
-    std::size_t bytes = 0;
-    for (const Text& text : texts) {
-        bytes += text.Bytes.size();
-    }
-    if (bytes > kMaxBytes) {
+void TextAutomaton::Collected::Add(std::string_view text, std::uint32_t number) {
+    const std::size_t start = pool_.size();
+    if (text.size() > kMaxBytes - start) {
         throw std::length_error("too many bytes of text for one automaton");
     }
-    if (texts.empty()) {
+    pool_.insert(pool_.end(), text.begin(), text.end());
+    const unsigned char* bytes = pool_.data() + start;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        present_[bytes[i]] = true;
+    }
+    const auto size = static_cast<std::uint32_t>(text.size());
+    entries_.push_back({KeyOf(bytes, size), static_cast<std::uint32_t>(start), size, number, 0});
+    longest_ = std::max(longest_, size);
+}
+
+void TextAutomaton::Build(Collected& texts) {
+    std::vector<Collected::Entry>& sorted = texts.entries_;
+    if (sorted.empty()) {
         return;
     }
-
-    // The texts side by side in one pool, read once from wherever the caller keeps them.
-    std::vector<unsigned char> pool(bytes);
-    std::vector<Sorted> sorted(texts.size());
-    bool present[256] = {};
-    std::size_t longest = 0;
-    {
-        std::uint32_t at = 0;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            std::string_view text = texts[i].Bytes;
-            unsigned char* to = pool.data() + at;
-            std::memcpy(to, text.data(), text.size());
-            for (std::size_t j = 0; j < text.size(); ++j) {
-                present[to[j]] = true;
-            }
-            std::uint32_t size = static_cast<std::uint32_t>(text.size());
-            sorted[i] = {KeyOf(to, size), at, size, texts[i].Index, 0};
-            at += size;
-            longest = std::max(longest, text.size());
-        }
-    }
+    const unsigned char* pool = texts.pool_.data();
+    const std::uint32_t longest = texts.longest_;
     // Same text: the lower number first.
     boost::sort::spreadsort::integer_sort(
         sorted.begin(), sorted.end(),
-        [](const Sorted& entry, unsigned offset) { return entry.Key >> offset; },
-        [&](const Sorted& a, const Sorted& b) {
-        if (a.Key != b.Key) {
-            return a.Key < b.Key;
-        }
-        if (a.Size > 8 && b.Size > 8) {
-            std::size_t common = std::min(a.Size, b.Size) - 8;
-            if (int c = std::memcmp(pool.data() + a.Start + 8, pool.data() + b.Start + 8, common);
-                c != 0) {
-                return c < 0;
+        [](const Collected::Entry& entry, unsigned offset) { return entry.Key >> offset; },
+        [&](const Collected::Entry& a, const Collected::Entry& b) {
+            if (a.Key != b.Key) {
+                return a.Key < b.Key;
             }
-        }
-        if (a.Size != b.Size) {
-            return a.Size < b.Size;
-        }
-        return a.Index < b.Index;
-    });
+            if (a.Size > 8 && b.Size > 8) {
+                std::size_t common = std::min(a.Size, b.Size) - 8;
+                if (int c = std::memcmp(pool + a.Start + 8, pool + b.Start + 8, common); c != 0) {
+                    return c < 0;
+                }
+            }
+            if (a.Size != b.Size) {
+                return a.Size < b.Size;
+            }
+            return a.Number < b.Number;
+        });
 
     // A text makes a node for each byte past those it shares with the one before; equal
-    // texts make one group. Counted here: the nodes of each depth, and the children of
-    // each node in the order a depth-first walk makes them.
-    std::vector<std::uint32_t> numbers(texts.size());  // the caller's, in sorted order
-    std::vector<std::uint32_t> levels(longest + 2);    // nodes by depth
-    std::vector<std::uint16_t> children(bytes + 1);
+    // texts make one group. Counted here: the nodes of each depth, and the children (less
+    // one) of each node that has any, in the order a depth-first walk makes the nodes.
+    std::vector<std::uint32_t> numbers(sorted.size());  // in sorted order
+    std::vector<std::uint32_t> levels(longest + 2);     // nodes by depth
+    auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.pool_.size() + 1);
     std::vector<std::uint32_t> path(longest + 1);  // the nodes from the root to the last one
     std::size_t count = 0;                         // distinct texts
     std::uint32_t nodeCount = 1;
+    more[kRoot] = 0;
     for (std::size_t j = 0; j < sorted.size(); ++j) {
-        Sorted entry = sorted[j];
-        numbers[j] = entry.Index;
+        Collected::Entry entry = sorted[j];
+        numbers[j] = entry.Number;
         std::uint32_t shared = 0;
         if (count > 0) {
-            const Sorted& last = sorted[count - 1];
+            const Collected::Entry& last = sorted[count - 1];
             std::uint64_t differ = entry.Key ^ last.Key;
             shared = differ != 0 ? static_cast<std::uint32_t>(__builtin_clzll(differ) / 8) : 8;
             shared = std::min({shared, entry.Size, last.Size});
@@ -120,18 +98,23 @@ void TextAutomaton::Build(std::span<const Text> texts) {
             if (shared == entry.Size && entry.Size == last.Size) {
                 continue;  // the same text as the one before
             }
+            // The node the text leaves the last one's path at gets a child: its first
+            // when the last text ended there.
+            if (shared == last.Size) {
+                more[path[shared]] = 0;
+            } else {
+                ++more[path[shared]];
+            }
         }
         entry.Shared = shared;
-        entry.Index = static_cast<std::uint32_t>(j);
+        entry.Number = static_cast<std::uint32_t>(j);
         sorted[count++] = entry;
         ++levels[shared + 1];
         --levels[entry.Size + 1];
-        ++children[path[shared]];
-        for (std::uint32_t depth = shared + 1; depth < entry.Size; ++depth) {
+        for (std::uint32_t depth = shared + 1; depth <= entry.Size; ++depth) {
             path[depth] = nodeCount;
-            children[nodeCount++] = 1;
+            more[nodeCount++] = 0;
         }
-        path[entry.Size] = nodeCount++;
     }
     levels[0] = 1;
     // From depth 1 on, `levels` held how the count changes from one depth to the next.
@@ -142,7 +125,7 @@ void TextAutomaton::Build(std::span<const Text> texts) {
     // The byte classes: 0 for the bytes of no text, then the others in byte order.
     classCount_ = 1;
     for (unsigned byte = 0; byte < 256; ++byte) {
-        if (present[byte]) {
+        if (texts.present_[byte]) {
             classes_[byte] = static_cast<unsigned char>(classCount_++);
         }
     }
@@ -150,33 +133,25 @@ void TextAutomaton::Build(std::span<const Text> texts) {
     // the rows take no more room than the nodes' records.
     std::size_t dense = 2;
     std::size_t rows = 1 + levels[1];
-    while (dense <= longest && (rows + levels[dense]) * classCount_ <= 2 * nodeCount) {
+    while (dense <= longest && (rows + levels[dense]) * classCount_ <= 2 * std::size_t{nodeCount}) {
         rows += levels[dense++];
     }
     denseRows_ = static_cast<std::uint32_t>(rows);
 
     // Numbers: the dense levels and the one below them level by level, so that the nodes
     // most failures end in lie together; below them each block of children where the
-    // depth-first walk meets its parent. The deep nodes are also listed by depth, for the
-    // failures.
-    const std::size_t byLevel = std::min(dense, longest);  // the last level numbered so
-    std::vector<std::uint32_t> levelNext(byLevel + 1);     // its next free number
+    // depth-first walk meets its parent.
+    const std::size_t byLevel = std::min<std::size_t>(dense, longest);  // the last so numbered
+    std::vector<std::uint32_t> levelNext(byLevel + 1);  // a level's next free number
     levelNext[1] = 1;
     for (std::size_t depth = 2; depth <= byLevel; ++depth) {
         levelNext[depth] = levelNext[depth - 1] + levels[depth - 1];
     }
-    std::uint32_t deepNext = levelNext[byLevel] + levels[byLevel];
-    std::vector<std::uint32_t> deepOrder(nodeCount - denseRows_);
-    std::vector<std::uint32_t> deepAt(longest + 2);  // by depth: the next place in deepOrder
-    for (std::size_t depth = dense + 1; depth <= longest + 1; ++depth) {
-        deepAt[depth] = deepAt[depth - 1] + levels[depth - 1];
-    }
-    // The block of children for the node made `made`th in the walk, at `depth`.
+    const std::uint32_t byLevelEnd = levelNext[byLevel] + levels[byLevel];
+    std::uint32_t deepNext = byLevelEnd;
+    // The Kids of the node made `made`th in the walk, at `depth`, that has children.
     auto placeChildren = [&](std::uint32_t made, std::size_t depth) -> std::uint32_t {
-        std::uint32_t n = children[made];
-        if (n == 0) {
-            return 0;
-        }
+        std::uint32_t n = std::uint32_t{more[made]} + 1;
         std::uint32_t first;
         if (depth < byLevel) {
             first = levelNext[depth + 1];
@@ -195,26 +170,27 @@ void TextAutomaton::Build(std::span<const Text> texts) {
     {
         std::uint32_t made = 1;
         for (std::size_t k = 0; k < count; ++k) {
-            const Sorted& text = sorted[k];
-            const unsigned char* label = pool.data() + text.Start;
+            const Collected::Entry& text = sorted[k];
+            const unsigned char* label = pool + text.Start;
+            // The text's last node has children when the next text goes on from it.
+            const bool extended = k + 1 < count && sorted[k + 1].Shared == text.Size;
             std::uint32_t id = 0;
             for (std::uint32_t depth = text.Shared + 1; depth <= text.Size; ++depth) {
                 id = nextChild[depth - 1]++;
                 Node& node = nodes_[id];
                 node.Link = std::uint32_t{label[depth - 1]} << 24;
-                node.Kids = placeChildren(made++, depth);
-                nextChild[depth] = node.First();
-                if (depth >= dense) {
-                    deepOrder[deepAt[depth]++] = id;
+                if (depth < text.Size || extended) {
+                    node.Kids = placeChildren(made, depth);
+                    nextChild[depth] = node.First();
                 }
+                ++made;
             }
             nodes_[id].Kids |= Node::kFlag;
             endNodes[k] = id;
         }
     }
-    std::vector<unsigned char>().swap(pool);
-    std::vector<std::uint16_t>().swap(children);
-    Link(deepOrder);
+    more.reset();
+    Link(byLevelEnd);
 
     // Each distinct text's group, numbered by the rank of its node among the ends.
     ends_.assign(nodeCount / 64 + 1, EndWord{});
@@ -226,24 +202,20 @@ void TextAutomaton::Build(std::span<const Text> texts) {
         word.Before = before;
         before += static_cast<std::uint64_t>(__builtin_popcountll(word.Bits));
     }
-    groups_.assign(count + 1, 0);
-    lengths_.assign(count, 0);
-    auto groupEnd = [&](std::size_t k) {
-        return k + 1 < count ? sorted[k + 1].Index : static_cast<std::uint32_t>(texts.size());
-    };
+    groups_.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
-        std::uint32_t rank = EndRank(endNodes[k]);
-        endNodes[k] = rank;
-        groups_[rank + 1] = groupEnd(k) - sorted[k].Index;
-        lengths_[rank] = sorted[k].Size;
-    }
-    for (std::size_t g = 0; g < count; ++g) {
-        groups_[g + 1] += groups_[g];
-    }
-    indices_.resize(texts.size());
-    for (std::size_t k = 0; k < count; ++k) {
-        std::copy(numbers.begin() + sorted[k].Index, numbers.begin() + groupEnd(k),
-                  indices_.begin() + groups_[endNodes[k]]);
+        const std::uint32_t from = sorted[k].Number;
+        const std::uint32_t to =
+            k + 1 < count ? sorted[k + 1].Number : static_cast<std::uint32_t>(numbers.size());
+        Group& group = groups_[EndRank(endNodes[k])];
+        group.Length = sorted[k].Size;
+        if (to - from == 1) {
+            group.Numbers = numbers[from];
+        } else {
+            group.Numbers = static_cast<std::uint32_t>(many_.size()) | kMany;
+            many_.push_back(to - from);
+            many_.insert(many_.end(), numbers.begin() + from, numbers.begin() + to);
+        }
     }
 }
 
@@ -268,15 +240,12 @@ std::uint32_t TextAutomaton::FindChild(std::uint32_t first, std::uint32_t count,
     return kNone;
 }
 
-void TextAutomaton::Link(const std::vector<std::uint32_t>& deepOrder) {
+void TextAutomaton::Link(std::uint32_t firstLevelEnd) {
     rows_.assign(std::size_t{denseRows_} * classCount_, kRoot);
-    // A parent's failure is known before its children's are wanted: the dense levels are
-    // numbered level by level, the deep nodes are listed by depth.
+    // A parent's failure is known before its children's are wanted: the nodes are linked
+    // level by level.
     auto linkChildren = [&](std::uint32_t parent) {
         const Node node = nodes_[parent];
-        if (node.First() == 0) {
-            return;
-        }
         for (std::uint32_t child = node.First(), end = child + node.ChildCount(); child < end;
              ++child) {
             Node& made = nodes_[child];
@@ -286,22 +255,59 @@ void TextAutomaton::Link(const std::vector<std::uint32_t>& deepOrder) {
         }
     };
     for (std::uint32_t node = 0; node < denseRows_; ++node) {
-        linkChildren(node);
+        std::uint32_t first = nodes_[node].First();
+        if (first != 0) {
+            linkChildren(node);
+        }
         // Its row is its failure's with its own children put in.
         std::uint32_t* row = rows_.data() + std::size_t{node} * classCount_;
         if (node != kRoot) {
             std::memcpy(row, rows_.data() + std::size_t{nodes_[node].Fail()} * classCount_,
                         classCount_ * sizeof *row);
         }
-        if (std::uint32_t first = nodes_[node].First(); first != 0) {
+        if (first != 0) {
             for (std::uint32_t child = first, end = first + nodes_[node].ChildCount();
                  child < end; ++child) {
                 row[classes_[nodes_[child].Label()]] = child;
             }
         }
     }
-    for (std::uint32_t node : deepOrder) {
-        linkChildren(node);
+    // Below the rows, the parents of each level: the first lie side by side.
+    std::vector<std::uint32_t> level;
+    std::vector<std::uint32_t> next;
+    for (std::uint32_t node = denseRows_; node < firstLevelEnd; ++node) {
+        if (nodes_[node].First() != 0) {
+            level.push_back(node);
+        }
+    }
+    while (!level.empty()) {
+        next.clear();
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            // A failure's record, and then its children, are fetched a few parents ahead:
+            // they lie anywhere.
+            if (i + 8 < level.size()) {
+                __builtin_prefetch(&nodes_[nodes_[level[i + 8]].Fail()]);
+            }
+            if (i + 4 < level.size()) {
+                const Node ahead = nodes_[level[i + 4]];
+                if (ahead.Fail() < denseRows_) {
+                    __builtin_prefetch(&rows_[std::size_t{ahead.Fail()} * classCount_ +
+                                              classes_[nodes_[ahead.First()].Label()]]);
+                } else {
+                    __builtin_prefetch(&nodes_[nodes_[ahead.Fail()].First()]);
+                }
+            }
+            const std::uint32_t parent = level[i];
+            linkChildren(parent);
+            const Node node = nodes_[parent];
+            for (std::uint32_t child = node.First(), end = child + node.ChildCount(); child < end;
+                 ++child) {
+                if (nodes_[child].First() != 0) {
+                    next.push_back(child);
+                }
+            }
+        }
+        level.swap(next);
     }
 }
 

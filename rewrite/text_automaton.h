@@ -11,6 +11,7 @@
 // back to the root.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -24,13 +25,21 @@ class TextAutomaton {
     // The texts may hold this many bytes in all (a full anchor list holds under half).
     static constexpr std::size_t kMaxBytes = (std::size_t{1} << 23) - 2;
 
-    struct Text {
-        std::string_view Bytes;  // not empty
-        std::uint32_t Index;     // the caller's number for it
-    };
-
-    // Throws std::length_error for texts of more than kMaxBytes in all.
-    explicit TextAutomaton(std::span<const Text> texts);
+    // The automaton over textOf(0), ..., textOf(count - 1), each a std::string_view: a
+    // text's number is its argument, and an empty text is left out. The texts are read
+    // once, in that order. Throws std::length_error for texts of more than kMaxBytes in
+    // all, or a count of 2^31 or more.
+    template <class TextOf>
+    TextAutomaton(std::uint32_t count, TextOf&& textOf) {
+        Collected texts(count);
+        for (std::uint32_t number = 0; number < count; ++number) {
+            std::string_view text = textOf(number);
+            if (!text.empty()) {
+                texts.Add(text, number);
+            }
+        }
+        Build(texts);
+    }
 
     bool Empty() const { return nodes_.size() == 1; }
 
@@ -67,11 +76,15 @@ class TextAutomaton {
         if (!IsEnd(node)) {
             return {};
         }
-        std::uint32_t group = EndRank(node);
-        return {indices_.data() + groups_[group], indices_.data() + groups_[group + 1]};
+        const Group& group = groups_[EndRank(node)];
+        if ((group.Numbers & kMany) == 0) {
+            return {&group.Numbers, 1};
+        }
+        const std::uint32_t* many = many_.data() + (group.Numbers & ~kMany);
+        return {many + 1, many[0]};
     }
     // The length of the text that `node` spells, for a node that IsEnd.
-    std::size_t EndLength(std::uint32_t node) const { return lengths_[EndRank(node)]; }
+    std::size_t EndLength(std::uint32_t node) const { return groups_[EndRank(node)].Length; }
     // The nearest shorter end of `node`'s text that IsEnd, or kNone.
     std::uint32_t ShorterEnd(std::uint32_t node) const {
         for (std::uint32_t at = nodes_[node].Fail(); Completes(at); at = nodes_[at].Fail()) {
@@ -83,6 +96,32 @@ class TextAutomaton {
     }
 
   private:
+    // The texts as they are handed over: their bytes side by side in one pool, and an
+    // entry for each to sort them by.
+    class Collected {
+      public:
+        explicit Collected(std::uint32_t count);
+        void Add(std::string_view text, std::uint32_t number);
+
+      private:
+        friend class TextAutomaton;
+        // The first eight bytes as one number, so that sorting mostly compares numbers;
+        // where the bytes start in the pool, how many there are, the text's number. Once
+        // sorted, the distinct texts keep their entries, with how many leading bytes each
+        // shares with the one before, and in Number where their group starts.
+        struct Entry {
+            std::uint64_t Key;
+            std::uint32_t Start;
+            std::uint32_t Size;
+            std::uint32_t Number;
+            std::uint32_t Shared;
+        };
+        std::vector<unsigned char> pool_;
+        std::vector<Entry> entries_;
+        bool present_[256] = {};  // by byte: whether some text holds it
+        std::uint32_t longest_ = 0;
+    };
+
     // Link: the failure (the longest proper end of the node's text that is a node) in
     // bits 0-22, Completes in bit 23, the label (the byte that leads to it) above.
     // Kids: the first child in bits 0-22 (0 for none: the root is no one's child), IsEnd in
@@ -108,6 +147,13 @@ class TextAutomaton {
         std::uint64_t Bits = 0;
         std::uint64_t Before = 0;
     };
+    // The texts that end at one node: the one number itself, or with kMany where the count
+    // and the numbers lie in many_.
+    static constexpr std::uint32_t kMany = 1u << 31;
+    struct Group {
+        std::uint32_t Numbers;
+        std::uint32_t Length;
+    };
 
     std::uint32_t FindChild(std::uint32_t first, std::uint32_t count, unsigned char byte) const;
     std::uint32_t EndRank(std::uint32_t node) const {
@@ -117,18 +163,17 @@ class TextAutomaton {
                static_cast<std::uint32_t>(__builtin_popcountll(below));
     }
 
-    void Build(std::span<const Text> texts);
-    void Link(const std::vector<std::uint32_t>& deepOrder);
+    void Build(Collected& texts);
+    void Link(std::uint32_t firstLevelEnd);
 
-    std::vector<Node> nodes_;
-    std::vector<std::uint32_t> rows_;    // the full rows of the first nodes, classCount_ each
+    std::vector<Node> nodes_ = std::vector<Node>(1);
+    std::vector<std::uint32_t> rows_ = std::vector<std::uint32_t>(1, kRoot);  // classCount_ each
     std::uint32_t denseRows_ = 1;
     std::uint32_t classCount_ = 1;
     unsigned char classes_[256] = {};  // by byte
-    std::vector<EndWord> ends_;
-    std::vector<std::uint32_t> groups_;   // by end rank: where its texts start in indices_
-    std::vector<std::uint32_t> lengths_;  // by end rank
-    std::vector<std::uint32_t> indices_;  // the texts' numbers, group by group
+    std::vector<EndWord> ends_ = std::vector<EndWord>(1);
+    std::vector<Group> groups_;        // by end rank
+    std::vector<std::uint32_t> many_;  // the groups of more than one text
 };
 
 }  // namespace tagloom
