@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/hash_map.h"
+#include "rewrite/occurrence_filter.h"
 #include "rewrite/raw_elements.h"
 #include "rewrite/text_automaton.h"
 
@@ -28,11 +29,17 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 class TextMatches {
   public:
     TextMatches(const AnchorList& anchors, std::string_view text) : anchors_(anchors) {
-        // A text longer than the document can never match.
+        // The automaton holds only the texts that may occur in the document.
+        OccurrenceFilter filter;
+        for (char c : text) {
+            filter.Add(static_cast<unsigned char>(c));
+        }
         TextAutomaton automaton(static_cast<std::uint32_t>(anchors.Count()),
                                 [&](std::uint32_t i) -> std::string_view {
                                     const std::string& bytes = anchors.At(i).Text;
-                                    return bytes.size() <= text.size() ? bytes : std::string_view();
+                                    return bytes.size() <= text.size() && filter.MayOccur(bytes)
+                                               ? bytes
+                                               : std::string_view();
                                 });
         if (automaton.Empty()) {
             return;

@@ -126,7 +126,7 @@ void TextAutomaton::Build(Collected& texts) {
     classCount_ = 1;
     for (unsigned byte = 0; byte < 256; ++byte) {
         if (texts.present_[byte]) {
-            classes_[byte] = static_cast<unsigned char>(classCount_++);
+            classes_[byte] = static_cast<std::uint16_t>(classCount_++);
         }
     }
     // The root's level and its children's get full rows, and further whole levels while
@@ -250,8 +250,8 @@ void TextAutomaton::Link(std::uint32_t firstLevelEnd) {
              ++child) {
             Node& made = nodes_[child];
             std::uint32_t fail = parent == kRoot ? kRoot : Step(node.Fail(), made.Label());
-            bool completes = made.IsEnd() || nodes_[fail].Completes();
-            made.Link |= fail | (completes ? Node::kFlag : 0);
+            bool completes = made.IsEnd() || Completes(fail);
+            made.Link |= (fail & Node::kIdMask) | (completes ? Node::kFlag : 0);
         }
     };
     for (std::uint32_t node = 0; node < denseRows_; ++node) {
@@ -268,7 +268,7 @@ void TextAutomaton::Link(std::uint32_t firstLevelEnd) {
         if (first != 0) {
             for (std::uint32_t child = first, end = first + nodes_[node].ChildCount();
                  child < end; ++child) {
-                row[classes_[nodes_[child].Label()]] = child;
+                row[classes_[nodes_[child].Label()]] = StateOf(child);
             }
         }
     }

@@ -43,12 +43,18 @@ class TextAutomaton {
 
     bool Empty() const { return nodes_.size() == 1; }
 
+    // A state is a node's number with kCompletes set when some text ends there (the node
+    // IsEnd or has a ShorterEnd), so the walk need not look at the node to know. The
+    // functions below take a state or a plain node number alike.
+    static constexpr std::uint32_t kCompletes = 1u << 31;
+
     // The state after `byte`: the longest end of what was read that begins some text.
-    std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
+    std::uint32_t Step(std::uint32_t state, unsigned char byte) const {
         const std::uint32_t cls = classes_[byte];
         if (cls == 0) {
             return kRoot;
         }
+        std::uint32_t node = state & Node::kIdMask;
         for (;;) {
             if (node < denseRows_) {
                 return rows_[std::size_t{node} * classCount_ + cls];
@@ -57,38 +63,41 @@ class TextAutomaton {
             if (std::uint32_t first = at.First(); first != 0) {
                 if (at.ChildCount() == 1) {
                     if (nodes_[first].Label() == byte) {
-                        return first;
+                        return StateOf(first);
                     }
                 } else if (std::uint32_t child = FindChild(first, at.ChildCount(), byte);
                            child != kNone) {
-                    return child;
+                    return StateOf(child);
                 }
             }
             node = at.Fail();
         }
     }
 
-    // Whether some text ends where `node` does: it IsEnd or has a ShorterEnd.
-    bool Completes(std::uint32_t node) const { return nodes_[node].Completes(); }
-    bool IsEnd(std::uint32_t node) const { return nodes_[node].IsEnd(); }
-    // The numbers of the texts that `node` spells, ascending; empty unless it IsEnd.
-    std::span<const std::uint32_t> Ends(std::uint32_t node) const {
-        if (!IsEnd(node)) {
+    static bool Completes(std::uint32_t state) { return (state & kCompletes) != 0; }
+    bool IsEnd(std::uint32_t state) const { return nodes_[state & Node::kIdMask].IsEnd(); }
+    // The numbers of the texts that the state's node spells, ascending; empty unless it
+    // IsEnd.
+    std::span<const std::uint32_t> Ends(std::uint32_t state) const {
+        if (!IsEnd(state)) {
             return {};
         }
-        const Group& group = groups_[EndRank(node)];
+        const Group& group = groups_[EndRank(state & Node::kIdMask)];
         if ((group.Numbers & kMany) == 0) {
             return {&group.Numbers, 1};
         }
         const std::uint32_t* many = many_.data() + (group.Numbers & ~kMany);
         return {many + 1, many[0]};
     }
-    // The length of the text that `node` spells, for a node that IsEnd.
-    std::size_t EndLength(std::uint32_t node) const { return groups_[EndRank(node)].Length; }
-    // The nearest shorter end of `node`'s text that IsEnd, or kNone.
-    std::uint32_t ShorterEnd(std::uint32_t node) const {
-        for (std::uint32_t at = nodes_[node].Fail(); Completes(at); at = nodes_[at].Fail()) {
-            if (IsEnd(at)) {
+    // The length of the text that the state's node spells, when it IsEnd.
+    std::size_t EndLength(std::uint32_t state) const {
+        return groups_[EndRank(state & Node::kIdMask)].Length;
+    }
+    // The node of the nearest shorter end of the state's text that IsEnd, or kNone.
+    std::uint32_t ShorterEnd(std::uint32_t state) const {
+        for (std::uint32_t at = nodes_[state & Node::kIdMask].Fail(); nodes_[at].Completes();
+             at = nodes_[at].Fail()) {
+            if (nodes_[at].IsEnd()) {
                 return at;
             }
         }
@@ -156,6 +165,9 @@ class TextAutomaton {
     };
 
     std::uint32_t FindChild(std::uint32_t first, std::uint32_t count, unsigned char byte) const;
+    std::uint32_t StateOf(std::uint32_t node) const {
+        return node | (nodes_[node].Link & Node::kFlag) << 8;
+    }
     std::uint32_t EndRank(std::uint32_t node) const {
         const EndWord& word = ends_[node >> 6];
         std::uint64_t below = word.Bits & ((std::uint64_t{1} << (node & 63)) - 1);
@@ -167,10 +179,11 @@ class TextAutomaton {
     void Link(std::uint32_t firstLevelEnd);
 
     std::vector<Node> nodes_ = std::vector<Node>(1);
-    std::vector<std::uint32_t> rows_ = std::vector<std::uint32_t>(1, kRoot);  // classCount_ each
+    // The full rows of the first nodes, classCount_ states each.
+    std::vector<std::uint32_t> rows_ = std::vector<std::uint32_t>(1, kRoot);
     std::uint32_t denseRows_ = 1;
     std::uint32_t classCount_ = 1;
-    unsigned char classes_[256] = {};  // by byte
+    std::uint16_t classes_[256] = {};  // by byte: 1 to 256 for the bytes of some text
     std::vector<EndWord> ends_ = std::vector<EndWord>(1);
     std::vector<Group> groups_;        // by end rank
     std::vector<std::uint32_t> many_;  // the groups of more than one text
