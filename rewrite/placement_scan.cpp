@@ -26,53 +26,87 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 
 // Which anchor wins at each place of the text: the automaton reads the text once and every
 // text that ends somewhere names the place where it begins. The highest index wins there.
+// The automaton reads just far enough ahead of the places asked for that every text that
+// begins there has ended, so the places it has named fit in a ring of the longest text's
+// length.
 class TextMatches {
   public:
-    TextMatches(const AnchorList& anchors, std::string_view text) : anchors_(anchors) {
-        // The automaton holds only the texts that may occur in the document.
+    TextMatches(const AnchorList& anchors, std::string_view text)
+        : text_(text), automaton_(Automaton(anchors, text, reach_)) {
+        std::size_t size = 1;
+        while (size < reach_) {
+            size *= 2;
+        }
+        ring_.assign(size, Best{});
+    }
+
+    // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
+    // `pos` never goes back from one call to the next.
+    std::int32_t Match(std::size_t pos, std::size_t& length) {
+        if (automaton_.Empty()) {
+            return -1;
+        }
+        ReadUpTo(std::min(text_.size(), pos + reach_));
+        const Best& best = ring_[pos & (ring_.size() - 1)];
+        if (best.Start != pos || best.Index < 0) {
+            return -1;
+        }
+        length = best.Length;
+        return best.Index;
+    }
+
+  private:
+    struct Best {
+        std::size_t Start = 0;
+        std::int32_t Index = -1;
+        std::uint32_t Length = 0;
+    };
+
+    // Only the texts that may occur in the text; `reach` gets the longest one's length.
+    static TextAutomaton Automaton(const AnchorList& anchors, std::string_view text,
+                                   std::size_t& reach) {
         OccurrenceFilter filter;
         for (char c : text) {
             filter.Add(static_cast<unsigned char>(c));
         }
-        TextAutomaton automaton(static_cast<std::uint32_t>(anchors.Count()),
-                                [&](std::uint32_t i) -> std::string_view {
-                                    const std::string& bytes = anchors.At(i).Text;
-                                    return bytes.size() <= text.size() && filter.MayOccur(bytes)
-                                               ? bytes
-                                               : std::string_view();
-                                });
-        if (automaton.Empty()) {
-            return;
-        }
-        best_.assign(text.size(), -1);
-        std::uint32_t state = TextAutomaton::kRoot;
-        for (std::size_t end = 0; end < text.size(); ++end) {
-            state = automaton.Step(state, ByteAt(text, end));
-            if (!automaton.Completes(state)) {
+        reach = 0;
+        return TextAutomaton(static_cast<std::uint32_t>(anchors.Count()),
+                             [&](std::uint32_t i) -> std::string_view {
+                                 const std::string& bytes = anchors.At(i).Text;
+                                 if (bytes.size() > text.size() || !filter.MayOccur(bytes)) {
+                                     return {};
+                                 }
+                                 reach = std::max(reach, bytes.size());
+                                 return bytes;
+                             });
+    }
+
+    // Reads the text up to `end`, naming where the texts that end on the way begin.
+    void ReadUpTo(std::size_t end) {
+        for (; read_ < end; ++read_) {
+            state_ = automaton_.Step(state_, ByteAt(text_, read_));
+            if (!TextAutomaton::Completes(state_)) {
                 continue;
             }
-            std::uint32_t node = automaton.IsEnd(state) ? state : automaton.ShorterEnd(state);
-            for (; node != TextAutomaton::kNone; node = automaton.ShorterEnd(node)) {
-                std::size_t length = automaton.EndLength(node);
-                std::int32_t index = static_cast<std::int32_t>(automaton.Ends(node).back());
-                std::size_t start = end + 1 - length;
-                best_[start] = std::max(best_[start], index);
+            std::uint32_t node = automaton_.IsEnd(state_) ? state_ : automaton_.ShorterEnd(state_);
+            for (; node != TextAutomaton::kNone; node = automaton_.ShorterEnd(node)) {
+                std::size_t length = automaton_.EndLength(node);
+                std::int32_t index = static_cast<std::int32_t>(automaton_.Ends(node).back());
+                std::size_t start = read_ + 1 - length;
+                Best& best = ring_[start & (ring_.size() - 1)];
+                if (best.Start != start || best.Index < index) {
+                    best = {start, index, static_cast<std::uint32_t>(length)};
+                }
             }
         }
     }
 
-    // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
-    std::int32_t Match(std::size_t pos, std::size_t& length) const {
-        if (best_.empty() || best_[pos] < 0) {
-            return -1;
-        }
-        length = anchors_.At(static_cast<std::size_t>(best_[pos])).Text.size();
-        return best_[pos];
-    }
-
-  private:
-    const AnchorList& anchors_;
-    std::vector<std::int32_t> best_;  // by place: the winning index, or -1
+    std::string_view text_;
+    std::size_t reach_ = 0;  // declared before the automaton, which sets it
+    TextAutomaton automaton_;
+    std::uint32_t state_ = TextAutomaton::kRoot;
+    std::size_t read_ = 0;    // bytes of the text read so far
+    std::vector<Best> ring_;  // by place, modulo its size
 };
 
 enum class TextScanState {

@@ -138,24 +138,25 @@ void TextAutomaton::Build(Collected& texts) {
     }
     denseRows_ = static_cast<std::uint32_t>(rows);
 
-    // Numbers: the dense levels and the one below them level by level, so that the nodes
-    // most failures end in lie together; below them each block of children where the
-    // depth-first walk meets its parent.
-    const std::size_t byLevel = std::min<std::size_t>(dense, longest);  // the last so numbered
-    std::vector<std::uint32_t> levelNext(byLevel + 1);  // a level's next free number
+    // Numbers: the dense levels level by level. Each node of the level below them comes
+    // with its subtree, where each block of children lies where the depth-first walk meets
+    // its parent: a row leads to a node whose children are at hand.
+    std::vector<std::uint32_t> levelNext(dense);  // a dense level's next free number
     levelNext[1] = 1;
-    for (std::size_t depth = 2; depth <= byLevel; ++depth) {
+    for (std::size_t depth = 2; depth < dense; ++depth) {
         levelNext[depth] = levelNext[depth - 1] + levels[depth - 1];
     }
-    const std::uint32_t byLevelEnd = levelNext[byLevel] + levels[byLevel];
-    std::uint32_t deepNext = byLevelEnd;
-    // The Kids of the node made `made`th in the walk, at `depth`, that has children.
+    std::uint32_t deepNext = denseRows_;
+    // The Kids of the node made `made`th in the walk, at `depth`, that has children. Those
+    // of the last dense level have none: their children are only reached through rows.
     auto placeChildren = [&](std::uint32_t made, std::size_t depth) -> std::uint32_t {
         std::uint32_t n = std::uint32_t{more[made]} + 1;
         std::uint32_t first;
-        if (depth < byLevel) {
+        if (depth + 1 < dense) {
             first = levelNext[depth + 1];
             levelNext[depth + 1] += n;
+        } else if (depth + 1 == dense) {
+            return 0;
         } else {
             first = deepNext;
             deepNext += n;
@@ -164,6 +165,9 @@ void TextAutomaton::Build(Collected& texts) {
     };
     nodes_.resize(nodeCount);
     std::vector<std::uint32_t> nextChild(longest + 1);  // by depth, for the node on the path
+    std::vector<std::uint32_t> densePath(dense);  // the dense nodes on the path
+    std::vector<Top> tops;
+    tops.reserve(dense <= longest ? levels[dense] : 0);
     std::vector<std::uint32_t> endNodes(count);
     nodes_[kRoot].Kids = placeChildren(0, 0);
     nextChild[0] = nodes_[kRoot].First();
@@ -176,7 +180,15 @@ void TextAutomaton::Build(Collected& texts) {
             const bool extended = k + 1 < count && sorted[k + 1].Shared == text.Size;
             std::uint32_t id = 0;
             for (std::uint32_t depth = text.Shared + 1; depth <= text.Size; ++depth) {
-                id = nextChild[depth - 1]++;
+                if (depth == dense) {
+                    id = deepNext++;
+                    tops.push_back({densePath[depth - 1], id});
+                } else {
+                    id = nextChild[depth - 1]++;
+                    if (depth < dense) {
+                        densePath[depth] = id;
+                    }
+                }
                 Node& node = nodes_[id];
                 node.Link = std::uint32_t{label[depth - 1]} << 24;
                 if (depth < text.Size || extended) {
@@ -190,7 +202,8 @@ void TextAutomaton::Build(Collected& texts) {
         }
     }
     more.reset();
-    Link(byLevelEnd);
+    std::uint32_t widest = *std::max_element(levels.begin(), levels.end());
+    Link(tops, widest);
 
     // Each distinct text's group, numbered by the rank of its node among the ends.
     ends_.assign(nodeCount / 64 + 1, EndWord{});
@@ -240,44 +253,47 @@ std::uint32_t TextAutomaton::FindChild(std::uint32_t first, std::uint32_t count,
     return kNone;
 }
 
-void TextAutomaton::Link(std::uint32_t firstLevelEnd) {
+void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
     rows_.assign(std::size_t{denseRows_} * classCount_, kRoot);
-    // A parent's failure is known before its children's are wanted: the nodes are linked
-    // level by level.
-    auto linkChildren = [&](std::uint32_t parent) {
-        const Node node = nodes_[parent];
-        for (std::uint32_t child = node.First(), end = child + node.ChildCount(); child < end;
-             ++child) {
-            Node& made = nodes_[child];
-            std::uint32_t fail = parent == kRoot ? kRoot : Step(node.Fail(), made.Label());
-            bool completes = made.IsEnd() || Completes(fail);
-            made.Link |= (fail & Node::kIdMask) | (completes ? Node::kFlag : 0);
-        }
+    // A node's failure is known before its children's are wanted: the nodes are linked
+    // level by level. Links a child of any node but the root, from its parent's failure.
+    auto link = [&](std::uint32_t parentFail, std::uint32_t child) {
+        Node& made = nodes_[child];
+        std::uint32_t fail = Step(parentFail, made.Label());
+        made.Link |= (fail & Node::kIdMask) | (made.IsEnd() || Completes(fail) ? Node::kFlag : 0);
     };
+    // The parents of the level below the rows, and then of each level below.
+    std::vector<std::uint32_t> level;
+    std::vector<std::uint32_t> next;
+    level.reserve(widest);
+    next.reserve(widest);
+    std::size_t top = 0;
     for (std::uint32_t node = 0; node < denseRows_; ++node) {
-        std::uint32_t first = nodes_[node].First();
-        if (first != 0) {
-            linkChildren(node);
-        }
-        // Its row is its failure's with its own children put in.
+        const Node at = nodes_[node];
+        // A row is the failure's row with the node's own children put in.
         std::uint32_t* row = rows_.data() + std::size_t{node} * classCount_;
         if (node != kRoot) {
-            std::memcpy(row, rows_.data() + std::size_t{nodes_[node].Fail()} * classCount_,
+            std::memcpy(row, rows_.data() + std::size_t{at.Fail()} * classCount_,
                         classCount_ * sizeof *row);
         }
-        if (first != 0) {
-            for (std::uint32_t child = first, end = first + nodes_[node].ChildCount();
-                 child < end; ++child) {
+        if (std::uint32_t first = at.First(); first != 0) {
+            for (std::uint32_t child = first, end = first + at.ChildCount(); child < end;
+                 ++child) {
+                if (node == kRoot) {
+                    nodes_[child].Link |= nodes_[child].IsEnd() ? Node::kFlag : 0;
+                } else {
+                    link(at.Fail(), child);
+                }
                 row[classes_[nodes_[child].Label()]] = StateOf(child);
             }
         }
-    }
-    // Below the rows, the parents of each level: the first lie side by side.
-    std::vector<std::uint32_t> level;
-    std::vector<std::uint32_t> next;
-    for (std::uint32_t node = denseRows_; node < firstLevelEnd; ++node) {
-        if (nodes_[node].First() != 0) {
-            level.push_back(node);
+        for (; top < tops.size() && tops[top].Parent == node; ++top) {
+            const std::uint32_t child = tops[top].Child;
+            link(at.Fail(), child);
+            row[classes_[nodes_[child].Label()]] = StateOf(child);
+            if (nodes_[child].First() != 0) {
+                level.push_back(child);
+            }
         }
     }
     while (!level.empty()) {
@@ -297,11 +313,10 @@ void TextAutomaton::Link(std::uint32_t firstLevelEnd) {
                     __builtin_prefetch(&nodes_[nodes_[ahead.Fail()].First()]);
                 }
             }
-            const std::uint32_t parent = level[i];
-            linkChildren(parent);
-            const Node node = nodes_[parent];
-            for (std::uint32_t child = node.First(), end = child + node.ChildCount(); child < end;
-                 ++child) {
+            const Node parent = nodes_[level[i]];
+            for (std::uint32_t child = parent.First(), end = child + parent.ChildCount();
+                 child < end; ++child) {
+                link(parent.Fail(), child);
                 if (nodes_[child].First() != 0) {
                     next.push_back(child);
                 }

@@ -175,8 +175,13 @@ class TextAutomaton {
                static_cast<std::uint32_t>(__builtin_popcountll(below));
     }
 
+    // A node of the level below the rows, and its parent.
+    struct Top {
+        std::uint32_t Parent;
+        std::uint32_t Child;
+    };
     void Build(Collected& texts);
-    void Link(std::uint32_t firstLevelEnd);
+    void Link(const std::vector<Top>& tops, std::uint32_t widest);
 
     std::vector<Node> nodes_ = std::vector<Node>(1);
     // The full rows of the first nodes, classCount_ states each.
