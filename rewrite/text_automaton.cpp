@@ -260,7 +260,7 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
     auto link = [&](std::uint32_t parentFail, std::uint32_t child) {
         Node& made = nodes_[child];
         std::uint32_t fail = Step(parentFail, made.Label());
-        made.Link |= (fail & Node::kIdMask) | (made.IsEnd() || Completes(fail) ? Node::kFlag : 0);
+        made.Link |= (fail & Node::kIdMask) | (Completes(fail) ? Node::kFlag : 0);
     };
     // The parents of the level below the rows, and then of each level below.
     std::vector<std::uint32_t> level;
@@ -279,9 +279,7 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
         if (std::uint32_t first = at.First(); first != 0) {
             for (std::uint32_t child = first, end = first + at.ChildCount(); child < end;
                  ++child) {
-                if (node == kRoot) {
-                    nodes_[child].Link |= nodes_[child].IsEnd() ? Node::kFlag : 0;
-                } else {
+                if (node != kRoot) {
                     link(at.Fail(), child);
                 }
                 row[classes_[nodes_[child].Label()]] = StateOf(child);

@@ -95,10 +95,11 @@ class TextAutomaton {
     }
     // The node of the nearest shorter end of the state's text that IsEnd, or kNone.
     std::uint32_t ShorterEnd(std::uint32_t state) const {
-        for (std::uint32_t at = nodes_[state & Node::kIdMask].Fail(); nodes_[at].Completes();
-             at = nodes_[at].Fail()) {
-            if (nodes_[at].IsEnd()) {
-                return at;
+        for (Node at = nodes_[state & Node::kIdMask]; at.HasShorterEnd();) {
+            std::uint32_t fail = at.Fail();
+            at = nodes_[fail];
+            if (at.IsEnd()) {
+                return fail;
             }
         }
         return kNone;
@@ -132,7 +133,8 @@ class TextAutomaton {
     };
 
     // Link: the failure (the longest proper end of the node's text that is a node) in
-    // bits 0-22, Completes in bit 23, the label (the byte that leads to it) above.
+    // bits 0-22, in bit 23 whether it has a ShorterEnd, the label (the byte that leads to
+    // it) above.
     // Kids: the first child in bits 0-22 (0 for none: the root is no one's child), IsEnd in
     // bit 23, the number of children less one above.
     struct Node {
@@ -143,7 +145,7 @@ class TextAutomaton {
         static constexpr std::uint32_t kFlag = 1u << 23;
 
         std::uint32_t Fail() const { return Link & kIdMask; }
-        bool Completes() const { return (Link & kFlag) != 0; }
+        bool HasShorterEnd() const { return (Link & kFlag) != 0; }
         unsigned char Label() const { return static_cast<unsigned char>(Link >> 24); }
         std::uint32_t First() const { return Kids & kIdMask; }
         bool IsEnd() const { return (Kids & kFlag) != 0; }
@@ -166,7 +168,8 @@ class TextAutomaton {
 
     std::uint32_t FindChild(std::uint32_t first, std::uint32_t count, unsigned char byte) const;
     std::uint32_t StateOf(std::uint32_t node) const {
-        return node | (nodes_[node].Link & Node::kFlag) << 8;
+        const Node& at = nodes_[node];
+        return node | ((at.Link | at.Kids) & Node::kFlag) << 8;
     }
     std::uint32_t EndRank(std::uint32_t node) const {
         const EndWord& word = ends_[node >> 6];
