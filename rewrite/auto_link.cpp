@@ -24,15 +24,12 @@ class LinkAutomaton {
   public:
     // Only the Texts that may occur in what the run reads, as `filter` tells.
     LinkAutomaton(const AnchorList& anchors, const OccurrenceFilter& filter)
-        : targets_(anchors.Count()),
-          automaton_(static_cast<std::uint32_t>(anchors.Count()), [&](std::uint32_t index) {
-              return LinkingText(anchors.At(index), filter);
-          }) {}
+        : automaton_(LinkingTexts(anchors, filter)) {}
 
-    // The Target of the anchor at `index`.
-    std::string_view TargetOf(std::uint32_t index) const {
-        return std::string_view(targets_.Bytes)
-            .substr(targets_.Starts[index], targets_.Starts[index + 1] - targets_.Starts[index]);
+    // The Target of the anchor whose Text is numbered `number`.
+    std::string_view TargetOf(std::uint32_t number) const {
+        return std::string_view(targets_)
+            .substr(targetStarts_[number], targetStarts_[number + 1] - targetStarts_[number]);
     }
 
     std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
@@ -41,7 +38,7 @@ class LinkAutomaton {
 
     bool Completes(std::uint32_t node) const { return automaton_.Completes(node); }
 
-    // Calls `use` with the index of every anchor whose Text ends at `node`, in list order.
+    // Calls `use` with the number of every Text that ends at `node`, in list order.
     template <class Use>
     void ForEachCompleted(std::uint32_t node, Use use) {
         std::uint32_t first = automaton_.IsEnd(node) ? node : automaton_.ShorterEnd(node);
@@ -67,31 +64,28 @@ class LinkAutomaton {
     }
 
   private:
-    // The Text of an anchor that can give a link, or nothing. The Targets of those that can
-    // are kept as the texts are read.
-    std::string_view LinkingText(const Anchor& anchor, const OccurrenceFilter& filter) {
-        std::string_view text;
-        if (!anchor.Target.empty() && anchor.Text.size() <= kRecentTextLength &&
-            filter.MayOccur(anchor.Text)) {
-            text = anchor.Text;
-            targets_.Bytes.append(anchor.Target);
+    // The Texts of the anchors that can give a link, numbered in list order, and their
+    // Targets side by side: a link is written without a visit to the anchor.
+    TextAutomaton::Texts LinkingTexts(const AnchorList& anchors, const OccurrenceFilter& filter) {
+        TextAutomaton::Texts texts(anchors.Count());
+        targets_.reserve(anchors.Count() * 24);
+        targetStarts_.reserve(anchors.Count() + 1);
+        targetStarts_.push_back(0);
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            const Anchor& anchor = anchors.At(i);
+            if (!anchor.Target.empty() && anchor.Text.size() <= kRecentTextLength &&
+                filter.MayOccur(anchor.Text)) {
+                texts.Add(anchor.Text);
+                targets_.append(anchor.Target);
+                targetStarts_.push_back(static_cast<std::uint32_t>(targets_.size()));
+            }
         }
-        targets_.Starts.push_back(static_cast<std::uint32_t>(targets_.Bytes.size()));
-        return text;
+        return texts;
     }
 
-    // The Targets side by side, by index: a link is written without a visit to the anchor.
-    struct Targets {
-        explicit Targets(std::size_t count) {
-            Starts.reserve(count + 1);
-            Starts.push_back(0);
-            Bytes.reserve(count * 24);
-        }
-        std::string Bytes;
-        std::vector<std::uint32_t> Starts;  // where each begins; one more at the end
-    };
-    Targets targets_;  // declared first: filled while the automaton is made
-
+    // Declared first: filled while the automaton is made.
+    std::string targets_;
+    std::vector<std::uint32_t> targetStarts_;  // by number, and one more at the end
     TextAutomaton automaton_;
     std::vector<std::uint32_t> merged_;
 };

@@ -32,7 +32,7 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 class TextMatches {
   public:
     TextMatches(const AnchorList& anchors, std::string_view text)
-        : text_(text), automaton_(Automaton(anchors, text, reach_)) {
+        : text_(text), automaton_(MatchingTexts(anchors, text)) {
         std::size_t size = 1;
         while (size < reach_) {
             size *= 2;
@@ -40,45 +40,47 @@ class TextMatches {
         ring_.assign(size, Best{});
     }
 
-    // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
-    // `pos` never goes back from one call to the next.
-    std::int32_t Match(std::size_t pos, std::size_t& length) {
+    // The winning anchor at `pos`, or null; `length` gets its text's length. `pos` never
+    // goes back from one call to the next.
+    const Anchor* Match(std::size_t pos, std::size_t& length) {
         if (automaton_.Empty()) {
-            return -1;
+            return nullptr;
         }
         ReadUpTo(std::min(text_.size(), pos + reach_));
         const Best& best = ring_[pos & (ring_.size() - 1)];
-        if (best.Start != pos || best.Index < 0) {
-            return -1;
+        if (best.Start != pos || best.Number == TextAutomaton::kNone) {
+            return nullptr;
         }
         length = best.Length;
-        return best.Index;
+        return anchors_[best.Number];
     }
 
   private:
     struct Best {
         std::size_t Start = 0;
-        std::int32_t Index = -1;
+        std::uint32_t Number = TextAutomaton::kNone;
         std::uint32_t Length = 0;
     };
 
-    // Only the texts that may occur in the text; `reach` gets the longest one's length.
-    static TextAutomaton Automaton(const AnchorList& anchors, std::string_view text,
-                                   std::size_t& reach) {
+    // Only the texts that may occur in the text, numbered in list order, so that the
+    // highest number wins.
+    TextAutomaton::Texts MatchingTexts(const AnchorList& anchors, std::string_view text) {
         OccurrenceFilter filter;
         for (char c : text) {
             filter.Add(static_cast<unsigned char>(c));
         }
-        reach = 0;
-        return TextAutomaton(static_cast<std::uint32_t>(anchors.Count()),
-                             [&](std::uint32_t i) -> std::string_view {
-                                 const std::string& bytes = anchors.At(i).Text;
-                                 if (bytes.size() > text.size() || !filter.MayOccur(bytes)) {
-                                     return {};
-                                 }
-                                 reach = std::max(reach, bytes.size());
-                                 return bytes;
-                             });
+        TextAutomaton::Texts texts(anchors.Count());
+        anchors_.reserve(anchors.Count());
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            const Anchor& anchor = anchors.At(i);
+            if (!anchor.Text.empty() && anchor.Text.size() <= text.size() &&
+                filter.MayOccur(anchor.Text)) {
+                texts.Add(anchor.Text);
+                anchors_.push_back(&anchor);
+                reach_ = std::max(reach_, anchor.Text.size());
+            }
+        }
+        return texts;
     }
 
     // Reads the text up to `end`, naming where the texts that end on the way begin.
@@ -91,18 +93,21 @@ class TextMatches {
             std::uint32_t node = automaton_.IsEnd(state_) ? state_ : automaton_.ShorterEnd(state_);
             for (; node != TextAutomaton::kNone; node = automaton_.ShorterEnd(node)) {
                 std::size_t length = automaton_.EndLength(node);
-                std::int32_t index = static_cast<std::int32_t>(automaton_.Ends(node).back());
+                std::uint32_t number = automaton_.Ends(node).back();
                 std::size_t start = read_ + 1 - length;
                 Best& best = ring_[start & (ring_.size() - 1)];
-                if (best.Start != start || best.Index < index) {
-                    best = {start, index, static_cast<std::uint32_t>(length)};
+                if (best.Start != start || best.Number == TextAutomaton::kNone ||
+                    best.Number < number) {
+                    best = {start, number, static_cast<std::uint32_t>(length)};
                 }
             }
         }
     }
 
     std::string_view text_;
-    std::size_t reach_ = 0;  // declared before the automaton, which sets it
+    // Declared before the automaton: filled while its texts are gathered.
+    std::vector<const Anchor*> anchors_;  // by number
+    std::size_t reach_ = 0;               // the longest text's length
     TextAutomaton automaton_;
     std::uint32_t state_ = TextAutomaton::kRoot;
     std::size_t read_ = 0;    // bytes of the text read so far
@@ -155,10 +160,8 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                     }
                 } else {
                     std::size_t length = 0;
-                    std::int32_t found = matches.Match(pos, length);
-                    if (found >= 0) {
-                        hits.push_back({&anchors.At(static_cast<std::size_t>(found)),
-                                        static_cast<std::uint32_t>(pos),
+                    if (const Anchor* found = matches.Match(pos, length)) {
+                        hits.push_back({found, static_cast<std::uint32_t>(pos),
                                         static_cast<std::uint32_t>(length)});
                         pos += length;
                     } else {

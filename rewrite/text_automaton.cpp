@@ -1,6 +1,7 @@
 #include "rewrite/text_automaton.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -10,28 +11,33 @@ namespace tagloom {
 
 namespace {
 
-std::uint64_t KeyOf(const unsigned char* bytes, std::size_t size) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key = key << 8 | (i < size ? bytes[i] : 0u);
+// The first eight bytes, the first highest, and zeros past the end.
+std::uint64_t KeyOf(std::string_view text) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<std::size_t>(8, text.size()));
+    std::uint64_t key;
+    std::memcpy(&key, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        key = __builtin_bswap64(key);
     }
     return key;
 }
 
 }  // namespace
 
-TextAutomaton::Collected::Collected(std::uint32_t count) {
-    if (count >= kMany) {
-        throw std::length_error("too many texts for one automaton");
-    }
-    entries_.reserve(count);
-    pool_.reserve(std::size_t{count} * 16);
+TextAutomaton::Texts::Texts(std::size_t expected) {
+    entries_.reserve(expected);
+    pool_.reserve(expected * 16);
 }
 
-void TextAutomaton::Collected::Add(std::string_view text, std::uint32_t number) {
+void TextAutomaton::Texts::Add(std::string_view text) {
     const std::size_t start = pool_.size();
-    if (text.size() > kMaxBytes - start) {
-        throw std::length_error("too many bytes of text for one automaton");
+    if (count_ == kMany || text.size() > kMaxBytes - start) {
+        throw std::length_error("too many texts for one automaton");
+    }
+    const std::uint32_t number = count_++;
+    if (text.empty()) {
+        return;
     }
     pool_.insert(pool_.end(), text.begin(), text.end());
     const unsigned char* bytes = pool_.data() + start;
@@ -39,12 +45,16 @@ void TextAutomaton::Collected::Add(std::string_view text, std::uint32_t number) 
         present_[bytes[i]] = true;
     }
     const auto size = static_cast<std::uint32_t>(text.size());
-    entries_.push_back({KeyOf(bytes, size), static_cast<std::uint32_t>(start), size, number, 0});
+    entries_.push_back({KeyOf(text), static_cast<std::uint32_t>(start), size, number, 0});
     longest_ = std::max(longest_, size);
 }
 
-void TextAutomaton::Build(Collected& texts) {
-    std::vector<Collected::Entry>& sorted = texts.entries_;
+TextAutomaton::TextAutomaton(Texts texts) {
+    Build(texts);
+}
+
+void TextAutomaton::Build(Texts& texts) {
+    std::vector<Texts::Entry>& sorted = texts.entries_;
     if (sorted.empty()) {
         return;
     }
@@ -53,8 +63,8 @@ void TextAutomaton::Build(Collected& texts) {
     // Same text: the lower number first.
     boost::sort::spreadsort::integer_sort(
         sorted.begin(), sorted.end(),
-        [](const Collected::Entry& entry, unsigned offset) { return entry.Key >> offset; },
-        [&](const Collected::Entry& a, const Collected::Entry& b) {
+        [](const Texts::Entry& entry, unsigned offset) { return entry.Key >> offset; },
+        [&](const Texts::Entry& a, const Texts::Entry& b) {
             if (a.Key != b.Key) {
                 return a.Key < b.Key;
             }
@@ -81,11 +91,11 @@ void TextAutomaton::Build(Collected& texts) {
     std::uint32_t nodeCount = 1;
     more[kRoot] = 0;
     for (std::size_t j = 0; j < sorted.size(); ++j) {
-        Collected::Entry entry = sorted[j];
+        Texts::Entry entry = sorted[j];
         numbers[j] = entry.Number;
         std::uint32_t shared = 0;
         if (count > 0) {
-            const Collected::Entry& last = sorted[count - 1];
+            const Texts::Entry& last = sorted[count - 1];
             std::uint64_t differ = entry.Key ^ last.Key;
             shared = differ != 0 ? static_cast<std::uint32_t>(__builtin_clzll(differ) / 8) : 8;
             shared = std::min({shared, entry.Size, last.Size});
@@ -174,7 +184,7 @@ void TextAutomaton::Build(Collected& texts) {
     {
         std::uint32_t made = 1;
         for (std::size_t k = 0; k < count; ++k) {
-            const Collected::Entry& text = sorted[k];
+            const Texts::Entry& text = sorted[k];
             const unsigned char* label = pool + text.Start;
             // The text's last node has children when the next text goes on from it.
             const bool extended = k + 1 < count && sorted[k + 1].Shared == text.Size;

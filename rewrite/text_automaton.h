@@ -25,21 +25,36 @@ class TextAutomaton {
     // The texts may hold this many bytes in all (a full anchor list holds under half).
     static constexpr std::size_t kMaxBytes = (std::size_t{1} << 23) - 2;
 
-    // The automaton over textOf(0), ..., textOf(count - 1), each a std::string_view: a
-    // text's number is its argument, and an empty text is left out. The texts are read
-    // once, in that order. Throws std::length_error for texts of more than kMaxBytes in
-    // all, or a count of 2^31 or more.
-    template <class TextOf>
-    TextAutomaton(std::uint32_t count, TextOf&& textOf) {
-        Collected texts(count);
-        for (std::uint32_t number = 0; number < count; ++number) {
-            std::string_view text = textOf(number);
-            if (!text.empty()) {
-                texts.Add(text, number);
-            }
-        }
-        Build(texts);
-    }
+    // The texts an automaton is made over, each copied as it is added. A text's number is
+    // how many were added before it; an empty text takes a number but never ends anywhere.
+    class Texts {
+      public:
+        // Room for `expected` texts.
+        explicit Texts(std::size_t expected);
+        // Throws std::length_error past kMaxBytes bytes in all, or 2^31 texts.
+        void Add(std::string_view text);
+
+      private:
+        friend class TextAutomaton;
+        // The first eight bytes as one number, so that sorting mostly compares numbers;
+        // where the bytes start in the pool, how many there are, the text's number. Once
+        // sorted, the distinct texts keep their entries, with how many leading bytes each
+        // shares with the one before, and in Number where their group starts.
+        struct Entry {
+            std::uint64_t Key;
+            std::uint32_t Start;
+            std::uint32_t Size;
+            std::uint32_t Number;
+            std::uint32_t Shared;
+        };
+        std::vector<unsigned char> pool_;
+        std::vector<Entry> entries_;
+        std::uint32_t count_ = 0;  // texts added, empty ones too
+        bool present_[256] = {};   // by byte: whether some text holds it
+        std::uint32_t longest_ = 0;
+    };
+
+    explicit TextAutomaton(Texts texts);
 
     bool Empty() const { return nodes_.size() == 1; }
 
@@ -106,32 +121,6 @@ class TextAutomaton {
     }
 
   private:
-    // The texts as they are handed over: their bytes side by side in one pool, and an
-    // entry for each to sort them by.
-    class Collected {
-      public:
-        explicit Collected(std::uint32_t count);
-        void Add(std::string_view text, std::uint32_t number);
-
-      private:
-        friend class TextAutomaton;
-        // The first eight bytes as one number, so that sorting mostly compares numbers;
-        // where the bytes start in the pool, how many there are, the text's number. Once
-        // sorted, the distinct texts keep their entries, with how many leading bytes each
-        // shares with the one before, and in Number where their group starts.
-        struct Entry {
-            std::uint64_t Key;
-            std::uint32_t Start;
-            std::uint32_t Size;
-            std::uint32_t Number;
-            std::uint32_t Shared;
-        };
-        std::vector<unsigned char> pool_;
-        std::vector<Entry> entries_;
-        bool present_[256] = {};  // by byte: whether some text holds it
-        std::uint32_t longest_ = 0;
-    };
-
     // Link: the failure (the longest proper end of the node's text that is a node) in
     // bits 0-22, in bit 23 whether it has a ShorterEnd, the label (the byte that leads to
     // it) above.
@@ -183,7 +172,7 @@ class TextAutomaton {
         std::uint32_t Parent;
         std::uint32_t Child;
     };
-    void Build(Collected& texts);
+    void Build(Texts& texts);
     void Link(const std::vector<Top>& tops, std::uint32_t widest);
 
     std::vector<Node> nodes_ = std::vector<Node>(1);

@@ -15,8 +15,11 @@ namespace tagloom {
 namespace {
 
 TextAutomaton Over(const std::vector<std::string>& texts) {
-    return TextAutomaton(static_cast<std::uint32_t>(texts.size()),
-                         [&](std::uint32_t i) { return std::string_view(texts[i]); });
+    TextAutomaton::Texts adding(texts.size());
+    for (const std::string& text : texts) {
+        adding.Add(text);
+    }
+    return TextAutomaton(std::move(adding));
 }
 
 // At every place of `run`, the texts that end there (numbers and lengths) as the chain of
@@ -132,7 +135,7 @@ TEST(TextAutomaton, ReportsEveryEndAtEveryPlace) {
     }
 }
 
-TEST(TextAutomaton, EmptyTextsAreLeftOut) {
+TEST(TextAutomaton, EmptyTextsTakeANumberAndNeverEnd) {
     TextAutomaton none = Over({"", ""});
     EXPECT_TRUE(none.Empty());
     EXPECT_EQ(none.Step(TextAutomaton::kRoot, 'a'), TextAutomaton::kRoot);
@@ -144,13 +147,16 @@ TEST(TextAutomaton, EmptyTextsAreLeftOut) {
               std::vector<std::uint32_t>{1});
 }
 
-TEST(TextAutomaton, RefusesMoreThanItCanNumber) {
-    EXPECT_THROW(TextAutomaton(1u << 31, [](std::uint32_t) { return std::string_view("a"); }),
-                 std::length_error);
+TEST(TextAutomaton, RefusesMoreBytesThanItCanNumber) {
     const std::string text(255, 'x');
-    const std::uint32_t count = static_cast<std::uint32_t>(TextAutomaton::kMaxBytes / 255 + 1);
-    EXPECT_THROW(TextAutomaton(count, [&](std::uint32_t) { return std::string_view(text); }),
-                 std::length_error);
+    TextAutomaton::Texts texts(0);
+    EXPECT_THROW(
+        {
+            for (std::size_t added = 0; added <= TextAutomaton::kMaxBytes / text.size(); ++added) {
+                texts.Add(text);
+            }
+        },
+        std::length_error);
 }
 
 }  // namespace
