@@ -228,6 +228,7 @@ class Linker {
            std::string_view targetPrefix, std::string_view linkText, Sink& out)
         : bytes_(bytes), automaton_(anchors, filter), targetPrefix_(targetPrefix), out_(out) {
         linkEnd_.append("\">").append(linkText).append("</A>\r\n");
+        pieces_.reserve(kPieces + 2 * kMaxField + linkEnd_.size());
     }
 
     void Read(unsigned char c) {
@@ -250,7 +251,8 @@ class Linker {
 
     // Writes the rest of the document; returns the number of links written.
     std::uint64_t Finish() {
-        out_.Write(bytes_.substr(copied_));
+        pieces_.append(bytes_.substr(copied_));
+        out_.Write(pieces_);
         return linksAdded_;
     }
 
@@ -260,21 +262,23 @@ class Linker {
         if (pending_.empty()) {
             return;
         }
-        out_.Write(bytes_.substr(copied_, pos + 1 - copied_));
+        pieces_.append(bytes_.substr(copied_, pos + 1 - copied_));
         copied_ = pos + 1;
-        links_.clear();
         for (std::uint32_t node : pending_) {
             automaton_.ForEachCompleted(node, [&](std::uint32_t index) {
                 std::string_view target = automaton_.TargetOf(index);
                 if (target == currentTarget_) {
                     return;
                 }
-                links_.append("\r\n<A HREF=\"").append(target).append(linkEnd_);
+                pieces_.append("\r\n<A HREF=\"").append(target).append(linkEnd_);
                 ++linksAdded_;
             });
         }
-        out_.Write(links_);
         pending_.clear();
+        if (pieces_.size() >= kPieces) {
+            out_.Write(pieces_);
+            pieces_.clear();
+        }
     }
 
     std::string_view bytes_;
@@ -282,7 +286,9 @@ class Linker {
     std::string_view targetPrefix_;
     Sink& out_;
     std::string linkEnd_;  // what follows the target in a link
-    std::string links_;    // the links of one place
+    // The document and links to write, handed to the sink in pieces of this size.
+    static constexpr std::size_t kPieces = 4096;
+    std::string pieces_;
     // The target of the named anchor whose content is read, or empty.
     std::string currentTarget_;
     // Where Texts completed while their links wait. The target to leave out cannot change
