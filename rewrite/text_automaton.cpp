@@ -127,10 +127,12 @@ void TextAutomaton::Build(Texts& texts) {
         }
     }
     levels[0] = 1;
-    // From depth 1 on, `levels` held how the count changes from one depth to the next.
+    // From depth 1 on, `levels` held how the count changes from one depth to the next;
+    // past the longest text it held only the last change.
     for (std::size_t depth = 2; depth <= longest; ++depth) {
         levels[depth] += levels[depth - 1];
     }
+    levels.pop_back();
 
     // The byte classes: 0 for the bytes of no text, then the others in byte order.
     classCount_ = 1;
