@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace tagloom {
 
@@ -12,6 +13,16 @@ int CompareBytes(std::string_view a, std::string_view b) {
     // std::string_view compares through char_traits<char>, which orders as unsigned char.
     int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The first eight bytes of `text` as one number that orders as the bytes do; a text
+// shorter than eight bytes reads as if padded with zero bytes.
+std::uint64_t LeadingBytes(const std::string& text) {
+    std::uint64_t key = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+        key = key << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
+    }
+    return key;
 }
 
 }  // namespace
@@ -30,8 +41,22 @@ bool AnchorList::Append(Anchor anchor) {
     if (records_.size() == capacity_) {
         capacity_ += 10;
     }
-    records_.push_back(std::make_unique<Anchor>(std::move(anchor)));
+    Anchor* slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+        *slot = std::move(anchor);
+    } else {
+        slot = &slots_.emplace_back(std::move(anchor));
+    }
+    records_.push_back(slot);
     return true;
+}
+
+void AnchorList::Clear() {
+    records_.clear();
+    free_.clear();
+    slots_.clear();
 }
 
 std::size_t AnchorList::SortUnique() {
@@ -41,34 +66,31 @@ std::size_t AnchorList::SortUnique() {
     struct Entry {
         std::uint64_t Key;
         std::uint32_t Place;
-        Anchor* Record;
     };
-    std::vector<Entry> entries;
-    entries.reserve(records_.size());
+    std::vector<Entry> entries(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        const std::string& text = records_[i]->Text;
-        std::uint64_t key = 0;
-        for (std::size_t b = 0; b < 8; ++b) {
-            key = key << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
-        }
-        entries.push_back({key, static_cast<std::uint32_t>(i), records_[i].get()});
+        entries[i] = {LeadingBytes(records_[i]->Text), static_cast<std::uint32_t>(i)};
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
         if (a.Key != b.Key) {
             return a.Key < b.Key;
         }
-        int c = CompareAnchors(*a.Record, *b.Record);
+        int c = CompareAnchors(*records_[a.Place], *records_[b.Place]);
         return c != 0 ? c < 0 : a.Place < b.Place;
     });
-    std::vector<std::unique_ptr<Anchor>> sorted;
+    std::vector<Anchor*> sorted;
     sorted.reserve(records_.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        // Of records equal in both fields the first in list order stays.
+        Anchor* record = records_[entries[i].Place];
+        // Of records equal in both fields the first in list order stays; the slot of a
+        // later one is emptied for the next append.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
-            CompareAnchors(*entries[i].Record, *entries[i - 1].Record) == 0) {
+            CompareAnchors(*record, *sorted.back()) == 0) {
+            *record = Anchor{};
+            free_.push_back(record);
             continue;
         }
-        sorted.push_back(std::move(records_[entries[i].Place]));
+        sorted.push_back(record);
     }
     std::size_t dropped = records_.size() - sorted.size();
     records_ = std::move(sorted);

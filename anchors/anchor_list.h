@@ -2,9 +2,11 @@
 // The program's anchor list: link targets with the texts their links show.
 
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <vector>
+
+#include <boost/container/deque.hpp>
+#include <boost/container/options.hpp>
 
 namespace tagloom {
 
@@ -32,14 +34,24 @@ public:
     Anchor& At(std::size_t index) { return *records_[index]; }
     const Anchor& At(std::size_t index) const { return *records_[index]; }
 
-    void Clear() { records_.clear(); }
+    void Clear();
 
     // Puts the distinct records in increasing CompareAnchors order; of records equal in
     // both fields the first in list order stays. Returns how many were dropped.
     std::size_t SortUnique();
 
 private:
-    std::vector<std::unique_ptr<Anchor>> records_;
+    // The records live in slots allocated a block at a time, which never move; the list
+    // is an order over them. A slot a sort drops is taken again by the next append, so a
+    // list that is sorted and filled again and again stays within the slots of its
+    // largest count.
+    using Slots = boost::container::deque<
+        Anchor, void,
+        boost::container::deque_options_t<boost::container::block_size<256u>>>;
+
+    Slots slots_;
+    std::vector<Anchor*> records_;
+    std::vector<Anchor*> free_;
     std::size_t capacity_ = 10;
 };
 

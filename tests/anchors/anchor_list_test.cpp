@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 namespace tagloom {
 namespace {
 
@@ -43,6 +47,81 @@ TEST(AnchorList, SortKeepsFirstOfEqualRecordsAndKeepsIdentity) {
     EXPECT_EQ(list.SortUnique(), 1u);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"Zeta", "alpha", "beta"}));
     EXPECT_EQ(&list.At(0), zeta);  // the record moved, it was not copied
+}
+
+// Texts that often share their first eight bytes and differ after them or only in the
+// target, many records repeated, empty fields and bytes above 127: every way the sort's key
+// and its ties can go wrong.
+std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    const std::vector<std::string> stems = {"", "a", "abcdefgh", "abcdefg", "abcdefghi",
+                                            "\xe9t\xe9", "Zeta", "abcdefgh\xff"};
+    std::vector<Anchor> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text = stems[rng() % stems.size()];
+        if (rng() % 2 != 0) {
+            text += static_cast<char>('a' + rng() % 3);
+        }
+        std::string target = rng() % 5 == 0 ? "" : "p" + std::to_string(rng() % 4) + ".htm";
+        records.push_back({target, text});
+    }
+    return records;
+}
+
+TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::vector<Anchor> records = TiedRecords(300, seed);
+        AnchorList list;
+        std::vector<const Anchor*> places;
+        for (const Anchor& record : records) {
+            list.Append(record);
+            places.push_back(&list.At(list.Count() - 1));
+        }
+        // The plain way: indexes sorted stably by the records, then the first of each run.
+        std::vector<std::size_t> order(records.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return CompareAnchors(records[a], records[b]) < 0;
+        });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](std::size_t a, std::size_t b) {
+                                    return CompareAnchors(records[a], records[b]) == 0;
+                                }),
+                    order.end());
+
+        EXPECT_EQ(list.SortUnique(), records.size() - order.size()) << "seed " << seed;
+        ASSERT_EQ(list.Count(), order.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(&list.At(i), places[order[i]]) << "seed " << seed << " at " << i;
+            EXPECT_EQ(CompareAnchors(list.At(i), records[order[i]]), 0);
+        }
+    }
+}
+
+TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
+    // As the window does it: the list is filled, sorted, filled again, many times over.
+    AnchorList list;
+    std::set<const Anchor*> slots;
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> before;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            before.push_back(list.At(i).Target + "|" + list.At(i).Text);
+        }
+        for (const Anchor& record : TiedRecords(200, 100 + round)) {
+            if (list.Count() < 400) {
+                list.Append(record);
+                slots.insert(&list.At(list.Count() - 1));
+            }
+        }
+        // A slot taken again is one no record holds: the records already there stay.
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            ASSERT_EQ(list.At(i).Target + "|" + list.At(i).Text, before[i]) << "round " << round;
+        }
+        EXPECT_LE(slots.size(), 400u) << "round " << round;  // never more than the most held
+        list.SortUnique();
+    }
 }
 
 TEST(AnchorList, CapacityGrowsByTenAndStopsAtTheLimit) {
