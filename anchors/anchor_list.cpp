@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
+
+#include <boost/endian/conversion.hpp>
+#include <boost/sort/pdqsort/pdqsort.hpp>
 
 namespace tagloom {
 
@@ -18,11 +22,9 @@ int CompareBytes(std::string_view a, std::string_view b) {
 // The first eight bytes of `text` as one number that orders as the bytes do; a text
 // shorter than eight bytes reads as if padded with zero bytes.
 std::uint64_t LeadingBytes(const std::string& text) {
-    std::uint64_t key = 0;
-    for (std::size_t b = 0; b < 8; ++b) {
-        key = key << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
-    }
-    return key;
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
+    return boost::endian::load_big_u64(bytes);
 }
 
 }  // namespace
@@ -62,7 +64,8 @@ void AnchorList::Clear() {
 std::size_t AnchorList::SortUnique() {
     // Sorted as entries that carry the first eight bytes of Text as one number, so most
     // comparisons touch no record; the place in the list breaks ties, which keeps equal
-    // records in list order as a stable sort would.
+    // records in list order as a stable sort would. The branchless pattern-defeating
+    // quicksort does not stall on the comparisons of keys in no order as std::sort does.
     struct Entry {
         std::uint64_t Key;
         std::uint32_t Place;
@@ -71,7 +74,7 @@ std::size_t AnchorList::SortUnique() {
     for (std::size_t i = 0; i < records_.size(); ++i) {
         entries[i] = {LeadingBytes(records_[i]->Text), static_cast<std::uint32_t>(i)};
     }
-    std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+    boost::sort::pdqsort_branchless(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
         if (a.Key != b.Key) {
             return a.Key < b.Key;
         }
