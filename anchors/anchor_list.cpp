@@ -36,9 +36,9 @@ int CompareAnchors(const Anchor& a, const Anchor& b) {
     return CompareBytes(a.Target, b.Target);
 }
 
-bool AnchorList::Append(Anchor anchor) {
+Anchor* AnchorList::NewSlot() {
     if (Full()) {
-        return false;
+        return nullptr;
     }
     if (records_.size() == capacity_) {
         capacity_ += 10;
@@ -47,12 +47,28 @@ bool AnchorList::Append(Anchor anchor) {
     if (!free_.empty()) {
         slot = free_.back();
         free_.pop_back();
-        *slot = std::move(anchor);
     } else {
-        slot = &slots_.emplace_back(std::move(anchor));
+        slot = &slots_.emplace_back();
     }
     records_.push_back(slot);
-    return true;
+    return slot;
+}
+
+bool AnchorList::Append(Anchor anchor) {
+    Anchor* slot = NewSlot();
+    if (slot != nullptr) {
+        *slot = std::move(anchor);
+    }
+    return slot != nullptr;
+}
+
+bool AnchorList::Append(std::string_view target, std::string_view text) {
+    Anchor* slot = NewSlot();
+    if (slot != nullptr) {
+        slot->Target.assign(target);
+        slot->Text.assign(text);
+    }
+    return slot != nullptr;
 }
 
 void AnchorList::Clear() {
@@ -86,10 +102,9 @@ std::size_t AnchorList::SortUnique() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Anchor* record = records_[entries[i].Place];
         // Of records equal in both fields the first in list order stays; the slot of a
-        // later one is emptied for the next append.
+        // later one, with the room its fields had, goes to the next append.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
             CompareAnchors(*record, *sorted.back()) == 0) {
-            *record = Anchor{};
             free_.push_back(record);
             continue;
         }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <boost/container/deque.hpp>
@@ -25,6 +26,10 @@ public:
     // Adds a record at the end. Refused (returns false, list unchanged) when the list
     // already holds kMaxCount records.
     bool Append(Anchor anchor);
+    // The same for a record of these fields, copied straight into its place: a reader that
+    // has the bytes at hand makes no Anchor of its own, and the room of a record a sort
+    // dropped is used again.
+    bool Append(std::string_view target, std::string_view text);
     std::size_t Count() const { return records_.size(); }
     bool Full() const { return records_.size() >= kMaxCount; }
     // Room reached so far: starts at 10, grows by 10 whenever an append finds it full.
@@ -45,6 +50,9 @@ private:
     // is an order over them. A slot a sort drops is taken again by the next append, so a
     // list that is sorted and filled again and again stays within the slots of its
     // largest count.
+    // A slot for one more record, or null when the list is full.
+    Anchor* NewSlot();
+
     using Slots = boost::container::deque<
         Anchor, void,
         boost::container::deque_options_t<boost::container::block_size<256u>>>;

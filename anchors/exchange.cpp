@@ -97,7 +97,7 @@ public:
                 // Lines with no field keep quoting and the field count, so a lone comma
                 // moves the next line's fields along by one.
                 if (!fields_[0].empty() || !fields_[1].empty()) {
-                    tally_.Offer(list_, Anchor{std::move(fields_[0]), std::move(fields_[1])});
+                    tally_.Offer(list_, fields_[0], fields_[1]);
                     inQuotes_ = false;
                     fieldIndex_ = 0;
                     fields_[0].clear();
@@ -196,7 +196,7 @@ private:
         }
         std::string_view target(at + 1, static_cast<std::size_t>(targetEnd - at - 1));
         std::string_view text(targetEnd + 3, static_cast<std::size_t>(textEnd - targetEnd - 3));
-        tally_.Offer(list_, Anchor{Cut(target), Cut(text)});
+        tally_.Offer(list_, target.substr(0, kMaxField), text.substr(0, kMaxField));
         return textEnd + 2;
     }
 

@@ -101,7 +101,8 @@ TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
 }
 
 TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
-    // As the window does it: the list is filled, sorted, filled again, many times over.
+    // As the window does it: the list is filled, sorted, filled again, many times over,
+    // with whole records and with fields that are copied in.
     AnchorList list;
     std::set<const Anchor*> slots;
     for (int round = 0; round < 30; ++round) {
@@ -109,15 +110,25 @@ TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
         for (std::size_t i = 0; i < list.Count(); ++i) {
             before.push_back(list.At(i).Target + "|" + list.At(i).Text);
         }
+        std::vector<Anchor> added;
         for (const Anchor& record : TiedRecords(200, 100 + round)) {
             if (list.Count() < 400) {
-                list.Append(record);
+                // Long fields, so that a slot taken again has room of its own to reuse.
+                Anchor longer{record.Target + std::string(round % 3 * 10, 'x'), record.Text};
+                ASSERT_TRUE(round % 2 == 0 ? list.Append(longer)
+                                           : list.Append(longer.Target, longer.Text));
                 slots.insert(&list.At(list.Count() - 1));
+                added.push_back(longer);
             }
         }
-        // A slot taken again is one no record holds: the records already there stay.
-        for (std::size_t i = 0; i < before.size(); ++i) {
-            ASSERT_EQ(list.At(i).Target + "|" + list.At(i).Text, before[i]) << "round " << round;
+        // A slot taken again is one no record holds, and holds the new record alone.
+        ASSERT_EQ(list.Count(), before.size() + added.size());
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            std::string expected = i < before.size()
+                                       ? before[i]
+                                       : added[i - before.size()].Target + "|" +
+                                             added[i - before.size()].Text;
+            ASSERT_EQ(list.At(i).Target + "|" + list.At(i).Text, expected) << "round " << round;
         }
         EXPECT_LE(slots.size(), 400u) << "round " << round;  // never more than the most held
         list.SortUnique();
