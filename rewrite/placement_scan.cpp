@@ -1,9 +1,9 @@
 #include "rewrite/placement_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <cstdint>
 #include <vector>
 
 #include "base/bytes.h"
@@ -176,8 +176,7 @@ struct Run {
 // ">" to the next; a heading open at the end of the text is not recorded.
 class HeadingFinder {
   public:
-    HeadingFinder(std::string_view text, std::vector<HeadingSpan>& headings,
-                  std::vector<Run>& runs)
+    HeadingFinder(std::string_view text, std::vector<HeadingSpan>& headings, std::vector<Run>& runs)
         : text_(text), headings_(headings), runs_(runs) {}
 
     void FindAll() {
@@ -187,7 +186,8 @@ class HeadingFinder {
                 IsDigit(ByteAt(text_, pos + 2))) {
                 pos = Heading(pos + 3);
             } else {
-                // A tag that is no heading; "<H" takes its digit place as well.
+                // Any other tag: the byte after "<" (and after "<H" the next one too) is
+                // taken before its ">" is looked for.
                 bool h = pos + 1 < text_.size() && FoldUpper(ByteAt(text_, pos + 1)) == 'H';
                 pos = After('>', pos + (h ? 3 : 2));
             }
@@ -226,7 +226,8 @@ class HeadingFinder {
                 return kNone;
             }
             if (lt > cursor) {
-                runs_.push_back({static_cast<std::uint32_t>(cursor), static_cast<std::uint32_t>(lt)});
+                runs_.push_back(
+                    {static_cast<std::uint32_t>(cursor), static_cast<std::uint32_t>(lt)});
             }
             std::size_t tag = lt + 2;
             if (text_[lt + 1] == '/') {
@@ -236,10 +237,10 @@ class HeadingFinder {
                 if (FoldUpper(ByteAt(text_, lt + 2)) == 'H') {
                     std::size_t next = After('>', lt + 3);
                     if (next != kNone) {
-                        headings_.push_back(
-                            {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lt),
-                             static_cast<std::uint32_t>(firstRun),
-                             static_cast<std::uint32_t>(runs_.size())});
+                        headings_.push_back({static_cast<std::uint32_t>(start),
+                                             static_cast<std::uint32_t>(lt),
+                                             static_cast<std::uint32_t>(firstRun),
+                                             static_cast<std::uint32_t>(runs_.size())});
                     }
                     return next;
                 }
@@ -318,7 +319,8 @@ class TextFilter {
   private:
     static constexpr int kLogBits = 16;
     static std::size_t Bit(const HashedText& text) { return text.Hash >> (64 - kLogBits); }
-    std::vector<std::uint64_t> words_ = std::vector<std::uint64_t>((std::size_t{1} << kLogBits) / 64);
+    std::vector<std::uint64_t> words_ =
+        std::vector<std::uint64_t>((std::size_t{1} << kLogBits) / 64);
 };
 
 // A heading's Text: its content as written, cut at 255 bytes, without control bytes. Most
@@ -415,9 +417,10 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
         if (index == kEmpty) {
             // A full list refuses the anchor: it is not even made.
             if (anchors.Full() ||
-                !anchors.Append(Anchor{HeadingTarget(text, targetPrefix, runs.data() + heading.FirstRun,
-                                                     runs.data() + heading.RunEnd),
-                                       std::string(texts[h])})) {
+                !anchors.Append(
+                    Anchor{HeadingTarget(text, targetPrefix, runs.data() + heading.FirstRun,
+                                         runs.data() + heading.RunEnd),
+                           std::string(texts[h])})) {
                 ++result.Refused;
                 continue;
             }
