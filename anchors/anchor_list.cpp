@@ -19,12 +19,62 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-// The first eight bytes of `text` as one number that orders as the bytes do; a text
-// shorter than eight bytes reads as if padded with zero bytes.
-std::uint64_t LeadingBytes(const std::string& text) {
+// The eight bytes of `text` from `offset` on as one number that orders as the bytes do;
+// bytes past the end of the text read as zero.
+std::uint64_t BytesAt(const std::string& text, std::size_t offset) {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), std::min<std::size_t>(text.size(), 8));
+    if (offset < text.size()) {
+        std::memcpy(bytes, text.data() + offset, std::min<std::size_t>(text.size() - offset, 8));
+    }
     return boost::endian::load_big_u64(bytes);
+}
+
+// A record's place in the list, with eight bytes of its Text as the key it is sorted by.
+struct SortEntry {
+    std::uint64_t Key;
+    std::uint32_t Place;
+};
+
+// Puts entries whose texts agree before `offset` (bytes past the end of a text reading as
+// zero) in CompareAnchors order, then list order. They are sorted by their next eight
+// bytes as numbers, so comparisons touch no record (and the branchless quicksort does not
+// stall on them as std::sort does); a run that agrees there too is sorted by the eight
+// after, so texts that begin alike cost a few passes, not a record read per comparison.
+// Texts that agree to their end differ only in how many zero bytes they end with: the
+// shorter comes first, and equal texts go by Target.
+void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
+              const std::vector<Anchor*>& records) {
+    for (SortEntry* e = first; e != last; ++e) {
+        e->Key = BytesAt(records[e->Place]->Text, offset);
+    }
+    boost::sort::pdqsort_branchless(
+        first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
+    for (SortEntry* run = first; run != last;) {
+        SortEntry* end = run + 1;
+        while (end != last && end->Key == run->Key) {
+            ++end;
+        }
+        if (end - run == 1) {
+            run = end;
+            continue;
+        }
+        if (std::any_of(run, end, [&](const SortEntry& e) {
+                return records[e.Place]->Text.size() > offset + 8;
+            })) {
+            SortFrom(run, end, offset + 8, records);
+        } else {
+            boost::sort::pdqsort(run, end, [&](const SortEntry& a, const SortEntry& b) {
+                const Anchor& x = *records[a.Place];
+                const Anchor& y = *records[b.Place];
+                if (x.Text.size() != y.Text.size()) {
+                    return x.Text.size() < y.Text.size();
+                }
+                int c = CompareBytes(x.Target, y.Target);
+                return c != 0 ? c < 0 : a.Place < b.Place;
+            });
+        }
+        run = end;
+    }
 }
 
 }  // namespace
@@ -78,31 +128,18 @@ void AnchorList::Clear() {
 }
 
 std::size_t AnchorList::SortUnique() {
-    // Sorted as entries that carry the first eight bytes of Text as one number, so most
-    // comparisons touch no record; the place in the list breaks ties, which keeps equal
-    // records in list order as a stable sort would. The branchless pattern-defeating
-    // quicksort does not stall on the comparisons of keys in no order as std::sort does.
-    struct Entry {
-        std::uint64_t Key;
-        std::uint32_t Place;
-    };
-    std::vector<Entry> entries(records_.size());
+    std::vector<SortEntry> entries(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        entries[i] = {LeadingBytes(records_[i]->Text), static_cast<std::uint32_t>(i)};
+        entries[i].Place = static_cast<std::uint32_t>(i);
     }
-    boost::sort::pdqsort_branchless(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
-        if (a.Key != b.Key) {
-            return a.Key < b.Key;
-        }
-        int c = CompareAnchors(*records_[a.Place], *records_[b.Place]);
-        return c != 0 ? c < 0 : a.Place < b.Place;
-    });
+    SortFrom(entries.data(), entries.data() + entries.size(), 0, records_);
     std::vector<Anchor*> sorted;
     sorted.reserve(records_.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         Anchor* record = records_[entries[i].Place];
         // Of records equal in both fields the first in list order stays; the slot of a
-        // later one, with the room its fields had, goes to the next append.
+        // later one, with the room its fields had, goes to the next append. Equal records
+        // were keyed alike at every pass, so a different key tells them apart at once.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
             CompareAnchors(*record, *sorted.back()) == 0) {
             free_.push_back(record);

@@ -17,31 +17,39 @@
 namespace tagloom {
 namespace {
 
-// Distinct words of 3 to 12 small letters in no order, one record each.
+// Distinct words of 3 to 12 small letters in no order, one record each; with a
+// prefix, every text begins with the same words, as the headings of one document may.
+std::string ListText(const std::string& prefix) {
+    std::mt19937 rng(1996);
+    std::set<std::string> found;
+    while (found.size() < AnchorList::kMaxCount) {
+        std::string word(3 + rng() % 10, 'a');
+        for (char& c : word) {
+            c = static_cast<char>('a' + rng() % 26);
+        }
+        found.insert(word);
+    }
+    std::vector<std::string> words(found.begin(), found.end());
+    std::shuffle(words.begin(), words.end(), rng);
+    std::string all;
+    for (const std::string& word : words) {
+        all += "\"terms.htm#" + word + "\",\"" + prefix + word + "\"\r\n";
+    }
+    return all;
+}
+
 const std::string& FullListText() {
-    static const std::string text = [] {
-        std::mt19937 rng(1996);
-        std::set<std::string> found;
-        while (found.size() < AnchorList::kMaxCount) {
-            std::string word(3 + rng() % 10, 'a');
-            for (char& c : word) {
-                c = static_cast<char>('a' + rng() % 26);
-            }
-            found.insert(word);
-        }
-        std::vector<std::string> words(found.begin(), found.end());
-        std::shuffle(words.begin(), words.end(), rng);
-        std::string all;
-        for (const std::string& word : words) {
-            all += "\"terms.htm#" + word + "\",\"" + word + "\"\r\n";
-        }
-        return all;
-    }();
+    static const std::string text = ListText("");
     return text;
 }
 
-void Load(AnchorList& list) {
-    MemorySource source(FullListText());
+const std::string& SharedPrefixText() {
+    static const std::string text = ListText("Chapter twelve, ");
+    return text;
+}
+
+void Load(AnchorList& list, const std::string& text = FullListText()) {
+    MemorySource source(text);
     ParseAnchorText(source, list);
 }
 
@@ -73,7 +81,7 @@ void SortFullList(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         AnchorList list;
-        Load(list);
+        Load(list, state.range(0) == 0 ? FullListText() : SharedPrefixText());
         state.ResumeTiming();
         list.SortUnique();
         benchmark::DoNotOptimize(list.Count());
@@ -82,7 +90,7 @@ void SortFullList(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(SortFullList)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortFullList)->Arg(0)->Arg(1)->ArgNames({"shared"})->Unit(benchmark::kMillisecond);
 
 void WriteFullList(benchmark::State& state) {
     AnchorList list;

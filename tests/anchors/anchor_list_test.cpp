@@ -49,18 +49,25 @@ TEST(AnchorList, SortKeepsFirstOfEqualRecordsAndKeepsIdentity) {
     EXPECT_EQ(&list.At(0), zeta);  // the record moved, it was not copied
 }
 
-// Texts that often share their first eight bytes and differ after them or only in the
-// target, many records repeated, empty fields and bytes above 127: every way the sort's key
-// and its ties can go wrong.
+// Texts that often share their first eight bytes or more and differ after them or only in
+// the target, many records repeated, empty fields, bytes above 127 and zero bytes that a
+// shorter text's end must not pass for: every way the sort's keys and its ties can go wrong.
 std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
     std::mt19937 rng(seed);
-    const std::vector<std::string> stems = {"", "a", "abcdefgh", "abcdefg", "abcdefghi",
-                                            "\xe9t\xe9", "Zeta", "abcdefgh\xff"};
+    const std::vector<std::string> stems = {
+        "", "a", "abcdefgh", "abcdefg", "abcdefghi", "\xe9t\xe9", "Zeta", "abcdefgh\xff",
+        std::string("ab\0", 3), std::string("ab\0\0\0\0\0\0\0\0", 10),
+        "Chapter twelve, part", "Chapter twelve, part one"};
     std::vector<Anchor> records;
     for (std::size_t i = 0; i < count; ++i) {
         std::string text = stems[rng() % stems.size()];
-        if (rng() % 2 != 0) {
-            text += static_cast<char>('a' + rng() % 3);
+        switch (rng() % 4) {
+            case 0:
+                text += static_cast<char>('a' + rng() % 3);
+                break;
+            case 1:
+                text += '\0';
+                break;
         }
         std::string target = rng() % 5 == 0 ? "" : "p" + std::to_string(rng() % 4) + ".htm";
         records.push_back({target, text});
