@@ -46,16 +46,15 @@ public:
     std::size_t SortUnique();
 
 private:
+    // A slot for one more record, or null when the list is full.
+    Anchor* NewSlot();
+
     // The records live in slots allocated a block at a time, which never move; the list
     // is an order over them. A slot a sort drops is taken again by the next append, so a
     // list that is sorted and filled again and again stays within the slots of its
     // largest count.
-    // A slot for one more record, or null when the list is full.
-    Anchor* NewSlot();
-
     using Slots = boost::container::deque<
-        Anchor, void,
-        boost::container::deque_options_t<boost::container::block_size<256u>>>;
+        Anchor, void, boost::container::deque_options_t<boost::container::block_size<256u>>>;
 
     Slots slots_;
     std::vector<Anchor*> records_;

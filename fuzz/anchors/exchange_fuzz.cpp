@@ -4,9 +4,9 @@
 // first of every set of equal records, in the order a stable sort gives, and reading again into
 // the sorted list takes the slots the sort dropped.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -83,14 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         order.push_back(&list.At(i));
         slots.insert(&list.At(i));
     }
-    std::stable_sort(order.begin(), order.end(), [](const Anchor* a, const Anchor* b) {
-        return CompareAnchors(*a, *b) < 0;
-    });
-    order.erase(std::unique(order.begin(), order.end(),
-                            [](const Anchor* a, const Anchor* b) {
-                                return CompareAnchors(*a, *b) == 0;
-                            }),
-                order.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Anchor* a, const Anchor* b) { return CompareAnchors(*a, *b) < 0; });
+    order.erase(
+        std::unique(order.begin(), order.end(),
+                    [](const Anchor* a, const Anchor* b) { return CompareAnchors(*a, *b) == 0; }),
+        order.end());
     std::size_t count = list.Count();
     if (list.SortUnique() != count - order.size() || list.Count() != order.size()) {
         std::abort();

@@ -199,7 +199,8 @@ TEST(ParseAnchorText, AQuoteOrControlByteAnywhereInALongFieldReadsAsByteByByte) 
                 test::ByteByByte bytes(text);
                 ParseAnchorText(bytes, slow);
                 EXPECT_EQ(RecordsOf(quick), RecordsOf(slow))
-                    << "byte " << static_cast<int>(stop) << " at " << at << (inTarget ? " in target" : " in text");
+                    << "byte " << static_cast<int>(stop) << " at " << at
+                    << (inTarget ? " in target" : " in text");
             }
         }
     }
