@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <boost/sort/spreadsort/integer_sort.hpp>
@@ -177,7 +178,7 @@ void TextAutomaton::Build(Texts& texts) {
     };
     nodes_.resize(nodeCount);
     std::vector<std::uint32_t> nextChild(longest + 1);  // by depth, for the node on the path
-    std::vector<std::uint32_t> densePath(dense);  // the dense nodes on the path
+    std::vector<std::uint32_t> densePath(dense);        // the dense nodes on the path
     std::vector<Top> tops;
     tops.reserve(dense <= longest ? levels[dense] : 0);
     std::vector<std::uint32_t> endNodes(count);
@@ -225,7 +226,7 @@ void TextAutomaton::Build(Texts& texts) {
     std::uint64_t before = 0;
     for (EndWord& word : ends_) {
         word.Before = before;
-        before += static_cast<std::uint64_t>(__builtin_popcountll(word.Bits));
+        before += static_cast<std::uint64_t>(std::popcount(word.Bits));
     }
     groups_.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -289,8 +290,7 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
                         classCount_ * sizeof *row);
         }
         if (std::uint32_t first = at.First(); first != 0) {
-            for (std::uint32_t child = first, end = first + at.ChildCount(); child < end;
-                 ++child) {
+            for (std::uint32_t child = first, end = first + at.ChildCount(); child < end; ++child) {
                 if (node != kRoot) {
                     link(at.Fail(), child);
                 }

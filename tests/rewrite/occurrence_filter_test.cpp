@@ -41,11 +41,11 @@ TEST(OccurrenceFilter, RulesOutTextsWithAPieceTheRunLacks) {
         std::string_view text;
         bool passes;
     } cases[] = {
-        {"x", false},                        // a byte
-        {"ba", false},                       // a pair
-        {"abd", false},                      // the second pair
-        {"abce", false},                     // a run of four
-        {"bcdefg", false},                   // the last run of four
+        {"x", false},                         // a byte
+        {"ba", false},                        // a pair
+        {"abd", false},                       // the second pair
+        {"abce", false},                      // a run of four
+        {"bcdefg", false},                    // the last run of four
         {std::string_view("f\0g", 3), true},  // a byte 0 like any other
         {"cdef", true},
     };
