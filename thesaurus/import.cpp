@@ -10,23 +10,27 @@ namespace {
 constexpr std::int16_t kScopeNote = 1;
 constexpr std::int16_t kHistoryNote = 7;
 
-// Wraps the reader so that every read is checked where it happens.
+// Wraps the reader so that every read is checked where it happens. Lines are views, valid
+// until the next read; the strings a block needs after reading on are copied into buffers
+// kept from block to block.
 class DumpReader {
   public:
     explicit DumpReader(LineReader& reader) : reader_(reader) {}
 
     // False when the input is at its end or a read failed; Failed() tells which.
-    bool Next(std::string& line) {
-        if (reader_.AtEnd()) {
-            return false;
-        }
-        reader_.ReadLine(line);
-        return reader_.Error() == 0;
+    bool Next(std::string_view& line) {
+        return reader_.ReadLine(line, spill_) && reader_.Error() == 0;
     }
     bool Failed() const { return reader_.Error() != 0; }
 
+    // Buffers for the lines of a block, reused by every block.
+    std::string First;
+    std::string Code;
+    std::string Marked;
+
   private:
     LineReader& reader_;
+    std::string spill_;
 };
 
 RunError ReadFailure() {
@@ -35,21 +39,20 @@ RunError ReadFailure() {
 
 // The "ADD" line has been read.
 RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
-    std::string term;
-    if (!dump.Next(term)) {
+    std::string_view line;
+    if (!dump.Next(line)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
     TermId stored = kNoTerm;
-    if (RunError error = model.Terms.Intern(term, stored)) {
+    if (RunError error = model.Terms.Intern(line, stored)) {
         return error;
     }
-    std::string note;
-    std::string marked;
+    std::string_view note;
     for (std::int16_t relation : {kScopeNote, kHistoryNote}) {
         while (dump.Next(note) && note != ":") {
-            marked.assign(1, kNoteMark);
-            marked.append(note, 0, kLineLimit - 1);
-            if (RunError error = model.AddTriple(relation, term, marked)) {
+            dump.Marked.assign(1, kNoteMark);
+            dump.Marked.append(note.substr(0, kLineLimit - 1));
+            if (RunError error = model.AddTriple(relation, stored, dump.Marked)) {
                 return error;
             }
         }
@@ -62,17 +65,24 @@ RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
 
 // The "LINK" line has been read. A block cut off by the end of the input adds nothing.
 RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
-    std::string first;
-    std::string code;
-    std::string second;
-    if (!dump.Next(first) || !dump.Next(code) || !dump.Next(second)) {
+    std::string_view line;
+    if (!dump.Next(line)) {
+        return dump.Failed() ? ReadFailure() : RunError{};
+    }
+    dump.First.assign(line);
+    if (!dump.Next(line)) {
+        return dump.Failed() ? ReadFailure() : RunError{};
+    }
+    dump.Code.assign(line);
+    std::string_view second;
+    if (!dump.Next(second)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
     std::int16_t relation = 0;
-    if (RunError error = model.Relations.FindRelation(code, relation)) {
+    if (RunError error = model.Relations.FindRelation(dump.Code, relation)) {
         return error;
     }
-    return model.AddTriple(relation, first, second);
+    return model.AddTriple(relation, dump.First, second);
 }
 
 }  // namespace
@@ -80,7 +90,7 @@ RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
 RunError ReadDump(LineReader& reader, ThesaurusModel& model) {
     try {
         DumpReader dump(reader);
-        std::string line;
+        std::string_view line;
         while (dump.Next(line)) {
             RunError error;
             if (line == "ADD") {

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <algorithm>
 #include <cstring>
 
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tagloom {
 
@@ -28,23 +31,31 @@ LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes
     FindTextEnd();
 }
 
-std::size_t LineReader::Next(char c, std::size_t& known) {
-    if (known == kUnknown || known < pos_) {
-        const void* at = pos_ < textEnd_ ? std::memchr(data_ + pos_, c, textEnd_ - pos_) : nullptr;
-        known = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - data_)
-                              : textEnd_;
+const char* LineReader::FindLineEnd() const {
+    const char* at = data_ + pos_;
+    const char* const end = data_ + textEnd_;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most lines end within the first block.
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lf = _mm_set1_epi8(kLineFeed);
+    for (; end - at >= 16; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const int ends = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
+        if (ends != 0) {
+            return at + __builtin_ctz(static_cast<unsigned>(ends));
+        }
     }
-    return known;
-}
-
-const char* LineReader::FindLineEnd() {
-    std::size_t end = std::min(Next(kCarriageReturn, nextCr_), Next(kLineFeed, nextLf_));
-    return end < textEnd_ ? data_ + end : nullptr;
+#endif
+    for (; at != end; ++at) {
+        if (*at == kCarriageReturn || *at == kLineFeed) {
+            return at;
+        }
+    }
+    return nullptr;
 }
 
 void LineReader::FindTextEnd() {
-    nextCr_ = kUnknown;
-    nextLf_ = kUnknown;
     const void* stop = len_ > 0 ? std::memchr(data_, kEndOfFile, len_) : nullptr;
     textEnd_ =
         stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_) : len_;
@@ -128,30 +139,34 @@ bool LineReader::ReadLine(std::string& line) {
 }
 
 bool LineReader::ReadLine(std::string_view& line, std::string& spill) {
+    // Bytes at hand before any Ctrl-Z: the input is not at its end. When nothing more is
+    // needed from the input to end the line (an LF, a CR with a byte after it at hand, or the
+    // Ctrl-Z), the line views the bytes in place.
+    if (pos_ < textEnd_) {
+        const char* run = data_ + pos_;
+        const char* lineEnd = FindLineEnd();
+        if (lineEnd != nullptr) {
+            const auto length = static_cast<std::size_t>(lineEnd - run);
+            const std::size_t after = pos_ + length + 1;  // past the CR or the LF alone
+            if (*lineEnd == kLineFeed || after < len_) {
+                line = std::string_view(run, std::min(length, kLineLimit));
+                pos_ = after;
+                if (*lineEnd == kCarriageReturn && data_[pos_] == kLineFeed) {
+                    ++pos_;
+                }
+                return true;
+            }
+        } else if (textEnd_ < len_) {
+            line = std::string_view(run, std::min(textEnd_ - pos_, kLineLimit));
+            pos_ = textEnd_;
+            ended_ = true;  // left in place: the input stays at its end
+            return true;
+        }
+    }
     if (AtEnd()) {
         line = {};
         spill.clear();
         return false;
-    }
-    const char* run = data_ + pos_;
-    const std::size_t available = textEnd_ - pos_;
-    const char* lineEnd = FindLineEnd();
-    const std::size_t length = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
-    // An LF, a CR with a byte after it at hand, or the Ctrl-Z: nothing more is needed from the
-    // input to end the line, so the bytes viewed stay in place.
-    bool crLast = lineEnd != nullptr && *lineEnd == kCarriageReturn && pos_ + length + 1 == len_;
-    if (lineEnd != nullptr ? !crLast : textEnd_ < len_) {
-        line = std::string_view(run, length < kLineLimit ? length : kLineLimit);
-        pos_ += length;
-        if (lineEnd == nullptr) {
-            ended_ = true;  // left in place: the input stays at its end
-        } else {
-            ++pos_;  // the CR or the LF alone
-            if (*lineEnd == kCarriageReturn && data_[pos_] == kLineFeed) {
-                ++pos_;
-            }
-        }
-        return true;
     }
     ReadLine(spill);
     line = spill;

@@ -55,11 +55,8 @@ class LineReader {
     // ends only.
     void FindTextEnd();
     // The first CR or LF from pos_ on before textEnd_, or nullptr: an LF alone ends a line
-    // as CR LF would. The next CR and the next LF are remembered, so a file that holds only
-    // one of them is still searched once.
-    const char* FindLineEnd();
-    std::size_t Next(char c, std::size_t& known);
-    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    // as CR LF would.
+    const char* FindLineEnd() const;
 
     int fd_ = -1;
     std::size_t bufferSize_ = 0;
@@ -67,8 +64,6 @@ class LineReader {
     std::size_t pos_ = 0;
     std::size_t len_ = 0;
     std::size_t textEnd_ = 0;  // the first Ctrl-Z at hand, or len_
-    std::size_t nextCr_ = kUnknown;  // the next CR at hand from pos_ on, textEnd_ if none
-    std::size_t nextLf_ = kUnknown;
     bool ended_ = false;       // physical end or Ctrl-Z reached
     int error_ = 0;
     std::size_t taken_ = 0;  // bytes read from the file so far

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -19,8 +20,6 @@ RunError Overflow(CodeLocation location) {
 RunError OutOfMemory(CodeLocation location) {
     return {RunErrorCode::HeapOverflow, location};
 }
-
-constexpr std::size_t kWalkedRows = 8;
 
 std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
     hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
@@ -52,9 +51,36 @@ std::uint64_t HashBytes(std::string_view text) {
     return hash;
 }
 
+namespace {
+
+// A code of at most three bytes as one number, its size in the high byte; a longer code is
+// none of these numbers.
+constexpr std::uint32_t kLongCode = 0xFFFFFFFFu;
+
+std::uint32_t ShortCode(std::string_view code) {
+    if (code.size() > 3) {
+        return kLongCode;
+    }
+    std::uint32_t packed = static_cast<std::uint32_t>(code.size()) << 24;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        packed |= std::uint32_t{static_cast<unsigned char>(code[i])} << (16 - 8 * i);
+    }
+    return packed;
+}
+
+}  // namespace
+
 RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         byCode_.emplace(entries_[i].Code, static_cast<std::int16_t>(i));
+        Walk(i);
+    }
+}
+
+void RelationTable::Walk(std::size_t index) {
+    if (index < walked_.size()) {
+        walked_[index] = ShortCode(entries_[index].Code);
+        walkedCount_ = index + 1;
     }
 }
 
@@ -70,15 +96,14 @@ RelationTable RelationTable::ForRecip() {
 
 RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
     try {
-        // The start rows hold the usual codes: a short walk finds them. Sizes and first bytes
-        // tell most codes apart before any comparison of the whole codes.
-        const std::size_t walk = std::min(entries_.size(), kWalkedRows);
-        for (std::size_t i = 0; i < walk; ++i) {
-            const std::string& known = entries_[i].Code;
-            if (known.size() == code.size() && (code.empty() || known[0] == code[0]) &&
-                known == code) {
-                index = static_cast<std::int16_t>(i);
-                return {};
+        // The start rows hold the usual codes: a short walk finds them.
+        const std::uint32_t packed = ShortCode(code);
+        if (packed != kLongCode) {
+            for (std::size_t i = 0; i < walkedCount_; ++i) {
+                if (walked_[i] == packed) {
+                    index = static_cast<std::int16_t>(i);
+                    return {};
+                }
             }
         }
         auto found = byCode_.find(code);
@@ -92,6 +117,7 @@ RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index)
         const auto added = static_cast<std::int16_t>(entries_.size());
         entries_.push_back({std::string(code), -1});
         byCode_.emplace(std::string(code), added);
+        Walk(entries_.size() - 1);
         index = added;
         return {};
     } catch (const std::bad_alloc&) {
@@ -145,18 +171,32 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         if (!reserved_) {
             Reserve();
         }
-        auto found = ids_.find(text);
-        if (found != ids_.end()) {
+        if (Count() >= kListCapacity) {
+            auto found = ids_.find(text);
+            if (found == ids_.end()) {
+                return Overflow(CodeLocation::InternString);
+            }
             id = *found;
             return {};
         }
-        if (Count() >= kListCapacity) {
-            return Overflow(CodeLocation::InternString);
+        // The next id goes in viewing text where it is, so that the set hashes the string
+        // once: it finds an equal string, or takes the id and the store a copy of text.
+        const TermId next = static_cast<TermId>(texts_.size());
+        texts_.push_back(text);  // within the reserved room, as is the set's
+        auto [at, added] = ids_.insert(next);
+        if (!added) {
+            texts_.pop_back();
+            id = *at;
+            return {};
         }
-        const TermId added = static_cast<TermId>(texts_.size());
-        texts_.push_back(Keep(text));
-        ids_.insert(added);  // within the reserved room
-        id = added;
+        try {
+            texts_.back() = Keep(text);
+        } catch (const std::bad_alloc&) {
+            ids_.erase(next);
+            texts_.pop_back();
+            throw;
+        }
+        id = next;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::InternString);
@@ -174,8 +214,10 @@ void TermStore::OfferInOrder(TermId id) {
 
 namespace {
 
-// Sort keys hold this many bytes of a string.
-constexpr std::size_t kKeyBytes = 7;
+// Sort keys hold this many bytes of a string, above the 16 bits of its id.
+constexpr std::size_t kKeyBytes = 6;
+constexpr unsigned kIdBits = 16;
+constexpr std::uint64_t kIdMask = (std::uint64_t{1} << kIdBits) - 1;
 // Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
 // comparing whole strings.
 constexpr std::ptrdiff_t kFewStrings = 16;
@@ -183,42 +225,56 @@ constexpr std::ptrdiff_t kFewStrings = 16;
 constexpr std::ptrdiff_t kManyStrings = 64;
 
 // The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
-// shorter, and in the lowest byte how many of them text has. For strings that agree in their
-// first depth bytes, the keys are in the store order, except that strings which also agree in
-// all those kKeyBytes bytes get equal keys.
-std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
-    const std::size_t count = std::min(text.size() - depth, kKeyBytes);
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < kKeyBytes; ++i) {
-        key = key << 8 | (i < count ? static_cast<unsigned char>(text[depth + i]) : 0u);
+// shorter, above id. For strings that agree in their first depth bytes, the keys are in the
+// store order, except that strings which also agree in those bytes get equal keys; so do a
+// string that ends within them and a longer one that has only NUL bytes there.
+std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
+    const std::size_t left = text.size() > depth ? text.size() - depth : 0;
+    std::uint64_t bytes = 0;
+    if (left >= sizeof bytes) {
+        std::memcpy(&bytes, text.data() + depth, sizeof bytes);
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes = __builtin_bswap64(bytes);
+        }
+        bytes >>= 8 * (sizeof bytes - kKeyBytes);
+    } else {
+        for (std::size_t i = 0; i < kKeyBytes; ++i) {
+            bytes = bytes << 8 | (i < left ? static_cast<unsigned char>(text[depth + i]) : 0u);
+        }
     }
-    return key << 8 | count;
+    return bytes << kIdBits | id;
 }
 
-// Sorts count entries by Key through scratch, which has room for as many: one pass per byte of
-// the key, from the lowest; a byte in which all the keys agree takes none.
-template <class Entry>
-void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
-    std::uint64_t differing = 0;
+TermId IdOf(std::uint64_t entry) {
+    return static_cast<TermId>(entry & kIdMask);
+}
+
+// Sorts count entries by their keys through scratch, which has room for as many: one pass
+// counts every byte of every key, then one pass per byte from the lowest moves the entries;
+// a byte in which all the keys agree takes none.
+void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count) {
+    constexpr std::size_t kBytes = 8 - kIdBits / 8;
+    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
     for (std::size_t i = 0; i < count; ++i) {
-        differing |= entries[i].Key ^ entries[0].Key;
+        const std::uint64_t key = entries[i] >> kIdBits;
+        for (std::size_t byte = 0; byte < kBytes; ++byte) {
+            ++counts[byte][key >> 8 * byte & 0xFF];
+        }
     }
-    Entry* from = entries;
-    Entry* to = scratch;
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        if ((differing >> shift & 0xFF) == 0) {
+    std::uint64_t* from = entries;
+    std::uint64_t* to = scratch;
+    for (std::size_t byte = 0; byte < kBytes; ++byte) {
+        const unsigned shift = kIdBits + 8 * static_cast<unsigned>(byte);
+        std::array<std::uint32_t, 256>& starts = counts[byte];
+        if (starts[from[0] >> shift & 0xFF] == count) {
             continue;
         }
-        std::array<std::size_t, 256> starts{};
-        for (std::size_t i = 0; i < count; ++i) {
-            ++starts[from[i].Key >> shift & 0xFF];
-        }
-        std::size_t start = 0;
-        for (std::size_t& bucket : starts) {
+        std::uint32_t start = 0;
+        for (std::uint32_t& bucket : starts) {
             start += std::exchange(bucket, start);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            to[starts[from[i].Key >> shift & 0xFF]++] = from[i];
+            to[starts[from[i] >> shift & 0xFF]++] = from[i];
         }
         std::swap(from, to);
     }
@@ -230,30 +286,38 @@ void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
 }  // namespace
 
 void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
+    auto byText = [this](SortEntry a, SortEntry b) { return texts_[IdOf(a)] < texts_[IdOf(b)]; };
     if (last - first < kFewStrings || depth >= kLineLimit) {
-        std::sort(first, last, [this](const SortEntry& a, const SortEntry& b) {
-            return texts_[a.Id] < texts_[b.Id];
-        });
+        std::sort(first, last, byText);
         return;
     }
     for (SortEntry* entry = first; entry != last; ++entry) {
-        entry->Key = KeyAt(texts_[entry->Id], depth);
+        *entry = KeyAt(texts_[IdOf(*entry)], depth, IdOf(*entry));
     }
     if (last - first < kManyStrings) {
-        std::sort(first, last,
-                  [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
+        std::sort(first, last);
     } else {
         RadixSort(first, sortingScratch_.data(), static_cast<std::size_t>(last - first));
     }
-    // Equal keys: the strings go on alike for kKeyBytes bytes (they are distinct, so none ends
-    // within them), and the bytes after those decide.
+    // Equal keys: the strings go on alike for kKeyBytes bytes, and the bytes after those
+    // decide. A string that ends within or right after those bytes is a prefix of every
+    // longer one (they have NUL bytes where it ends), so those come first, shortest first.
+    const std::size_t next = depth + kKeyBytes;
+    auto ends = [this, next](SortEntry entry) { return texts_[IdOf(entry)].size() <= next; };
     while (first != last) {
+        const std::uint64_t key = *first >> kIdBits;
         SortEntry* run = first + 1;
-        while (run != last && run->Key == first->Key) {
+        while (run != last && *run >> kIdBits == key) {
             ++run;
         }
         if (run - first > 1) {
-            SortFrom(first, run, depth + kKeyBytes);
+            SortEntry* rest = std::partition(first, run, ends);
+            std::sort(first, rest, [this](SortEntry a, SortEntry b) {
+                return texts_[IdOf(a)].size() < texts_[IdOf(b)].size();
+            });
+            if (run - rest > 1) {
+                SortFrom(rest, run, next);
+            }
         }
         first = run;
     }
@@ -270,11 +334,11 @@ void TermStore::SortAll() const {
         sorting_.resize(count);
         sortingScratch_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            sorting_[i] = {0, static_cast<TermId>(i + 1)};
+            sorting_[i] = i + 1;
         }
         SortFrom(sorting_.data(), sorting_.data() + count, 0);
         for (std::size_t i = 0; i < count; ++i) {
-            byRank_[i + 1] = sorting_[i].Id;
+            byRank_[i + 1] = IdOf(sorting_[i]);
         }
     }
     for (std::size_t rank = 1; rank <= count; ++rank) {
@@ -312,34 +376,71 @@ Triple TripleSet::Iterator::operator*() const {
 }
 
 void TripleSet::Reserve() {
-    packed_.reserve(kListCapacity);
     order_.reserve(kListCapacity);
     groupStarts_.reserve(kListCapacity + 2);
-    present_.reserve(kListCapacity);  // last: an empty bucket array means it is still to be done
+    packed_.reserve(kListCapacity);  // last: no room means it is still to be done
+}
+
+void TripleSet::StartLooking() {
+    present_.reserve(kListCapacity);
+    std::size_t kept = 0;
+    for (std::uint64_t packed : packed_) {
+        if (present_.insert(packed).second) {  // within the reserved room
+            packed_[kept++] = packed;
+        }
+    }
+    packed_.resize(kept);
+    looking_ = true;
 }
 
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        if (present_.bucket_count() == 0) {
-            Reserve();
-        }
         const std::uint64_t packed = Pack(triple);
+        if (!looking_) {
+            if (packed_.capacity() == 0) {
+                Reserve();
+            }
+            if (packed_.size() < kListCapacity) {
+                packed_.push_back(packed);  // within the reserved room
+                return {};
+            }
+            StartLooking();
+        }
+        if (packed_.size() < kListCapacity) {
+            if (present_.insert(packed).second) {  // within the reserved room
+                packed_.push_back(packed);
+            }
+            return {};
+        }
         if (present_.contains(packed)) {
             return {};  // an equal triple is present: the new one is discarded
         }
-        if (Count() >= kListCapacity) {
-            return Overflow(CodeLocation::AddTriple);
-        }
-        present_.insert(packed);  // within the reserved room
-        packed_.push_back(packed);
-        return {};
+        return Overflow(CodeLocation::AddTriple);
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
     }
 }
 
+namespace {
+
+// Sorts a few keys in place; the groups of a first term mostly hold one or two.
+void InsertionSort(std::uint64_t* first, std::uint64_t* last) {
+    for (std::uint64_t* at = first + 1; at < last; ++at) {
+        const std::uint64_t key = *at;
+        std::uint64_t* to = at;
+        for (; to != first && to[-1] > key; --to) {
+            *to = to[-1];
+        }
+        *to = key;
+    }
+}
+
+}  // namespace
+
 void TripleSet::SortAll() const {
     settledTerms_ = terms_.Count();
+    settledAdds_ = packed_.size();
+    order_.clear();
     if (packed_.empty()) {
         return;  // nothing to sort, and nothing reserved before the first triple
     }
@@ -361,20 +462,33 @@ void TripleSet::SortAll() const {
             SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
     }
     // Each start has moved to the end of its group, which is the start of the next.
-    auto groupStart = order_.begin();
+    std::uint64_t* groupStart = order_.data();
     for (std::size_t rank = 0; rank < groups; ++rank) {
-        const auto groupEnd = order_.begin() + groupStarts_[rank];
-        std::sort(groupStart, groupEnd);
+        std::uint64_t* groupEnd = order_.data() + groupStarts_[rank];
+        if (groupEnd - groupStart <= 16) {
+            InsertionSort(groupStart, groupEnd);
+        } else {
+            std::sort(groupStart, groupEnd);
+        }
         groupStart = groupEnd;
+    }
+    if (!looking_) {
+        order_.erase(std::unique(order_.begin(), order_.end()), order_.end());
     }
 }
 
 RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view first,
                                    std::string_view second) {
-    Triple triple{relationIndex, kNoTerm, kNoTerm};
-    if (RunError error = Terms.Intern(first, triple.First)) {
+    TermId stored = kNoTerm;
+    if (RunError error = Terms.Intern(first, stored)) {
         return error;
     }
+    return AddTriple(relationIndex, stored, second);
+}
+
+RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, TermId first,
+                                   std::string_view second) {
+    Triple triple{relationIndex, first, kNoTerm};
     if (RunError error = Terms.Intern(second, triple.Second)) {
         return error;
     }

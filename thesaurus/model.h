@@ -2,6 +2,7 @@
 // sorted, duplicate-free set of relations between them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,14 @@ class RelationTable {
 
   private:
     explicit RelationTable(std::vector<Entry> entries);
+    // Notes the code of a new entry among the walked ones.
+    void Walk(std::size_t index);
 
     std::vector<Entry> entries_;
+    // The codes of the first rows, the usual ones, each as ShortCode packs it, so that a short
+    // walk of whole numbers finds them; a longer code never matches here.
+    std::array<std::uint32_t, 8> walked_{};
+    std::size_t walkedCount_ = 0;
     // Finds a code without a walk through a long table; codes are unique, so the first equal
     // entry is the only one.
     HashMap<std::string, std::int16_t, TextHash, std::equal_to<>> byCode_;
@@ -111,11 +118,8 @@ class TermStore {
     }
 
   private:
-    // A string with a key made of some of its bytes, for sorting.
-    struct SortEntry {
-        std::uint64_t Key;
-        TermId Id;
-    };
+    // A string for sorting: some of its bytes as a key in the high bits, its id in the low 16.
+    using SortEntry = std::uint64_t;
 
     // Sorts the strings again when some were added since the last time.
     void Settle() const {
@@ -147,7 +151,8 @@ class TermStore {
     struct IdEqual {
         using is_transparent = void;
         const std::vector<std::string_view>* texts;
-        bool operator()(TermId a, TermId b) const { return a == b; }
+        // By text: a string is added by inserting its id, which finds an equal string first.
+        bool operator()(TermId a, TermId b) const { return (*texts)[a] == (*texts)[b]; }
         bool operator()(std::string_view a, TermId b) const { return a == (*texts)[b]; }
         bool operator()(TermId a, std::string_view b) const { return (*texts)[a] == b; }
     };
@@ -172,9 +177,11 @@ struct Triple {
 };
 
 // The relations of a run, sorted by First, then RelationIndex, then Second, each string in
-// the store order, and free of duplicates. Like the store, the set only hashes what is added
-// and settles its order on the first walk after it or the store grew: no insertion moves any
-// other entry.
+// the store order, and free of duplicates. Like the store, the set settles its order on the
+// first walk after it or the store grew: no insertion moves any other entry.
+//
+// While fewer triples came than the set may hold, they go in as they come, and equal ones
+// are dropped when settling; only a set that could be full looks each triple up.
 class TripleSet {
   public:
     explicit TripleSet(const TermStore& terms) : terms_(terms) {}
@@ -184,7 +191,10 @@ class TripleSet {
     // Adds the triple unless an equal one is present.
     RunError Add(const Triple& triple);
 
-    std::size_t Count() const { return packed_.size(); }
+    std::size_t Count() const {
+        Settle();
+        return order_.size();
+    }
 
     // Walks the triples in order.
     class Iterator {
@@ -223,22 +233,27 @@ class TripleSet {
   private:
     // Sorts the triples again when some were added, or strings were, since the last time.
     void Settle() const {
-        if (order_.size() != packed_.size() || settledTerms_ != terms_.Count()) {
+        if (settledAdds_ != packed_.size() || settledTerms_ != terms_.Count()) {
             SortAll();
         }
     }
     void SortAll() const;
     void Reserve();
+    // Drops the equal triples taken so far and looks up every triple from now on.
+    void StartLooking();
 
     const TermStore& terms_;
-    // The triples packed as by Pack, in the order in which they came.
+    // The triples packed as by Pack, in the order in which they came; equal ones too until
+    // looking starts.
     std::vector<std::uint64_t> packed_;
-    // Finds a present triple; made for a full set with the first triple.
+    // The triples present, once looking has started.
     HashSet<std::uint64_t> present_;
+    bool looking_ = false;
 
     // The settled order: the triples as sort keys made of their ranks, see SortKey.
     mutable std::vector<std::uint64_t> order_;
     mutable std::vector<std::uint16_t> groupStarts_;  // by rank of First, while settling
+    mutable std::size_t settledAdds_ = 0;  // packed_.size() when last settled
     mutable std::size_t settledTerms_ = 0;
 };
 
@@ -252,6 +267,8 @@ class ThesaurusModel {
 
     // Interns first, then second, and adds the triple.
     RunError AddTriple(std::int16_t relationIndex, std::string_view first, std::string_view second);
+    // The same for a first string that is stored already.
+    RunError AddTriple(std::int16_t relationIndex, TermId first, std::string_view second);
 
     RelationTable Relations;
     TermStore Terms;
