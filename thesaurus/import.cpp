@@ -1,5 +1,8 @@
 #include "thesaurus/import.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -10,9 +13,34 @@ namespace {
 constexpr std::int16_t kScopeNote = 1;
 constexpr std::int16_t kHistoryNote = 7;
 
+// A line kept while the lines after it are read. Lines hold at most kLineLimit characters.
+class KeptLine {
+  public:
+    void Keep(std::string_view line) {
+        size_ = line.size();
+        if (size_ > 0) {
+            std::memcpy(bytes_.data(), line.data(), size_);
+        }
+    }
+    // mark, then as much of the line as fits.
+    void KeepMarked(char mark, std::string_view line) {
+        bytes_[0] = mark;
+        const std::size_t taken = std::min(line.size(), kLineLimit - 1);
+        if (taken > 0) {
+            std::memcpy(bytes_.data() + 1, line.data(), taken);
+        }
+        size_ = 1 + taken;
+    }
+    std::string_view View() const { return {bytes_.data(), size_}; }
+
+  private:
+    std::array<char, kLineLimit> bytes_;
+    std::size_t size_ = 0;
+};
+
 // Wraps the reader so that every read is checked where it happens. Lines are views, valid
-// until the next read; the strings a block needs after reading on are copied into buffers
-// kept from block to block.
+// until the next read; what a block needs after reading on is kept in buffers that serve
+// every block.
 class DumpReader {
   public:
     explicit DumpReader(LineReader& reader) : reader_(reader) {}
@@ -23,10 +51,9 @@ class DumpReader {
     }
     bool Failed() const { return reader_.Error() != 0; }
 
-    // Buffers for the lines of a block, reused by every block.
-    std::string First;
-    std::string Code;
-    std::string Marked;
+    KeptLine First;
+    KeptLine Code;
+    KeptLine Note;
 
   private:
     LineReader& reader_;
@@ -50,9 +77,8 @@ RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
     std::string_view note;
     for (std::int16_t relation : {kScopeNote, kHistoryNote}) {
         while (dump.Next(note) && note != ":") {
-            dump.Marked.assign(1, kNoteMark);
-            dump.Marked.append(note.substr(0, kLineLimit - 1));
-            if (RunError error = model.AddTriple(relation, stored, dump.Marked)) {
+            dump.Note.KeepMarked(kNoteMark, note);
+            if (RunError error = model.AddTriple(relation, stored, dump.Note.View())) {
                 return error;
             }
         }
@@ -69,20 +95,20 @@ RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
     if (!dump.Next(line)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
-    dump.First.assign(line);
+    dump.First.Keep(line);
     if (!dump.Next(line)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
-    dump.Code.assign(line);
+    dump.Code.Keep(line);
     std::string_view second;
     if (!dump.Next(second)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
     std::int16_t relation = 0;
-    if (RunError error = model.Relations.FindRelation(dump.Code, relation)) {
+    if (RunError error = model.Relations.FindRelation(dump.Code.View(), relation)) {
         return error;
     }
-    return model.AddTriple(relation, dump.First, second);
+    return model.AddTriple(relation, dump.First.View(), second);
 }
 
 }  // namespace
@@ -109,39 +135,39 @@ RunError ReadDump(LineReader& reader, ThesaurusModel& model) {
 }
 
 RunError WriteImportLines(const ThesaurusModel& model, Sink& sink) {
-    auto term = model.Terms.begin();
-    const auto termsEnd = model.Terms.end();
+    const TermStore& terms = model.Terms;
     // A stored string that is a term, not a note, and is no triple's first term.
-    auto writeTermLine = [&](TermId id) -> RunError {
-        std::string_view text = model.Terms.TextOf(id);
+    auto writeTermLine = [&](std::uint16_t rank) -> RunError {
+        std::string_view text = terms.TextOf(terms.AtRank(rank));
         if (text.front() == kNoteMark) {
             return {};
         }
         return WriteLine(sink, text, "SN", "", CodeLocation::WriteTermLine);
     };
-    for (const Triple& triple : model.Triples) {
-        std::string_view second = model.Terms.TextOf(triple.Second);
-        if (!second.empty() && second.front() == kNoteMark) {
-            second.remove_prefix(1);
-        }
-        // None (rank 0) comes before every string.
-        const std::uint16_t first = model.Terms.RankOf(triple.First);
-        for (; term != termsEnd && model.Terms.RankOf(*term) < first; ++term) {
-            if (RunError error = writeTermLine(*term)) {
+    // The terms before rank have their lines; none (rank 0) comes before every string.
+    std::uint16_t rank = 1;
+    const auto triplesEnd = model.Triples.end();
+    for (auto at = model.Triples.begin(); at != triplesEnd; ++at) {
+        const std::uint16_t first = at.FirstRank();
+        for (; rank < first; ++rank) {
+            if (RunError error = writeTermLine(rank)) {
                 return error;
             }
         }
-        if (term != termsEnd && *term == triple.First) {
-            ++term;
+        rank += rank == first;
+        const Triple triple = *at;
+        std::string_view second = terms.TextOf(triple.Second);
+        if (!second.empty() && second.front() == kNoteMark) {
+            second.remove_prefix(1);
         }
-        if (RunError error = WriteLine(sink, model.Terms.TextOf(triple.First),
+        if (RunError error = WriteLine(sink, terms.TextOf(triple.First),
                                        model.Relations.CodeOf(triple.RelationIndex), second,
                                        CodeLocation::WriteTripleLine)) {
             return error;
         }
     }
-    for (; term != termsEnd; ++term) {
-        if (RunError error = writeTermLine(*term)) {
+    for (; rank <= terms.Count(); ++rank) {
+        if (RunError error = writeTermLine(rank)) {
             return error;
         }
     }

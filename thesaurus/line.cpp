@@ -6,16 +6,10 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace tagloom {
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 }  // namespace
@@ -31,34 +25,66 @@ LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes
     FindTextEnd();
 }
 
-const char* LineReader::FindLineEnd() const {
-    const char* at = data_ + pos_;
-    const char* const end = data_ + textEnd_;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: most lines end within the first block.
-    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-    const __m128i lf = _mm_set1_epi8(kLineFeed);
-    for (; end - at >= 16; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const int ends = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf)));
-        if (ends != 0) {
-            return at + __builtin_ctz(static_cast<unsigned>(ends));
-        }
-    }
-#endif
-    for (; at != end; ++at) {
-        if (*at == kCarriageReturn || *at == kLineFeed) {
-            return at;
-        }
-    }
-    return nullptr;
-}
-
 void LineReader::FindTextEnd() {
     const void* stop = len_ > 0 ? std::memchr(data_, kEndOfFile, len_) : nullptr;
     textEnd_ =
         stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_) : len_;
+}
+
+void LineReader::MapLineEnds(std::size_t from) {
+    if (!ends_) {
+        ends_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
+        crLfs_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
+    }
+    windowStart_ = from;
+    windowEnd_ = std::min(textEnd_, from + kWindowBytes);
+    const std::size_t size = windowEnd_ - from;
+    // Whether the byte before the block is a CR: a CR LF may straddle two blocks. The byte
+    // before the window belongs to an earlier line; at the start of the bytes there is none.
+    std::uint64_t crBefore = from > 0 && data_[from - 1] == kCarriageReturn;
+    for (std::size_t word = 0; word * 64 < size; ++word) {
+        const char* block = data_ + from + 64 * word;
+        const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
+        std::uint64_t crs = 0;
+        std::uint64_t lfs = 0;
+#if defined(__SSE2__)
+        if (count == 64) {
+            const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+            const __m128i lf = _mm_set1_epi8(kLineFeed);
+            auto masks = [&](int part, std::uint64_t& crBits, std::uint64_t& lfBits) {
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+                crBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
+                lfBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+            };
+            std::uint64_t cr0, cr1, cr2, cr3, lf0, lf1, lf2, lf3;
+            masks(0, cr0, lf0);
+            masks(1, cr1, lf1);
+            masks(2, cr2, lf2);
+            masks(3, cr3, lf3);
+            crs = cr0 | cr1 << 16 | cr2 << 32 | cr3 << 48;
+            lfs = lf0 | lf1 << 16 | lf2 << 32 | lf3 << 48;
+        } else
+#endif
+        {
+            for (std::size_t i = 0; i < count; ++i) {
+                crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
+                lfs |= std::uint64_t{block[i] == kLineFeed} << i;
+            }
+        }
+        // Whether the byte after each is an LF; the one after the block may lie past the
+        // window. A CR as the last byte at hand stays unmarked: an LF may follow it.
+        const std::size_t next = from + 64 * word + count;
+        std::uint64_t lfAfter = lfs >> 1;
+        if (next < len_) {
+            lfAfter |= std::uint64_t{data_[next] == kLineFeed} << (count - 1);
+        } else {
+            crs &= ~(std::uint64_t{1} << (count - 1));
+        }
+        ends_[word] = lfs | (crs & ~lfAfter);
+        crLfs_[word] = lfs & (crs << 1 | crBefore);
+        crBefore = crs >> 63;
+    }
 }
 
 bool LineReader::Fill() {
@@ -81,6 +107,8 @@ bool LineReader::Fill() {
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);
             FindTextEnd();
+            windowStart_ = 0;
+            windowEnd_ = 0;
             return true;
         }
         if (got == 0) {
@@ -114,7 +142,7 @@ bool LineReader::ReadLine(std::string& line) {
         // Take the run of ordinary characters up to a line end at once.
         const char* run = data_ + pos_;
         const std::size_t available = textEnd_ - pos_;
-        const char* lineEnd = FindLineEnd();
+        const char* lineEnd = FindLineEnd(run, data_ + textEnd_);
         const std::size_t length =
             lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
         if (line.size() < kLineLimit) {
@@ -138,31 +166,7 @@ bool LineReader::ReadLine(std::string& line) {
     return true;
 }
 
-bool LineReader::ReadLine(std::string_view& line, std::string& spill) {
-    // Bytes at hand before any Ctrl-Z: the input is not at its end. When nothing more is
-    // needed from the input to end the line (an LF, a CR with a byte after it at hand, or the
-    // Ctrl-Z), the line views the bytes in place.
-    if (pos_ < textEnd_) {
-        const char* run = data_ + pos_;
-        const char* lineEnd = FindLineEnd();
-        if (lineEnd != nullptr) {
-            const auto length = static_cast<std::size_t>(lineEnd - run);
-            const std::size_t after = pos_ + length + 1;  // past the CR or the LF alone
-            if (*lineEnd == kLineFeed || after < len_) {
-                line = std::string_view(run, std::min(length, kLineLimit));
-                pos_ = after;
-                if (*lineEnd == kCarriageReturn && data_[pos_] == kLineFeed) {
-                    ++pos_;
-                }
-                return true;
-            }
-        } else if (textEnd_ < len_) {
-            line = std::string_view(run, std::min(textEnd_ - pos_, kLineLimit));
-            pos_ = textEnd_;
-            ended_ = true;  // left in place: the input stays at its end
-            return true;
-        }
-    }
+bool LineReader::ReadLineAcross(std::string_view& line, std::string& spill) {
     if (AtEnd()) {
         line = {};
         spill.clear();

@@ -1,10 +1,16 @@
 // Reading thesaurus files line by line, and splitting a thesaurus line into its fields.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tagloom {
 
@@ -14,6 +20,42 @@ inline constexpr std::size_t kLineLimit = 255;
 // The most bytes read from a file: far more than any thesaurus the programs can hold
 // (16,380 entries), so that a device or an endless stream ends as a read error (EFBIG).
 inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
+
+inline constexpr char kCarriageReturn = 13;
+inline constexpr char kLineFeed = 10;
+
+// The first CR or LF from at on before end, or nullptr.
+inline const char* FindLineEnd(const char* at, const char* const end) {
+#if defined(__SSE2__)
+    // Thirty-two bytes at a time: most lines end within the first block, so the loop takes
+    // the same turns line after line.
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lf = _mm_set1_epi8(kLineFeed);
+    auto ends = [&](const char* block) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+    };
+    for (; end - at >= 32; at += 32) {
+        const unsigned found = ends(at) | ends(at + 16) << 16;
+        if (found != 0) {
+            return at + __builtin_ctz(found);
+        }
+    }
+    if (end - at >= 16) {
+        if (const unsigned found = ends(at); found != 0) {
+            return at + __builtin_ctz(found);
+        }
+        at += 16;
+    }
+#endif
+    for (; at != end; ++at) {
+        if (*at == kCarriageReturn || *at == kLineFeed) {
+            return at;
+        }
+    }
+    return nullptr;
+}
 
 // Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
 // an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept and
@@ -43,21 +85,74 @@ class LineReader {
     // The same as ReadLine, but line views the reader's own bytes when the whole line and its
     // end lie within them, and spill, where the line is copied, otherwise. line stays valid
     // until the next read.
-    bool ReadLine(std::string_view& line, std::string& spill);
+    bool ReadLine(std::string_view& line, std::string& spill) {
+        // Bytes at hand before any Ctrl-Z: the input is not at its end. When nothing more is
+        // needed from the input to end the line (a line end known whole, or the Ctrl-Z), the
+        // line views the bytes in place.
+        if (pos_ < textEnd_) {
+            const std::size_t end = NextLineEnd();
+            if (end < textEnd_) {
+                const std::size_t offset = end - windowStart_;
+                const std::size_t length =
+                    end - pos_ - (crLfs_[offset / 64] >> (offset % 64) & 1);
+                line = std::string_view(data_ + pos_, std::min(length, kLineLimit));
+                pos_ = end + 1;
+                return true;
+            }
+            if (textEnd_ < len_) {
+                line = std::string_view(data_ + pos_, std::min(textEnd_ - pos_, kLineLimit));
+                pos_ = textEnd_;
+                ended_ = true;  // left in place: the input stays at its end
+                return true;
+            }
+        }
+        return ReadLineAcross(line, spill);
+    }
 
     // The errno of the first read that failed, or 0.
     int Error() const { return error_; }
 
   private:
+    // The line ends of a stretch of the bytes at hand, found for many lines at once: the
+    // bytes are looked at in blocks of 64, and a line then finds its end without a search.
+    static constexpr std::size_t kWindowWords = 1024;
+    static constexpr std::size_t kWindowBytes = 64 * kWindowWords;
+
+    // The last byte of the first line end from pos_ on, textEnd_ when none is known whole.
+    std::size_t NextLineEnd() {
+        std::size_t at = pos_;
+        for (;;) {
+            if (at >= windowEnd_) {
+                if (at >= textEnd_) {
+                    return textEnd_;
+                }
+                MapLineEnds(at);
+            }
+            const std::size_t offset = at - windowStart_;
+            std::size_t word = offset / 64;
+            std::uint64_t bits = ends_[word] >> (offset % 64);
+            if (bits != 0) {
+                return at + static_cast<std::size_t>(__builtin_ctzll(bits));
+            }
+            const std::size_t words = (windowEnd_ - windowStart_ + 63) / 64;
+            while (++word < words) {
+                if (ends_[word] != 0) {
+                    return windowStart_ + 64 * word +
+                           static_cast<std::size_t>(__builtin_ctzll(ends_[word]));
+                }
+            }
+            at = windowEnd_;
+        }
+    }
+    // Finds the line ends among the bytes from `from` on, as many as a window holds.
+    void MapLineEnds(std::size_t from);
+    // ReadLine for a line that goes on past the bytes at hand, or at the end of the input.
+    bool ReadLineAcross(std::string_view& line, std::string& spill);
     // Makes at least one unread byte available; false at the physical end or after a failure.
     bool Fill();
     // Finds the first Ctrl-Z of the bytes at hand once, so that lines are searched for line
     // ends only.
     void FindTextEnd();
-    // The first CR or LF from pos_ on before textEnd_, or nullptr: an LF alone ends a line
-    // as CR LF would.
-    const char* FindLineEnd() const;
-
     int fd_ = -1;
     std::size_t bufferSize_ = 0;
     const char* data_ = nullptr;
@@ -68,6 +163,14 @@ class LineReader {
     int error_ = 0;
     std::size_t taken_ = 0;  // bytes read from the file so far
     std::unique_ptr<char[]> buffer_;
+    // Bit i of ends_[w] tells whether the byte at windowStart_ + 64 w + i is the last byte of a
+    // line end: an LF, or a CR whose next byte is at hand and no LF; the same bit of crLfs_
+    // whether it is the LF of a CR LF. The window of bytes so mapped ends at windowEnd_, at
+    // most textEnd_.
+    std::unique_ptr<std::uint64_t[]> ends_;
+    std::unique_ptr<std::uint64_t[]> crLfs_;
+    std::size_t windowStart_ = 0;
+    std::size_t windowEnd_ = 0;
 };
 
 // One relation of a thesaurus file: Term!Relation!Value.

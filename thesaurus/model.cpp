@@ -21,51 +21,31 @@ RunError OutOfMemory(CodeLocation location) {
     return {RunErrorCode::HeapOverflow, location};
 }
 
-std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-    return hash ^ hash >> 32;
-}
-
-}  // namespace
-
-std::uint64_t HashBytes(std::string_view text) {
-    const char* at = text.data();
-    std::size_t left = text.size();
-    std::uint64_t hash = Mix(0, left);
-    std::uint64_t word = 0;
-    for (; left >= sizeof word; left -= sizeof word, at += sizeof word) {
-        std::memcpy(&word, at, sizeof word);
-        hash = Mix(hash, word);
-    }
-    if (left > 0 && text.size() >= sizeof word) {
-        // The last eight bytes, overlapping the ones taken.
-        std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
-        hash = Mix(hash, word);
-    } else if (left > 0) {
-        word = 0;
-        for (std::size_t i = 0; i < left; ++i) {
-            word = word << 8 | static_cast<unsigned char>(at[i]);
-        }
-        hash = Mix(hash, word);
-    }
-    return hash;
-}
-
-namespace {
-
 // A code of at most three bytes as one number, its size in the high byte; a longer code is
 // none of these numbers.
 constexpr std::uint32_t kLongCode = 0xFFFFFFFFu;
 
 std::uint32_t ShortCode(std::string_view code) {
-    if (code.size() > 3) {
-        return kLongCode;
+    auto byte = [&code](std::size_t i) {
+        return std::uint32_t{static_cast<unsigned char>(code[i])};
+    };
+    switch (code.size()) {
+        case 0:
+            return 0;
+        case 1:
+            return 1u << 24 | byte(0) << 16;
+        case 2:
+            return 2u << 24 | byte(0) << 16 | byte(1) << 8;
+        case 3:
+            return 3u << 24 | byte(0) << 16 | byte(1) << 8 | byte(2);
+        default:
+            return kLongCode;
     }
-    std::uint32_t packed = static_cast<std::uint32_t>(code.size()) << 24;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        packed |= std::uint32_t{static_cast<unsigned char>(code[i])} << (16 - 8 * i);
-    }
-    return packed;
+}
+
+// Gives each code of the start rows a hash of its own.
+std::size_t ShortCodeHash(std::uint32_t packed) {
+    return (packed * 0x27D4EB2Fu) >> 27;
 }
 
 }  // namespace
@@ -79,8 +59,13 @@ RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(en
 
 void RelationTable::Walk(std::size_t index) {
     if (index < walked_.size()) {
-        walked_[index] = ShortCode(entries_[index].Code);
+        const std::uint32_t packed = ShortCode(entries_[index].Code);
+        walked_[index] = packed;
         walkedCount_ = index + 1;
+        std::uint8_t& first = walkedByHash_[ShortCodeHash(packed)];
+        if (packed != kLongCode && first == 0) {
+            first = static_cast<std::uint8_t>(index + 1);
+        }
     }
 }
 
@@ -99,6 +84,11 @@ RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index)
         // The start rows hold the usual codes: a short walk finds them.
         const std::uint32_t packed = ShortCode(code);
         if (packed != kLongCode) {
+            if (const std::uint8_t row = walkedByHash_[ShortCodeHash(packed)];
+                row != 0 && walked_[row - 1] == packed) {
+                index = static_cast<std::int16_t>(row - 1);
+                return {};
+            }
             for (std::size_t i = 0; i < walkedCount_; ++i) {
                 if (walked_[i] == packed) {
                     index = static_cast<std::int16_t>(i);
@@ -133,7 +123,7 @@ std::int16_t RelationTable::ReciprocalOf(int index) const {
 }
 
 void TermStore::Reserve() {
-    texts_.reserve(kListCapacity + 1);
+    places_.reserve(kListCapacity + 1);
     offered_.reserve(kListCapacity);
     byRank_.reserve(kListCapacity + 1);
     ranks_.reserve(kListCapacity + 1);
@@ -143,23 +133,27 @@ void TermStore::Reserve() {
     reserved_ = true;  // last: a failure above leaves it all to be done again
 }
 
-std::string_view TermStore::Keep(std::string_view text) {
-    constexpr std::size_t kChunkSize = 64 * 1024;
-    char* copy = nullptr;
-    if (text.size() > kChunkSize) {
-        // A chunk of its own; the current chunk stays in use.
-        copy = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size())).get();
-    } else {
-        if (room_ < text.size()) {
-            free_ = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(kChunkSize)).get();
-            room_ = kChunkSize;
-        }
-        copy = free_;
-        free_ += text.size();
-        room_ -= text.size();
+TermStore::Place TermStore::KeepInNewChunk(std::string_view text) {
+    if (text.size() > UINT32_MAX || chunks_.size() >= (std::size_t{1} << (32 - kPlaceBits)) - 1) {
+        throw std::bad_alloc();  // more than places can tell
     }
-    std::memcpy(copy, text.data(), text.size());
-    return {copy, text.size()};
+    // A string longer than a chunk gets a chunk of its own, and the current chunk stays in use.
+    const bool own = text.size() > kChunkSize;
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(own ? text.size() : kChunkSize));
+    try {
+        bases_.push_back(chunks_.back().get());
+    } catch (const std::bad_alloc&) {
+        chunks_.pop_back();
+        throw;
+    }
+    const auto chunk = static_cast<std::uint32_t>(chunks_.size());
+    std::memcpy(chunks_.back().get(), text.data(), text.size());
+    if (!own) {
+        chunk_ = chunk;
+        free_ = chunks_.back().get();
+        used_ = text.size();
+    }
+    return {chunk << kPlaceBits, static_cast<std::uint32_t>(text.size())};
 }
 
 RunError TermStore::Intern(std::string_view text, TermId& id) {
@@ -179,23 +173,25 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
             id = *found;
             return {};
         }
-        // The next id goes in viewing text where it is, so that the set hashes the string
+        // The next id goes in with text as its string, so that the set hashes the string
         // once: it finds an equal string, or takes the id and the store a copy of text.
-        const TermId next = static_cast<TermId>(texts_.size());
-        texts_.push_back(text);  // within the reserved room, as is the set's
-        auto [at, added] = ids_.insert(next);
+        const TermId next = static_cast<TermId>(places_.size());
+        pendingId_ = next;
+        pendingText_ = text;
+        auto [at, added] = ids_.insert(next);  // within the reserved room
         if (!added) {
-            texts_.pop_back();
+            pendingId_ = kNoTerm;
             id = *at;
             return {};
         }
         try {
-            texts_.back() = Keep(text);
+            places_.push_back(Keep(text));  // within the reserved room
         } catch (const std::bad_alloc&) {
             ids_.erase(next);
-            texts_.pop_back();
+            pendingId_ = kNoTerm;
             throw;
         }
+        pendingId_ = kNoTerm;
         id = next;
         return {};
     } catch (const std::bad_alloc&) {
@@ -204,7 +200,7 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
 }
 
 void TermStore::OfferInOrder(TermId id) {
-    if (id == kNoTerm || (!offered_.empty() && !(texts_[offered_.back()] < texts_[id]))) {
+    if (id == kNoTerm || (!offered_.empty() && !(TextOf(offered_.back()) < TextOf(id)))) {
         return;
     }
     // Within the reserved room: the offered strings are distinct, so they are never more than
@@ -231,18 +227,21 @@ constexpr std::ptrdiff_t kManyStrings = 64;
 std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
     const std::size_t left = text.size() > depth ? text.size() - depth : 0;
     std::uint64_t bytes = 0;
-    if (left >= sizeof bytes) {
-        std::memcpy(&bytes, text.data() + depth, sizeof bytes);
+    if (text.size() >= sizeof bytes && left > 0) {
+        // Eight bytes that start at depth, or that end with the string, shifted so that the
+        // byte at depth comes first and zeros follow the last.
+        const std::size_t from = std::min(depth, text.size() - sizeof bytes);
+        std::memcpy(&bytes, text.data() + from, sizeof bytes);
         if constexpr (std::endian::native == std::endian::little) {
             bytes = __builtin_bswap64(bytes);
         }
-        bytes >>= 8 * (sizeof bytes - kKeyBytes);
+        bytes <<= 8 * (depth - from);
     } else {
-        for (std::size_t i = 0; i < kKeyBytes; ++i) {
-            bytes = bytes << 8 | (i < left ? static_cast<unsigned char>(text[depth + i]) : 0u);
+        for (std::size_t i = 0; i < std::min(left, sizeof bytes); ++i) {
+            bytes |= std::uint64_t{static_cast<unsigned char>(text[depth + i])} << (56 - 8 * i);
         }
     }
-    return bytes << kIdBits | id;
+    return bytes >> (64 - 8 * kKeyBytes) << kIdBits | id;
 }
 
 TermId IdOf(std::uint64_t entry) {
@@ -253,17 +252,20 @@ TermId IdOf(std::uint64_t entry) {
 // counts every byte of every key, then one pass per byte from the lowest moves the entries;
 // a byte in which all the keys agree takes none.
 void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count) {
-    constexpr std::size_t kBytes = 8 - kIdBits / 8;
-    std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+    static_assert(kKeyBytes == 6 && kIdBits == 16);
+    std::array<std::array<std::uint32_t, 256>, kKeyBytes> counts{};
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t key = entries[i] >> kIdBits;
-        for (std::size_t byte = 0; byte < kBytes; ++byte) {
-            ++counts[byte][key >> 8 * byte & 0xFF];
-        }
+        const std::uint64_t entry = entries[i];
+        ++counts[0][entry >> 16 & 0xFF];
+        ++counts[1][entry >> 24 & 0xFF];
+        ++counts[2][entry >> 32 & 0xFF];
+        ++counts[3][entry >> 40 & 0xFF];
+        ++counts[4][entry >> 48 & 0xFF];
+        ++counts[5][entry >> 56];
     }
     std::uint64_t* from = entries;
     std::uint64_t* to = scratch;
-    for (std::size_t byte = 0; byte < kBytes; ++byte) {
+    for (std::size_t byte = 0; byte < kKeyBytes; ++byte) {
         const unsigned shift = kIdBits + 8 * static_cast<unsigned>(byte);
         std::array<std::uint32_t, 256>& starts = counts[byte];
         if (starts[from[0] >> shift & 0xFF] == count) {
@@ -274,7 +276,8 @@ void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count
             start += std::exchange(bucket, start);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            to[starts[from[i] >> shift & 0xFF]++] = from[i];
+            const std::uint64_t entry = from[i];
+            to[starts[entry >> shift & 0xFF]++] = entry;
         }
         std::swap(from, to);
     }
@@ -286,13 +289,13 @@ void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count
 }  // namespace
 
 void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
-    auto byText = [this](SortEntry a, SortEntry b) { return texts_[IdOf(a)] < texts_[IdOf(b)]; };
+    auto byText = [this](SortEntry a, SortEntry b) { return TextOf(IdOf(a)) < TextOf(IdOf(b)); };
     if (last - first < kFewStrings || depth >= kLineLimit) {
         std::sort(first, last, byText);
         return;
     }
     for (SortEntry* entry = first; entry != last; ++entry) {
-        *entry = KeyAt(texts_[IdOf(*entry)], depth, IdOf(*entry));
+        *entry = KeyAt(TextOf(IdOf(*entry)), depth, IdOf(*entry));
     }
     if (last - first < kManyStrings) {
         std::sort(first, last);
@@ -303,7 +306,7 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
     // decide. A string that ends within or right after those bytes is a prefix of every
     // longer one (they have NUL bytes where it ends), so those come first, shortest first.
     const std::size_t next = depth + kKeyBytes;
-    auto ends = [this, next](SortEntry entry) { return texts_[IdOf(entry)].size() <= next; };
+    auto ends = [this, next](SortEntry entry) { return places_[IdOf(entry)].Size <= next; };
     while (first != last) {
         const std::uint64_t key = *first >> kIdBits;
         SortEntry* run = first + 1;
@@ -311,10 +314,13 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
             ++run;
         }
         if (run - first > 1) {
-            SortEntry* rest = std::partition(first, run, ends);
-            std::sort(first, rest, [this](SortEntry a, SortEntry b) {
-                return texts_[IdOf(a)].size() < texts_[IdOf(b)].size();
-            });
+            SortEntry* rest = first;
+            if (std::any_of(first, run, ends)) {
+                rest = std::partition(first, run, ends);
+                std::sort(first, rest, [this](SortEntry a, SortEntry b) {
+                    return places_[IdOf(a)].Size < places_[IdOf(b)].Size;
+                });
+            }
             if (run - rest > 1) {
                 SortFrom(rest, run, next);
             }
@@ -495,38 +501,76 @@ RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, TermId first,
     return Triples.Add(triple);
 }
 
-RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
-                   std::string_view second, CodeLocation location) {
-    try {
-        // Lines of the usual length are put together on the stack.
-        char small[1024];
-        std::string large;
-        const std::size_t size = first.size() + code.size() + second.size() + 4;
-        char* line = small;
-        if (size > sizeof small) {
-            large.resize(size);
-            line = large.data();
+namespace {
+
+// Copies the bytes of part to at, in a few moves of whole words that may overlap: the fields
+// of a line are short, and a call to copy each would cost more than the copying.
+void CopyField(char* at, std::string_view part) {
+    const char* from = part.data();
+    const std::size_t size = part.size();
+    auto move = [](char* to, const char* bytes, auto word) {
+        std::memcpy(&word, bytes, sizeof word);
+        std::memcpy(to, &word, sizeof word);
+    };
+    if (size >= 16) {
+        for (std::size_t done = 0; done + 16 < size; done += 16) {
+            move(at + done, from + done, std::array<std::uint64_t, 2>{});
         }
-        char* at = line;
-        auto put = [&at](std::string_view part) {
-            if (!part.empty()) {  // an empty view may hold no pointer at all
-                std::memcpy(at, part.data(), part.size());
-                at += part.size();
-            }
-        };
-        put(first);
-        *at++ = kFieldSeparator;
-        put(code);
-        *at++ = kFieldSeparator;
-        put(second);
-        put("\r\n");
-        if (!sink.Write(std::string_view(line, size))) {
+        move(at + size - 16, from + size - 16, std::array<std::uint64_t, 2>{});
+    } else if (size >= 8) {
+        move(at, from, std::uint64_t{});
+        move(at + size - 8, from + size - 8, std::uint64_t{});
+    } else if (size >= 4) {
+        move(at, from, std::uint32_t{});
+        move(at + size - 4, from + size - 4, std::uint32_t{});
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            at[i] = from[i];
+        }
+    }
+}
+
+RunError WriteLongLine(Sink& sink, std::string_view first, std::string_view code,
+                       std::string_view second, CodeLocation location) {
+    try {
+        std::string line;
+        line.reserve(first.size() + code.size() + second.size() + 4);
+        line.append(first).append(1, kFieldSeparator).append(code);
+        line.append(1, kFieldSeparator).append(second).append("\r\n");
+        if (!sink.Write(line)) {
             return {RunErrorCode::DiskWrite, location};
         }
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(location);
     }
+}
+
+}  // namespace
+
+RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
+                   std::string_view second, CodeLocation location) {
+    // Lines of the usual length are put together on the stack.
+    char line[1024];
+    const std::size_t size = first.size() + code.size() + second.size() + 4;
+    if (size > sizeof line) {
+        return WriteLongLine(sink, first, code, second, location);
+    }
+    char* at = line;
+    CopyField(at, first);
+    at += first.size();
+    *at++ = kFieldSeparator;
+    CopyField(at, code);
+    at += code.size();
+    *at++ = kFieldSeparator;
+    CopyField(at, second);
+    at += second.size();
+    *at++ = '\r';
+    *at = '\n';
+    if (!sink.Write(std::string_view(line, size))) {
+        return {RunErrorCode::DiskWrite, location};
+    }
+    return {};
 }
 
 RunError WriteTriple(Sink& sink, const ThesaurusModel& model, const Triple& triple,

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -22,7 +23,60 @@ namespace tagloom {
 inline constexpr std::size_t kListCapacity = 16380;
 
 // A quick hash for the short strings of thesaurus lines, eight bytes at a time.
-std::uint64_t HashBytes(std::string_view text);
+inline std::uint64_t HashBytes(std::string_view text) {
+    auto mix = [](std::uint64_t hash, std::uint64_t word) {
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+        return hash ^ hash >> 32;
+    };
+    const char* at = text.data();
+    std::size_t left = text.size();
+    std::uint64_t hash = mix(0, left);
+    std::uint64_t word = 0;
+    for (; left >= sizeof word; left -= sizeof word, at += sizeof word) {
+        std::memcpy(&word, at, sizeof word);
+        hash = mix(hash, word);
+    }
+    if (left > 0 && text.size() >= sizeof word) {
+        // The last eight bytes, overlapping the ones taken.
+        std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
+        hash = mix(hash, word);
+    } else if (left > 0) {
+        word = 0;
+        for (std::size_t i = 0; i < left; ++i) {
+            word = word << 8 | static_cast<unsigned char>(at[i]);
+        }
+        hash = mix(hash, word);
+    }
+    return hash;
+}
+
+// Whether a and b hold the same bytes; compares short strings a word at a time in place.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    const std::size_t size = a.size();
+    if (size != b.size()) {
+        return false;
+    }
+    auto word = [](const char* at) {
+        std::uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (size >= 8) {
+        // Whole words from the front, then the last eight bytes, which may overlap them.
+        for (std::size_t at = 0; at + 8 < size; at += 8) {
+            if (word(a.data() + at) != word(b.data() + at)) {
+                return false;
+            }
+        }
+        return word(a.data() + size - 8) == word(b.data() + size - 8);
+    }
+    for (std::size_t at = 0; at < size; ++at) {
+        if (a[at] != b[at]) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // HashBytes for the hash tables, which look strings up by view.
 struct TextHash {
@@ -59,10 +113,12 @@ class RelationTable {
     void Walk(std::size_t index);
 
     std::vector<Entry> entries_;
-    // The codes of the first rows, the usual ones, each as ShortCode packs it, so that a short
-    // walk of whole numbers finds them; a longer code never matches here.
+    // The codes of the first rows, the usual ones, each as a number of its bytes and size
+    // (none for a longer code), and for each hash of such a number the first of those rows
+    // that has it, plus one: most codes are found by one look and one comparison.
     std::array<std::uint32_t, 8> walked_{};
     std::size_t walkedCount_ = 0;
+    std::array<std::uint8_t, 32> walkedByHash_{};
     // Finds a code without a walk through a long table; codes are unique, so the first equal
     // entry is the only one.
     HashMap<std::string, std::int16_t, TextHash, std::equal_to<>> byCode_;
@@ -92,7 +148,10 @@ class TermStore {
     // takes that order as it is instead of sorting; an offer out of order is not taken.
     void OfferInOrder(TermId id);
 
-    std::string_view TextOf(TermId id) const { return texts_[id]; }
+    std::string_view TextOf(TermId id) const {
+        const Place place = places_[id];
+        return {bases_[place.At >> kPlaceBits] + (place.At & kPlaceMask), place.Size};
+    }
     // The place of the string in the store order, 1 to Count(); 0 for none, which comes before
     // every string.
     std::uint16_t RankOf(TermId id) const {
@@ -105,7 +164,7 @@ class TermStore {
         return byRank_[rank];
     }
 
-    std::size_t Count() const { return texts_.size() - 1; }
+    std::size_t Count() const { return places_.size() - 1; }
     // The ids in store order, position 0 to Count() - 1.
     using Iterator = std::vector<TermId>::const_iterator;
     Iterator begin() const {
@@ -123,7 +182,7 @@ class TermStore {
 
     // Sorts the strings again when some were added since the last time.
     void Settle() const {
-        if (byRank_.size() != texts_.size()) {
+        if (byRank_.size() != places_.size()) {
             SortAll();
         }
     }
@@ -132,31 +191,65 @@ class TermStore {
     void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const;
     // Makes room for a full store, so that neither adding nor settling has to grow anything.
     void Reserve();
+    // Where a string lies: the number of its chunk above kPlaceBits of At and its place in
+    // the chunk below them, and its size. Chunk 0 holds nothing: the empty string lies there.
+    static constexpr unsigned kPlaceBits = 16;
+    static constexpr std::uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kPlaceBits;
+    struct Place {
+        std::uint32_t At = 0;
+        std::uint32_t Size = 0;
+    };
     // Copies text into the store's own memory, which stays in place until the store goes.
-    std::string_view Keep(std::string_view text);
+    Place Keep(std::string_view text) {
+        if (text.size() <= kChunkSize - used_) {
+            const Place place{chunk_ << kPlaceBits | static_cast<std::uint32_t>(used_),
+                              static_cast<std::uint32_t>(text.size())};
+            std::memcpy(free_ + used_, text.data(), text.size());
+            used_ += text.size();
+            return place;
+        }
+        return KeepInNewChunk(text);
+    }
+    Place KeepInNewChunk(std::string_view text);
+    // The string of id, or the one being added under the next id.
+    std::string_view TextFor(TermId id) const {
+        return id == pendingId_ ? pendingText_ : TextOf(id);
+    }
 
-    std::vector<std::string_view> texts_{std::string_view()};  // by id, viewing the chunks
+    std::vector<Place> places_{Place{}};  // by id
+    std::vector<const char*> bases_{""};  // where each chunk starts
     std::vector<std::unique_ptr<char[]>> chunks_;
-    char* free_ = nullptr;  // the free end of the last chunk
-    std::size_t room_ = 0;
+    std::uint32_t chunk_ = 0;  // the chunk strings go to, 0 before the first
+    char* free_ = nullptr;  // where it starts
+    std::size_t used_ = kChunkSize;  // how much of it they fill
+    // While a string is added, its id before it is stored, and the string.
+    TermId pendingId_ = kNoTerm;
+    std::string_view pendingText_;
     // Finds a present string. The table holds only ids and looks their strings up, so it
     // stays small; it is made for a full store with the first string.
     struct IdHash {
         using is_transparent = void;
         using is_avalanching = void;  // HashBytes mixes every bit: no further mixing
-        const std::vector<std::string_view>* texts;
+        const TermStore* store;
         std::size_t operator()(std::string_view text) const { return HashBytes(text); }
-        std::size_t operator()(TermId id) const { return HashBytes((*texts)[id]); }
+        std::size_t operator()(TermId id) const { return HashBytes(store->TextFor(id)); }
     };
     struct IdEqual {
         using is_transparent = void;
-        const std::vector<std::string_view>* texts;
+        const TermStore* store;
         // By text: a string is added by inserting its id, which finds an equal string first.
-        bool operator()(TermId a, TermId b) const { return (*texts)[a] == (*texts)[b]; }
-        bool operator()(std::string_view a, TermId b) const { return a == (*texts)[b]; }
-        bool operator()(TermId a, std::string_view b) const { return (*texts)[a] == b; }
+        bool operator()(TermId a, TermId b) const {
+            return SameBytes(store->TextFor(a), store->TextFor(b));
+        }
+        bool operator()(std::string_view a, TermId b) const {
+            return SameBytes(a, store->TextFor(b));
+        }
+        bool operator()(TermId a, std::string_view b) const {
+            return SameBytes(store->TextFor(a), b);
+        }
     };
-    HashSet<TermId, IdHash, IdEqual> ids_{0, IdHash{&texts_}, IdEqual{&texts_}};
+    HashSet<TermId, IdHash, IdEqual> ids_{0, IdHash{this}, IdEqual{this}};
     bool reserved_ = false;
 
     // The strings offered in order, each after the one before it in the store order.
@@ -207,6 +300,8 @@ class TripleSet {
 
         Iterator() = default;
         Triple operator*() const;
+        // The place of the triple's First in the store order, as TermStore::RankOf tells it.
+        std::uint16_t FirstRank() const { return static_cast<std::uint16_t>(*key_ >> 32); }
         Iterator& operator++() {
             ++key_;
             return *this;
