@@ -35,6 +35,7 @@ void LineReader::MapLineEnds(std::size_t from) {
     if (!ends_) {
         ends_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
         crLfs_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
+        separators_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
     }
     windowStart_ = from;
     windowEnd_ = std::min(textEnd_, from + kWindowBytes);
@@ -47,31 +48,33 @@ void LineReader::MapLineEnds(std::size_t from) {
         const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
         std::uint64_t crs = 0;
         std::uint64_t lfs = 0;
+        std::uint64_t bangs = 0;
 #if defined(__SSE2__)
         if (count == 64) {
             const __m128i cr = _mm_set1_epi8(kCarriageReturn);
             const __m128i lf = _mm_set1_epi8(kLineFeed);
-            auto masks = [&](int part, std::uint64_t& crBits, std::uint64_t& lfBits) {
+            const __m128i bang = _mm_set1_epi8(kFieldSeparator);
+            auto mask = [](__m128i bytes, __m128i byte) {
+                return std::uint64_t{static_cast<std::uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
+            };
+            for (int part = 0; part < 4; ++part) {
                 const __m128i bytes =
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-                crBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)));
-                lfBits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-            };
-            std::uint64_t cr0, cr1, cr2, cr3, lf0, lf1, lf2, lf3;
-            masks(0, cr0, lf0);
-            masks(1, cr1, lf1);
-            masks(2, cr2, lf2);
-            masks(3, cr3, lf3);
-            crs = cr0 | cr1 << 16 | cr2 << 32 | cr3 << 48;
-            lfs = lf0 | lf1 << 16 | lf2 << 32 | lf3 << 48;
+                crs |= mask(bytes, cr) << (16 * part);
+                lfs |= mask(bytes, lf) << (16 * part);
+                bangs |= mask(bytes, bang) << (16 * part);
+            }
         } else
 #endif
         {
             for (std::size_t i = 0; i < count; ++i) {
                 crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
                 lfs |= std::uint64_t{block[i] == kLineFeed} << i;
+                bangs |= std::uint64_t{block[i] == kFieldSeparator} << i;
             }
         }
+        separators_[word] = bangs;
         // Whether the byte after each is an LF; the one after the block may lie past the
         // window. A CR as the last byte at hand stays unmarked: an LF may follow it.
         const std::size_t next = from + 64 * word + count;

@@ -57,6 +57,29 @@ inline const char* FindLineEnd(const char* at, const char* const end) {
     return nullptr;
 }
 
+// One relation of a thesaurus file: Term!Relation!Value.
+struct ThesaurusLine {
+    std::string Term;
+    std::string Relation;
+    std::string Value;
+};
+
+// The field separator of thesaurus lines.
+inline constexpr char kFieldSeparator = '!';
+
+// Term is everything before the first "!" (the whole line when there is none), Relation what
+// lies between the first and the second "!" (or after the only one), Value everything after
+// the second "!", further "!" included. Nothing is trimmed.
+ThesaurusLine SplitLine(std::string_view line);
+
+// The same split as views into line, for readers that copy nothing.
+struct ThesaurusLineView {
+    std::string_view Term;
+    std::string_view Relation;
+    std::string_view Value;
+};
+ThesaurusLineView SplitLineView(std::string_view line);
+
 // Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
 // an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept and
 // the rest is skipped up to its line end. The input ends at its physical end or at the first
@@ -109,6 +132,34 @@ class LineReader {
         return ReadLineAcross(line, spill);
     }
 
+    // The same as ReadLine, and the line split as SplitLineView does.
+    bool ReadFields(ThesaurusLineView& fields, std::string& spill) {
+        // A line that views the bytes within the window is split by the map of its "!".
+        const std::size_t start = pos_;
+        std::string_view line;
+        if (!ReadLine(line, spill)) {
+            fields = {};
+            return false;
+        }
+        if (line.data() != data_ + start || start < windowStart_) {
+            fields = SplitLineView(line);
+            return true;
+        }
+        const std::size_t end = start + line.size();
+        const std::size_t first = NextSeparator(start, end);
+        fields.Term = std::string_view(data_ + start, first - start);
+        if (first == end) {
+            fields.Relation = {};
+            fields.Value = {};
+            return true;
+        }
+        const std::size_t second = NextSeparator(first + 1, end);
+        fields.Relation = std::string_view(data_ + first + 1, second - first - 1);
+        fields.Value = second == end ? std::string_view()
+                                     : std::string_view(data_ + second + 1, end - second - 1);
+        return true;
+    }
+
     // The errno of the first read that failed, or 0.
     int Error() const { return error_; }
 
@@ -144,6 +195,19 @@ class LineReader {
             at = windowEnd_;
         }
     }
+    // The first "!" from `from` on before end, or end; both lie within the window.
+    std::size_t NextSeparator(std::size_t from, std::size_t end) const {
+        for (std::size_t offset = from - windowStart_; from < end;) {
+            const std::uint64_t bits = separators_[offset / 64] >> (offset % 64);
+            if (bits != 0) {
+                return std::min(end, from + static_cast<std::size_t>(__builtin_ctzll(bits)));
+            }
+            const std::size_t skipped = 64 - offset % 64;
+            from += skipped;
+            offset += skipped;
+        }
+        return end;
+    }
     // Finds the line ends among the bytes from `from` on, as many as a window holds.
     void MapLineEnds(std::size_t from);
     // ReadLine for a line that goes on past the bytes at hand, or at the end of the input.
@@ -165,35 +229,13 @@ class LineReader {
     std::unique_ptr<char[]> buffer_;
     // Bit i of ends_[w] tells whether the byte at windowStart_ + 64 w + i is the last byte of a
     // line end: an LF, or a CR whose next byte is at hand and no LF; the same bit of crLfs_
-    // whether it is the LF of a CR LF. The window of bytes so mapped ends at windowEnd_, at
+    // whether it is the LF of a CR LF, and of separators_ whether it is a "!". The window of bytes so mapped ends at windowEnd_, at
     // most textEnd_.
     std::unique_ptr<std::uint64_t[]> ends_;
     std::unique_ptr<std::uint64_t[]> crLfs_;
+    std::unique_ptr<std::uint64_t[]> separators_;  // where the "!" are
     std::size_t windowStart_ = 0;
     std::size_t windowEnd_ = 0;
 };
-
-// One relation of a thesaurus file: Term!Relation!Value.
-struct ThesaurusLine {
-    std::string Term;
-    std::string Relation;
-    std::string Value;
-};
-
-// The field separator of thesaurus lines.
-inline constexpr char kFieldSeparator = '!';
-
-// Term is everything before the first "!" (the whole line when there is none), Relation what
-// lies between the first and the second "!" (or after the only one), Value everything after
-// the second "!", further "!" included. Nothing is trimmed.
-ThesaurusLine SplitLine(std::string_view line);
-
-// The same split as views into line, for readers that copy nothing.
-struct ThesaurusLineView {
-    std::string_view Term;
-    std::string_view Relation;
-    std::string_view Value;
-};
-ThesaurusLineView SplitLineView(std::string_view line);
 
 }  // namespace tagloom

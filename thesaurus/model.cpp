@@ -21,33 +21,6 @@ RunError OutOfMemory(CodeLocation location) {
     return {RunErrorCode::HeapOverflow, location};
 }
 
-// A code of at most three bytes as one number, its size in the high byte; a longer code is
-// none of these numbers.
-constexpr std::uint32_t kLongCode = 0xFFFFFFFFu;
-
-std::uint32_t ShortCode(std::string_view code) {
-    auto byte = [&code](std::size_t i) {
-        return std::uint32_t{static_cast<unsigned char>(code[i])};
-    };
-    switch (code.size()) {
-        case 0:
-            return 0;
-        case 1:
-            return 1u << 24 | byte(0) << 16;
-        case 2:
-            return 2u << 24 | byte(0) << 16 | byte(1) << 8;
-        case 3:
-            return 3u << 24 | byte(0) << 16 | byte(1) << 8 | byte(2);
-        default:
-            return kLongCode;
-    }
-}
-
-// Gives each code of the start rows a hash of its own.
-std::size_t ShortCodeHash(std::uint32_t packed) {
-    return (packed * 0x27D4EB2Fu) >> 27;
-}
-
 }  // namespace
 
 RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
@@ -79,16 +52,10 @@ RelationTable RelationTable::ForRecip() {
         {{"", -1}, {"SN", -1}, {"USE", 3}, {"UF", 2}, {"BT", 5}, {"NT", 4}, {"RT", 6}});
 }
 
-RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
+RunError RelationTable::FindOtherRelation(std::string_view code, std::int16_t& index) {
     try {
-        // The start rows hold the usual codes: a short walk finds them.
         const std::uint32_t packed = ShortCode(code);
         if (packed != kLongCode) {
-            if (const std::uint8_t row = walkedByHash_[ShortCodeHash(packed)];
-                row != 0 && walked_[row - 1] == packed) {
-                index = static_cast<std::int16_t>(row - 1);
-                return {};
-            }
             for (std::size_t i = 0; i < walkedCount_; ++i) {
                 if (walked_[i] == packed) {
                     index = static_cast<std::int16_t>(i);
@@ -200,7 +167,12 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
 }
 
 void TermStore::OfferInOrder(TermId id) {
-    if (id == kNoTerm || (!offered_.empty() && !(TextOf(offered_.back()) < TextOf(id)))) {
+    if (id == kNoTerm || outOfOrder_ || (!offered_.empty() && offered_.back() == id)) {
+        return;
+    }
+    if (!offered_.empty() && !(TextOf(offered_.back()) < TextOf(id))) {
+        // The strings will be sorted: later offers need not be compared.
+        outOfOrder_ = true;
         return;
     }
     // Within the reserved room: the offered strings are distinct, so they are never more than

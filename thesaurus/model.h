@@ -100,7 +100,17 @@ class RelationTable {
 
     // The index of the entry whose code equals code byte for byte; a code not yet present is
     // appended without a reciprocal. Fails only when the table is full or memory runs out.
-    RunError FindRelation(std::string_view code, std::int16_t& index);
+    RunError FindRelation(std::string_view code, std::int16_t& index) {
+        // The start rows hold the usual codes: one look finds most of them.
+        if (const std::uint32_t packed = ShortCode(code); packed != kLongCode) {
+            if (const std::uint8_t row = walkedByHash_[ShortCodeHash(packed)];
+                row != 0 && walked_[row - 1] == packed) {
+                index = static_cast<std::int16_t>(row - 1);
+                return {};
+            }
+        }
+        return FindOtherRelation(code, index);
+    }
     // -1 when index lies outside the table.
     std::int16_t ReciprocalOf(int index) const;
 
@@ -109,6 +119,31 @@ class RelationTable {
 
   private:
     explicit RelationTable(std::vector<Entry> entries);
+    // FindRelation for a code that one look does not find.
+    RunError FindOtherRelation(std::string_view code, std::int16_t& index);
+
+    // A code of at most three bytes as one number, its size in the high byte; a longer code
+    // is none of these numbers.
+    static constexpr std::uint32_t kLongCode = 0xFFFFFFFFu;
+    static std::uint32_t ShortCode(std::string_view code) {
+        auto byte = [&code](std::size_t i) {
+            return std::uint32_t{static_cast<unsigned char>(code[i])};
+        };
+        switch (code.size()) {
+            case 0:
+                return 0;
+            case 1:
+                return 1u << 24 | byte(0) << 16;
+            case 2:
+                return 2u << 24 | byte(0) << 16 | byte(1) << 8;
+            case 3:
+                return 3u << 24 | byte(0) << 16 | byte(1) << 8 | byte(2);
+            default:
+                return kLongCode;
+        }
+    }
+    // Gives each code of the start rows a hash of its own.
+    static std::size_t ShortCodeHash(std::uint32_t packed) { return (packed * 0x27D4EB2Fu) >> 27; }
     // Notes the code of a new entry among the walked ones.
     void Walk(std::size_t index);
 
@@ -254,6 +289,7 @@ class TermStore {
 
     // The strings offered in order, each after the one before it in the store order.
     std::vector<TermId> offered_;
+    bool outOfOrder_ = false;  // a string was offered out of order
 
     // The settled order, up to date while byRank_ holds every string.
     mutable std::vector<TermId> byRank_{kNoTerm};

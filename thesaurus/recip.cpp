@@ -8,18 +8,16 @@ namespace tagloom {
 RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
     try {
         std::string spill;
-        std::string_view line;
+        ThesaurusLineView fields;
         // Sorted files hold the lines of a term together: the term of the line before is
         // known without a search. Their terms come in the store order, which spares sorting
         // the store when every string is also a term of some line.
         std::string_view lastTerm;
         TermId lastTermId = kNoTerm;
-        while (!reader.AtEnd()) {
-            reader.ReadLine(line, spill);
+        while (reader.ReadFields(fields, spill)) {
             if (reader.Error() != 0) {
                 break;
             }
-            ThesaurusLineView fields = SplitLineView(line);
             std::int16_t relation = 0;
             if (RunError error = model.Relations.FindRelation(fields.Relation, relation)) {
                 return error;
