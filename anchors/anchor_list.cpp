@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <utility>
+
+#include <boost/endian/conversion.hpp>
+#include <boost/sort/pdqsort/pdqsort.hpp>
 
 namespace tagloom {
 
@@ -14,6 +19,64 @@ int CompareBytes(std::string_view a, std::string_view b) {
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
+// The eight bytes of `text` from `offset` on as one number that orders as the bytes do;
+// bytes past the end of the text read as zero.
+std::uint64_t BytesAt(const std::string& text, std::size_t offset) {
+    unsigned char bytes[8] = {};
+    if (offset < text.size()) {
+        std::memcpy(bytes, text.data() + offset, std::min<std::size_t>(text.size() - offset, 8));
+    }
+    return boost::endian::load_big_u64(bytes);
+}
+
+// A record's place in the list, with eight bytes of its Text as the key it is sorted by.
+struct SortEntry {
+    std::uint64_t Key;
+    std::uint32_t Place;
+};
+
+// Puts entries whose texts agree before `offset` (bytes past the end of a text reading as
+// zero) in CompareAnchors order, then list order. They are sorted by their next eight
+// bytes as numbers, so comparisons touch no record (and the branchless quicksort does not
+// stall on them as std::sort does); a run that agrees there too is sorted by the eight
+// after, so texts that begin alike cost a few passes, not a record read per comparison.
+// Texts that agree to their end differ only in how many zero bytes they end with: the
+// shorter comes first, and equal texts go by Target.
+void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
+              const std::vector<Anchor*>& records) {
+    for (SortEntry* e = first; e != last; ++e) {
+        e->Key = BytesAt(records[e->Place]->Text, offset);
+    }
+    boost::sort::pdqsort_branchless(
+        first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
+    for (SortEntry* run = first; run != last;) {
+        SortEntry* end = run + 1;
+        while (end != last && end->Key == run->Key) {
+            ++end;
+        }
+        if (end - run == 1) {
+            run = end;
+            continue;
+        }
+        if (std::any_of(run, end, [&](const SortEntry& e) {
+                return records[e.Place]->Text.size() > offset + 8;
+            })) {
+            SortFrom(run, end, offset + 8, records);
+        } else {
+            boost::sort::pdqsort(run, end, [&](const SortEntry& a, const SortEntry& b) {
+                const Anchor& x = *records[a.Place];
+                const Anchor& y = *records[b.Place];
+                if (x.Text.size() != y.Text.size()) {
+                    return x.Text.size() < y.Text.size();
+                }
+                int c = CompareBytes(x.Target, y.Target);
+                return c != 0 ? c < 0 : a.Place < b.Place;
+            });
+        }
+        run = end;
+    }
+}
+
 }  // namespace
 
 int CompareAnchors(const Anchor& a, const Anchor& b) {
@@ -23,52 +86,66 @@ int CompareAnchors(const Anchor& a, const Anchor& b) {
     return CompareBytes(a.Target, b.Target);
 }
 
-bool AnchorList::Append(Anchor anchor) {
+Anchor* AnchorList::NewSlot() {
     if (Full()) {
-        return false;
+        return nullptr;
     }
     if (records_.size() == capacity_) {
         capacity_ += 10;
     }
-    records_.push_back(std::make_unique<Anchor>(std::move(anchor)));
-    return true;
+    Anchor* slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = &slots_.emplace_back();
+    }
+    records_.push_back(slot);
+    return slot;
+}
+
+bool AnchorList::Append(Anchor anchor) {
+    Anchor* slot = NewSlot();
+    if (slot != nullptr) {
+        *slot = std::move(anchor);
+    }
+    return slot != nullptr;
+}
+
+bool AnchorList::Append(std::string_view target, std::string_view text) {
+    Anchor* slot = NewSlot();
+    if (slot != nullptr) {
+        slot->Target.assign(target);
+        slot->Text.assign(text);
+    }
+    return slot != nullptr;
+}
+
+void AnchorList::Clear() {
+    records_.clear();
+    free_.clear();
+    slots_.clear();
 }
 
 std::size_t AnchorList::SortUnique() {
-    // Sorted as entries that carry the first eight bytes of Text as one number, so most
-    // comparisons touch no record; the place in the list breaks ties, which keeps equal
-    // records in list order as a stable sort would.
-    struct Entry {
-        std::uint64_t Key;
-        std::uint32_t Place;
-        Anchor* Record;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(records_.size());
+    std::vector<SortEntry> entries(records_.size());
     for (std::size_t i = 0; i < records_.size(); ++i) {
-        const std::string& text = records_[i]->Text;
-        std::uint64_t key = 0;
-        for (std::size_t b = 0; b < 8; ++b) {
-            key = key << 8 | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
-        }
-        entries.push_back({key, static_cast<std::uint32_t>(i), records_[i].get()});
+        entries[i].Place = static_cast<std::uint32_t>(i);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.Key != b.Key) {
-            return a.Key < b.Key;
-        }
-        int c = CompareAnchors(*a.Record, *b.Record);
-        return c != 0 ? c < 0 : a.Place < b.Place;
-    });
-    std::vector<std::unique_ptr<Anchor>> sorted;
+    SortFrom(entries.data(), entries.data() + entries.size(), 0, records_);
+    std::vector<Anchor*> sorted;
     sorted.reserve(records_.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        // Of records equal in both fields the first in list order stays.
+        Anchor* record = records_[entries[i].Place];
+        // Of records equal in both fields the first in list order stays; the slot of a
+        // later one, with the room its fields had, goes to the next append. Equal records
+        // were keyed alike at every pass, so a different key tells them apart at once.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
-            CompareAnchors(*entries[i].Record, *entries[i - 1].Record) == 0) {
+            CompareAnchors(*record, *sorted.back()) == 0) {
+            free_.push_back(record);
             continue;
         }
-        sorted.push_back(std::move(records_[entries[i].Place]));
+        sorted.push_back(record);
     }
     std::size_t dropped = records_.size() - sorted.size();
     records_ = std::move(sorted);

@@ -3,6 +3,7 @@
 // the full list refused, so its command can tell the user that some were not taken.
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 #include "anchors/anchor_list.h"
@@ -14,13 +15,13 @@ struct AppendTally {
     std::size_t Refused = 0;
 
     bool ListFull() const { return Refused != 0; }
-    void Offer(AnchorList& list, Anchor anchor) {
-        if (list.Append(std::move(anchor))) {
-            ++Added;
-        } else {
-            ++Refused;
-        }
+    void Offer(AnchorList& list, Anchor anchor) { Count(list.Append(std::move(anchor))); }
+    void Offer(AnchorList& list, std::string_view target, std::string_view text) {
+        Count(list.Append(target, text));
     }
+
+private:
+    void Count(bool added) { ++(added ? Added : Refused); }
 };
 
 }  // namespace tagloom

@@ -1,6 +1,9 @@
 #include "anchors/exchange.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "base/bytes.h"
@@ -9,13 +12,38 @@ namespace tagloom {
 
 void WriteFramedAnchors(const AnchorList& list, Sink& sink, std::string_view open,
                         std::string_view middle, std::string_view close) {
+    // The records are gathered into a buffer that goes to the sink when it fills, so a
+    // long list costs the sink a call for many records instead of five for each.
+    constexpr std::size_t kBufferSize = 16 * 1024;
+    char buffer[kBufferSize];
+    char* end = buffer;
+    const std::size_t frame = open.size() + middle.size() + close.size();
+    auto put = [&end](std::string_view bytes) {
+        std::memcpy(end, bytes.data(), bytes.size());
+        end += bytes.size();
+    };
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const Anchor& anchor = list.At(i);
-        sink.Write(open);
-        sink.Write(anchor.Target);
-        sink.Write(middle);
-        sink.Write(anchor.Text);
-        sink.Write(close);
+        std::size_t size = frame + anchor.Target.size() + anchor.Text.size();
+        if (size > static_cast<std::size_t>(buffer + kBufferSize - end)) {
+            sink.Write(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
+            end = buffer;
+            if (size > kBufferSize) {
+                for (std::string_view part : {open, std::string_view(anchor.Target), middle,
+                                              std::string_view(anchor.Text), close}) {
+                    sink.Write(part);
+                }
+                continue;
+            }
+        }
+        put(open);
+        put(anchor.Target);
+        put(middle);
+        put(anchor.Text);
+        put(close);
+    }
+    if (end != buffer) {
+        sink.Write(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
     }
 }
 
@@ -69,7 +97,7 @@ public:
                 // Lines with no field keep quoting and the field count, so a lone comma
                 // moves the next line's fields along by one.
                 if (!fields_[0].empty() || !fields_[1].empty()) {
-                    tally_.Offer(list_, Anchor{std::move(fields_[0]), std::move(fields_[1])});
+                    tally_.Offer(list_, fields_[0], fields_[1]);
                     inQuotes_ = false;
                     fieldIndex_ = 0;
                     fields_[0].clear();
@@ -124,7 +152,27 @@ private:
     // The end of a quoted field that begins after `at`: its closing quote, or null when a
     // control byte or the end of the run comes first.
     static const char* ClosingQuote(const char* at, const char* end) {
-        for (++at; at != end && *at != '"'; ++at) {
+        ++at;
+        // Eight bytes at a time while that many are left: a word without a quote or a
+        // control byte is passed whole. The lowest byte a mask marks is the first such
+        // byte (the tests can mark a later byte wrongly, never an earlier one).
+        if constexpr (std::endian::native == std::endian::little) {
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            constexpr std::uint64_t kHighs = 0x8080808080808080u;
+            while (end - at >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, at, 8);
+                std::uint64_t quotes = word ^ (kOnes * '"');
+                std::uint64_t marks = ((quotes - kOnes) & ~quotes) | (word - kOnes * 32);
+                marks &= ~word & kHighs;
+                if (marks != 0) {
+                    at += std::countr_zero(marks) / 8;
+                    return *at == '"' ? at : nullptr;
+                }
+                at += 8;
+            }
+        }
+        for (; at != end && *at != '"'; ++at) {
             if (IsControl(static_cast<unsigned char>(*at))) {
                 return nullptr;
             }
@@ -148,7 +196,7 @@ private:
         }
         std::string_view target(at + 1, static_cast<std::size_t>(targetEnd - at - 1));
         std::string_view text(targetEnd + 3, static_cast<std::size_t>(textEnd - targetEnd - 3));
-        tally_.Offer(list_, Anchor{Cut(target), Cut(text)});
+        tally_.Offer(list_, target.substr(0, kMaxField), text.substr(0, kMaxField));
         return textEnd + 2;
     }
 

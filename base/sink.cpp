@@ -9,7 +9,7 @@
 namespace tagloom {
 
 FdSink::FdSink(int fd, std::size_t bufferSize)
-    : fd_(fd), size_(bufferSize), buffer_(std::make_unique<char[]>(bufferSize)) {}
+    : fd_(fd), size_(bufferSize), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 
 void FdSink::Fail(int error) {
     if (error_ == 0) {
@@ -53,7 +53,7 @@ bool FdSink::Flush() {
     return !Failed();
 }
 
-FileSink::FileSink(const std::string& path) : FdSink(-1, 512), file_(path) {
+FileSink::FileSink(const std::string& path) : FdSink(-1), file_(path) {
     fd_ = file_.Fd();
     created_ = file_.Opened();
     if (!created_) {

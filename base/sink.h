@@ -60,7 +60,7 @@ private:
     std::unique_ptr<char[]> buffer_;
 };
 
-// A file made anew, written through a 512-byte buffer into a scratch file that replaces the
+// A file made anew, written through a 64 KB buffer into a scratch file that replaces the
 // file of that name only at Close, once every byte is on disk (base/replace_file.h). The
 // first failure (creating, writing, closing) is recorded and later writes are dropped, so a
 // command can report it once at the end; the old file is then as it was.

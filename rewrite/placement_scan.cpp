@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base/bytes.h"
@@ -150,86 +152,202 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
 
 namespace {
 
-// A cheap fingerprint of a text: its length with its first and last bytes, folded into
-// a bit set. An anchor whose fingerprint no heading of the page has can never be reused,
-// so the lookup below leaves it out: on a page of few headings only a handful of the
-// list's texts are ever hashed.
-class Fingerprints {
-  public:
-    void Add(std::string_view text) { bits_[Key(text)] = true; }
-    bool MayHold(std::string_view text) const { return bits_[Key(text)]; }
-
-  private:
-    static constexpr std::size_t kBits = std::size_t{1} << 16;
-    static std::size_t Key(std::string_view text) {
-        if (text.empty()) {
-            return 0;
-        }
-        std::uint32_t key = static_cast<std::uint32_t>(text.size()) * 0x9E3779B1u;
-        key ^= static_cast<std::uint32_t>(ByteAt(text, 0)) * 0x85EBCA77u;
-        key ^= static_cast<std::uint32_t>(ByteAt(text, text.size() - 1)) * 0xC2B2AE3Du;
-        return key >> 16;
-    }
-    std::vector<bool> bits_ = std::vector<bool>(kBits);
-};
-
-// Which anchor a heading text names: the last one in the list with that Text. Sized up
-// front for every candidate and every anchor the headings may add, so it never grows.
-class TextLookup {
-  public:
-    TextLookup(const AnchorList& anchors, const Fingerprints& wanted, std::size_t headings)
-        : anchors_(anchors) {
-        std::vector<std::uint32_t> candidates;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const std::string& text = anchors.At(i).Text;
-            if (!text.empty() && wanted.MayHold(text)) {
-                candidates.push_back(static_cast<std::uint32_t>(i));
-            }
-        }
-        last_.reserve(candidates.size() + headings);
-        for (std::uint32_t index : candidates) {
-            Add(index);
-        }
-    }
-
-    // Later indices replace earlier ones with the same text, so the last one wins. The
-    // key views the anchor's own Text, which stays in place while the list holds it.
-    void Add(std::size_t index) {
-        const std::string& text = anchors_.At(index).Text;
-        if (text.empty()) {
-            return;  // an anchor without Text never equals a heading
-        }
-        last_.insert_or_assign(std::string_view(text), static_cast<std::uint32_t>(index));
-    }
-
-    // The index, or kEmpty.
-    std::uint32_t Last(std::string_view text) const {
-        auto found = last_.find(text);
-        return found == last_.end() ? kEmpty : found->second;
-    }
-
-    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
-
-  private:
-    const AnchorList& anchors_;
-    HashMap<std::string_view, std::uint32_t> last_;
-};
-
-enum class HeadingState {
-    RunningText = 0,
-    AfterOpen = 1,          // after "<"
-    InOtherTag = 2,         // a tag that is no heading
-    AfterH = 3,             // after "<H"
-    InHeadingStartTag = 4,  // the rest of the heading's start tag
-    HeadingContent = 5,
-    AfterContentOpen = 6,   // after "<" inside the heading
-    InInnerTag = 7,         // a tag within the heading
-    AfterContentSlash = 8,  // after "</" inside the heading
-    InClosingTag = 9,       // the rest of the closing heading tag
-};
-
 bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
+}
+
+// A heading found on the page: the content between its start tag and the "<" of its end
+// tag, and the runs of that content that lie outside inner tags, which make its Target.
+struct HeadingSpan {
+    std::uint32_t Start;
+    std::uint32_t End;
+    std::uint32_t FirstRun;
+    std::uint32_t RunEnd;
+};
+
+struct Run {
+    std::uint32_t Start;
+    std::uint32_t End;
+};
+
+// Finds every complete heading: "<H" and a digit, up to the ">" of the next tag that begins
+// "</H". A tag always takes the byte after its "<" (and the one after "</") before it
+// looks for its ">", so "<>" does not end the tag it opens. The scan jumps from one "<" or
+// ">" to the next; a heading open at the end of the text is not recorded.
+class HeadingFinder {
+  public:
+    HeadingFinder(std::string_view text, std::vector<HeadingSpan>& headings, std::vector<Run>& runs)
+        : text_(text), headings_(headings), runs_(runs) {}
+
+    void FindAll() {
+        std::size_t pos = 0;
+        while ((pos = Find('<', pos)) != kNone) {
+            if (pos + 2 < text_.size() && FoldUpper(ByteAt(text_, pos + 1)) == 'H' &&
+                IsDigit(ByteAt(text_, pos + 2))) {
+                pos = Heading(pos + 3);
+            } else {
+                // Any other tag: the byte after "<" (and after "<H" the next one too) is
+                // taken before its ">" is looked for.
+                bool h = pos + 1 < text_.size() && FoldUpper(ByteAt(text_, pos + 1)) == 'H';
+                pos = After('>', pos + (h ? 3 : 2));
+            }
+        }
+    }
+
+  private:
+    static constexpr std::size_t kNone = std::string_view::npos;
+
+    std::size_t Find(char c, std::size_t from) const {
+        if (from >= text_.size()) {
+            return kNone;
+        }
+        const void* at = std::memchr(text_.data() + from, c, text_.size() - from);
+        return at == nullptr ? kNone : static_cast<const char*>(at) - text_.data();
+    }
+
+    // Just past the next `c` from `from`, or kNone.
+    std::size_t After(char c, std::size_t from) const {
+        std::size_t at = Find(c, from);
+        return at == kNone ? kNone : at + 1;
+    }
+
+    // The heading whose start tag goes on at `from`: returns where the running text goes
+    // on behind its end tag, or kNone.
+    std::size_t Heading(std::size_t from) {
+        std::size_t start = After('>', from);
+        if (start == kNone) {
+            return kNone;
+        }
+        std::size_t firstRun = runs_.size();
+        std::size_t cursor = start;
+        while (true) {
+            std::size_t lt = Find('<', cursor);
+            if (lt == kNone || lt + 1 >= text_.size()) {
+                return kNone;
+            }
+            if (lt > cursor) {
+                runs_.push_back(
+                    {static_cast<std::uint32_t>(cursor), static_cast<std::uint32_t>(lt)});
+            }
+            std::size_t tag = lt + 2;
+            if (text_[lt + 1] == '/') {
+                if (lt + 2 >= text_.size()) {
+                    return kNone;
+                }
+                if (FoldUpper(ByteAt(text_, lt + 2)) == 'H') {
+                    std::size_t next = After('>', lt + 3);
+                    if (next != kNone) {
+                        headings_.push_back({static_cast<std::uint32_t>(start),
+                                             static_cast<std::uint32_t>(lt),
+                                             static_cast<std::uint32_t>(firstRun),
+                                             static_cast<std::uint32_t>(runs_.size())});
+                    }
+                    return next;
+                }
+                tag = lt + 3;
+            }
+            cursor = After('>', tag);  // an inner tag
+            if (cursor == kNone) {
+                return kNone;
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::vector<HeadingSpan>& headings_;
+    std::vector<Run>& runs_;
+};
+
+// A text with a hash of its length and its first and last bytes (all of them up to 16
+// bytes). The hash is computed once per text: it picks the filter's bit and the table's
+// place alike.
+struct HashedText {
+    std::string_view Text;
+    std::uint64_t Hash;
+
+    explicit HashedText(std::string_view text) : Text(text), Hash(HashOf(text)) {}
+
+    bool operator==(const HashedText& other) const { return Text == other.Text; }
+
+  private:
+    template <class Word>
+    static std::uint64_t Load(const char* p) {
+        Word w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+
+    static std::uint64_t HashOf(std::string_view text) {
+        const char* p = text.data();
+        std::size_t n = text.size();
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        if (n >= 8) {
+            head = Load<std::uint64_t>(p);
+            tail = Load<std::uint64_t>(p + n - 8);
+        } else if (n >= 4) {
+            head = Load<std::uint32_t>(p);
+            tail = Load<std::uint32_t>(p + n - 4);
+        } else if (n > 0) {
+            head = ByteAt(text, 0) | ByteAt(text, n / 2) << 8 | ByteAt(text, n - 1) << 16;
+        }
+        std::uint64_t h = (head ^ 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u;
+        h ^= (tail + n) * 0x94D049BB133111EBu;
+        h ^= h >> 31;
+        return h * 0xD6E8FEB86659FD93u;
+    }
+};
+
+struct HashedTextHash {
+    using is_avalanching = void;  // the hash is mixed already: the table uses it as it is
+    std::size_t operator()(const HashedText& text) const { return text.Hash; }
+};
+
+// One bit for each hash of a heading text: most of the list's texts name no heading of the
+// page, and the bit turns them away without a lookup.
+class TextFilter {
+  public:
+    void Add(const HashedText& text) {
+        std::size_t bit = Bit(text);
+        words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+    bool MayHold(const HashedText& text) const {
+        std::size_t bit = Bit(text);
+        return ((words_[bit / 64] >> (bit % 64)) & 1) != 0;
+    }
+
+  private:
+    static constexpr int kLogBits = 16;
+    static std::size_t Bit(const HashedText& text) { return text.Hash >> (64 - kLogBits); }
+    std::vector<std::uint64_t> words_ =
+        std::vector<std::uint64_t>((std::size_t{1} << kLogBits) / 64);
+};
+
+// A heading's Text: its content as written, cut at 255 bytes, without control bytes. Most
+// headings have none and view the page itself; the others are copied into `stripped`,
+// which was reserved for all of them and so never moves.
+std::string_view HeadingText(std::string_view content, std::string& stripped) {
+    content = content.substr(0, std::min(content.size(), kMaxField));
+    auto control = [](char c) { return IsControl(static_cast<unsigned char>(c)); };
+    if (std::none_of(content.begin(), content.end(), control)) {
+        return content;
+    }
+    std::size_t from = stripped.size();
+    std::copy_if(content.begin(), content.end(), std::back_inserter(stripped),
+                 [&](char c) { return !control(c); });
+    return std::string_view(stripped).substr(from);
+}
+
+// A new anchor's Target: the prefix and the heading's runs outside inner tags with their
+// blanks made "_", cut at 255 bytes.
+std::string HeadingTarget(std::string_view text, std::string_view prefix, const Run* run,
+                          const Run* end) {
+    std::string target = Cut(prefix);
+    for (; run != end && target.size() < kMaxField; ++run) {
+        std::string_view piece = text.substr(run->Start, run->End - run->Start);
+        target += BlankToUnderscore(piece.substr(0, kMaxField - target.size()));
+    }
+    return target;
 }
 
 }  // namespace
@@ -237,104 +355,83 @@ bool IsDigit(unsigned char c) {
 AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefix,
                          AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
-    // The page is walked first and its headings resolved afterwards, so the lookup only
-    // has to know the texts that a heading of this page may name.
-    struct Heading {
-        std::size_t Start;
-        std::size_t Length;  // the content as written, which the anchor wraps
-        std::string Text;    // the same without control bytes
-        std::string Target;
-    };
-    std::vector<Heading> found;
-    std::string target(targetPrefix);
-    std::size_t headingStart = 0;
-    std::size_t headingEnd = 0;
-    HeadingState state = HeadingState::RunningText;
-
-    auto record = [&] {
-        std::string_view content = text.substr(headingStart, headingEnd - headingStart);
-        content = content.substr(0, std::min(content.size(), kMaxField));
-        // A heading that spans lines keeps its line breaks on the page, but not in the
-        // anchor's Text: a control byte would end the record in the exchange text.
-        std::string headingText;
-        for (char c : content) {
-            if (!IsControl(static_cast<unsigned char>(c))) {
-                headingText.push_back(c);
-            }
-        }
-        found.push_back({headingStart, content.size(), std::move(headingText), Cut(target)});
-    };
-
-    for (std::size_t pos = 0; pos < text.size(); ++pos) {
-        unsigned char c = ByteAt(text, pos);
-        switch (state) {
-            case HeadingState::RunningText:
-                state = c == '<' ? HeadingState::AfterOpen : state;
-                break;
-            case HeadingState::AfterOpen:
-                state = FoldUpper(c) == 'H' ? HeadingState::AfterH : HeadingState::InOtherTag;
-                break;
-            case HeadingState::InOtherTag:
-                state = c == '>' ? HeadingState::RunningText : state;
-                break;
-            case HeadingState::AfterH:
-                state = IsDigit(c) ? HeadingState::InHeadingStartTag : HeadingState::InOtherTag;
-                break;
-            case HeadingState::InHeadingStartTag:
-                if (c == '>') {
-                    headingStart = pos + 1;
-                    state = HeadingState::HeadingContent;
-                }
-                break;
-            case HeadingState::HeadingContent:
-                if (c == '<') {
-                    headingEnd = pos;
-                    state = HeadingState::AfterContentOpen;
-                } else if (target.size() < kMaxField) {
-                    target.push_back(IsBlank(c) ? '_' : static_cast<char>(c));
-                }
-                break;
-            case HeadingState::AfterContentOpen:
-                state = c == '/' ? HeadingState::AfterContentSlash : HeadingState::InInnerTag;
-                break;
-            case HeadingState::InInnerTag:
-                state = c == '>' ? HeadingState::HeadingContent : state;
-                break;
-            case HeadingState::AfterContentSlash:
-                state = FoldUpper(c) == 'H' ? HeadingState::InClosingTag : HeadingState::InInnerTag;
-                break;
-            case HeadingState::InClosingTag:
-                if (c == '>') {
-                    record();
-                    target.assign(targetPrefix);
-                    state = HeadingState::RunningText;
-                }
-                break;
-        }
-    }
+    std::vector<HeadingSpan> headings;
+    std::vector<Run> runs;
+    HeadingFinder(text, headings, runs).FindAll();
     AppendTally result;
-    if (found.empty()) {
+    if (headings.empty()) {
         return result;
     }
-    Fingerprints wanted;
-    for (const Heading& heading : found) {
-        wanted.Add(heading.Text);
+
+    // Every distinct Text of the page gets a slot; the anchor list is then read once, and
+    // each slot ends up with the last anchor of its Text.
+    constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    std::size_t contentBytes = 0;
+    for (const HeadingSpan& heading : headings) {
+        contentBytes += std::min<std::size_t>(heading.End - heading.Start, kMaxField);
     }
-    TextLookup lookup(anchors, wanted, found.size());
-    for (Heading& heading : found) {
-        std::uint32_t index =
-            heading.Text.empty() ? TextLookup::kEmpty : lookup.Last(heading.Text);
-        if (index == TextLookup::kEmpty) {
-            if (!anchors.Append(Anchor{std::move(heading.Target), std::move(heading.Text)})) {
+    std::string stripped;
+    stripped.reserve(contentBytes);
+    std::vector<std::string_view> texts;
+    std::vector<std::uint32_t> slots;  // by heading: its Text's slot; kEmpty for no Text
+    texts.reserve(headings.size());
+    slots.reserve(headings.size());
+    HashMap<HashedText, std::uint32_t, HashedTextHash> slotOf;
+    slotOf.reserve(headings.size());
+    TextFilter filter;
+    for (const HeadingSpan& heading : headings) {
+        std::string_view headingText =
+            HeadingText(text.substr(heading.Start, heading.End - heading.Start), stripped);
+        texts.push_back(headingText);
+        if (headingText.empty()) {
+            slots.push_back(kEmpty);  // an empty Text never equals an anchor's
+            continue;
+        }
+        HashedText key(headingText);
+        auto [place, added] = slotOf.try_emplace(key, static_cast<std::uint32_t>(slotOf.size()));
+        if (added) {
+            filter.Add(key);
+        }
+        slots.push_back(place->second);
+    }
+    std::vector<std::uint32_t> last(slotOf.size(), kEmpty);
+    for (std::size_t i = 0; i < anchors.Count(); ++i) {
+        const std::string& anchorText = anchors.At(i).Text;
+        if (anchorText.empty()) {
+            continue;
+        }
+        HashedText key(anchorText);
+        if (!filter.MayHold(key)) {
+            continue;
+        }
+        if (auto found = slotOf.find(key); found != slotOf.end()) {
+            last[found->second] = static_cast<std::uint32_t>(i);
+        }
+    }
+
+    hits.reserve(hits.size() + headings.size());
+    for (std::size_t h = 0; h < headings.size(); ++h) {
+        const HeadingSpan& heading = headings[h];
+        std::uint32_t slot = slots[h];
+        std::uint32_t index = slot == kEmpty ? kEmpty : last[slot];
+        if (index == kEmpty) {
+            // A full list refuses the anchor: it is not even made.
+            if (anchors.Full() ||
+                !anchors.Append(
+                    Anchor{HeadingTarget(text, targetPrefix, runs.data() + heading.FirstRun,
+                                         runs.data() + heading.RunEnd),
+                           std::string(texts[h])})) {
                 ++result.Refused;
                 continue;
             }
             index = static_cast<std::uint32_t>(anchors.Count() - 1);
-            lookup.Add(index);
+            if (slot != kEmpty) {
+                last[slot] = index;
+            }
             ++result.Added;
         }
-        hits.push_back({&anchors.At(index), static_cast<std::uint32_t>(heading.Start),
-                        static_cast<std::uint32_t>(heading.Length)});
+        std::uint32_t written = std::min<std::uint32_t>(heading.End - heading.Start, kMaxField);
+        hits.push_back({&anchors.At(index), heading.Start, written});
     }
     return result;
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 namespace tagloom {
 namespace {
 
@@ -43,6 +47,99 @@ TEST(AnchorList, SortKeepsFirstOfEqualRecordsAndKeepsIdentity) {
     EXPECT_EQ(list.SortUnique(), 1u);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"Zeta", "alpha", "beta"}));
     EXPECT_EQ(&list.At(0), zeta);  // the record moved, it was not copied
+}
+
+// Texts that often share their first eight bytes or more and differ after them or only in
+// the target, many records repeated, empty fields, bytes above 127 and zero bytes that a
+// shorter text's end must not pass for: every way the sort's keys and its ties can go wrong.
+std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
+    std::mt19937 rng(seed);
+    const std::vector<std::string> stems = {
+        "", "a", "abcdefgh", "abcdefg", "abcdefghi", "\xe9t\xe9", "Zeta", "abcdefgh\xff",
+        std::string("ab\0", 3), std::string("ab\0\0\0\0\0\0\0\0", 10),
+        "Chapter twelve, part", "Chapter twelve, part one"};
+    std::vector<Anchor> records;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string text = stems[rng() % stems.size()];
+        switch (rng() % 4) {
+            case 0:
+                text += static_cast<char>('a' + rng() % 3);
+                break;
+            case 1:
+                text += '\0';
+                break;
+        }
+        std::string target = rng() % 5 == 0 ? "" : "p" + std::to_string(rng() % 4) + ".htm";
+        records.push_back({target, text});
+    }
+    return records;
+}
+
+TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::vector<Anchor> records = TiedRecords(300, seed);
+        AnchorList list;
+        std::vector<const Anchor*> places;
+        for (const Anchor& record : records) {
+            list.Append(record);
+            places.push_back(&list.At(list.Count() - 1));
+        }
+        // The plain way: indexes sorted stably by the records, then the first of each run.
+        std::vector<std::size_t> order(records.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return CompareAnchors(records[a], records[b]) < 0;
+        });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](std::size_t a, std::size_t b) {
+                                    return CompareAnchors(records[a], records[b]) == 0;
+                                }),
+                    order.end());
+
+        EXPECT_EQ(list.SortUnique(), records.size() - order.size()) << "seed " << seed;
+        ASSERT_EQ(list.Count(), order.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(&list.At(i), places[order[i]]) << "seed " << seed << " at " << i;
+            EXPECT_EQ(CompareAnchors(list.At(i), records[order[i]]), 0);
+        }
+    }
+}
+
+TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
+    // As the window does it: the list is filled, sorted, filled again, many times over,
+    // with whole records and with fields that are copied in.
+    AnchorList list;
+    std::set<const Anchor*> slots;
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> before;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            before.push_back(list.At(i).Target + "|" + list.At(i).Text);
+        }
+        std::vector<Anchor> added;
+        for (const Anchor& record : TiedRecords(200, 100 + round)) {
+            if (list.Count() < 400) {
+                // Long fields, so that a slot taken again has room of its own to reuse.
+                Anchor longer{record.Target + std::string(round % 3 * 10, 'x'), record.Text};
+                ASSERT_TRUE(round % 2 == 0 ? list.Append(longer)
+                                           : list.Append(longer.Target, longer.Text));
+                slots.insert(&list.At(list.Count() - 1));
+                added.push_back(longer);
+            }
+        }
+        // A slot taken again is one no record holds, and holds the new record alone.
+        ASSERT_EQ(list.Count(), before.size() + added.size());
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            std::string expected = i < before.size()
+                                       ? before[i]
+                                       : added[i - before.size()].Target + "|" +
+                                             added[i - before.size()].Text;
+            ASSERT_EQ(list.At(i).Target + "|" + list.At(i).Text, expected) << "round " << round;
+        }
+        EXPECT_LE(slots.size(), 400u) << "round " << round;  // never more than the most held
+        list.SortUnique();
+    }
 }
 
 TEST(AnchorList, CapacityGrowsByTenAndStopsAtTheLimit) {

@@ -60,6 +60,25 @@ TEST(WriteAnchorText, OneQuotedRecordPerAnchorNothingEscaped) {
     EXPECT_EQ(none.Bytes, "");
 }
 
+TEST(WriteAnchorText, LongListsAndOverlongFieldsComeOutWhole) {
+    // Records of every length cross the writer's gathering buffer at every place; a field
+    // longer than that buffer (the list does not stop one) goes out as it is.
+    AnchorList list;
+    std::string expected;
+    for (std::size_t i = 0; i < 2000; ++i) {
+        std::string target(i % 300, static_cast<char>('a' + i % 26));
+        std::string text = std::to_string(i);
+        if (i == 1000) {
+            text = std::string(40000, 'L');
+        }
+        list.Append({target, text});
+        expected += "\"" + target + "\",\"" + text + "\"\r\n";
+    }
+    StringSink sink;
+    WriteAnchorText(list, sink);
+    EXPECT_EQ(sink.Bytes, expected);
+}
+
 TEST(ClipboardText, LengthRuleMatchesTheTextAndItsLimit) {
     AnchorList two = ListOf({{std::string(10, 't'), std::string(20, 'x')},
                              {std::string(10, 'u'), std::string(20, 'y')}});
@@ -132,6 +151,11 @@ const std::vector<ParseCase>& ParseCases() {
          ",\r\n\"a\",\"b\"\r\n\"c\",\"d\"\r\n",
          {{"", "a"}, {"c", "d"}}},
         {"empty text", "", {}},
+        // Long fields are scanned a word at a time: no byte above 127 and no blank may
+        // pass for a quote or a control byte.
+        {"bytes above 127 and blanks in long fields",
+         "\"\x80\xa2\x9f\xff !#~\x7f\xe9\xc0 0123\",\"\xa2\xa2\xa2\xa2\xa2\xa2\xa2\xa2\xa0 x\"\r\n",
+         {{"\x80\xa2\x9f\xff !#~\x7f\xe9\xc0 0123", "\xa2\xa2\xa2\xa2\xa2\xa2\xa2\xa2\xa0 x"}}},
     };
     return cases;
 }
@@ -154,6 +178,31 @@ TEST_F(ScratchDir, ParseAnchorTextReadsEverySourceByTheTable) {
         test::ByteByByte bytes(c.text);
         ParseAnchorText(bytes, oneByOne);
         EXPECT_EQ(RecordsOf(oneByOne), c.expected) << c.what << " (byte by byte)";
+    }
+}
+
+TEST(ParseAnchorText, AQuoteOrControlByteAnywhereInALongFieldReadsAsByteByByte) {
+    // The quick reading of written records must stop at the same byte as the reading one
+    // byte at a time, wherever in a word of the field that byte falls.
+    for (char stop : {'"', '\t', '\x1f', '\0', '\r'}) {
+        for (std::size_t at = 0; at < 20; ++at) {
+            for (bool inTarget : {true, false}) {
+                std::string field(20, 'f');
+                field[1] = '\xa2';
+                field[at] = stop;
+                std::string text = inTarget ? "\"" + field + "\",\"text\"\r\n\"t\",\"u\"\r\n"
+                                            : "\"target\",\"" + field + "\"\r\n\"t\",\"u\"\r\n";
+                AnchorList quick;
+                MemorySource memory(text);
+                ParseAnchorText(memory, quick);
+                AnchorList slow;
+                test::ByteByByte bytes(text);
+                ParseAnchorText(bytes, slow);
+                EXPECT_EQ(RecordsOf(quick), RecordsOf(slow))
+                    << "byte " << static_cast<int>(stop) << " at " << at
+                    << (inTarget ? " in target" : " in text");
+            }
+        }
     }
 }
 

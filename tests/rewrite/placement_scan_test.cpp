@@ -187,6 +187,22 @@ TEST(ScanHeadings, Cases) {
          {},
          {{"page.htm#t", "t"}},
          {{0, 16}}},
+        {"a tag takes the byte after its < or </ before it looks for >",
+         "<H1>a<>b>c</>d>e</H1>",
+         {},
+         {{"page.htm#ace", "a<>b>c</>d>e"}},
+         {{0, 4}}},
+        {"long texts alike at both ends but not between are different",
+         "<H1>abcdefghij-X-klmnopqrst</H1>",
+         {{"x#1", "abcdefghij-Y-klmnopqrst"}},
+         {{"x#1", "abcdefghij-Y-klmnopqrst"},
+          {"page.htm#abcdefghij-X-klmnopqrst", "abcdefghij-X-klmnopqrst"}},
+         {{1, 4}}},
+        {"headings alike but for line breaks share one new anchor",
+         "<H2>a\r\nb</H2><H2>a\nb</H2>",
+         {},
+         {{"page.htm#a__b", "ab"}},
+         {{0, 4}, {0, 17}}},
     };
     for (const HeadingCase& c : cases) {
         AnchorList anchors;
@@ -267,10 +283,10 @@ TEST(ScanHeadings, FullListRefusesNewHeadingsButStillReuses) {
         anchors.Append(Anchor{"t#" + std::to_string(i), "T" + std::to_string(i)});
     }
     HitList hits;
-    DocumentBuffer doc = Doc("<H1>new</H1><H1>T7</H1><H1></H1>");
+    DocumentBuffer doc = Doc("<H1>new</H1><H1>T7</H1><H1></H1><H1>new</H1>");
     AppendTally result = ScanHeadings(doc, "page.htm#", anchors, hits);
     EXPECT_EQ(result.Added, 0u);
-    EXPECT_EQ(result.Refused, 2u);
+    EXPECT_EQ(result.Refused, 3u);
     EXPECT_EQ(anchors.Count(), AnchorList::kMaxCount);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].AnchorRef, &anchors.At(7));
