@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 #include <string>
 
@@ -18,18 +17,14 @@ class KeptLine {
   public:
     void Keep(std::string_view line) {
         size_ = line.size();
-        if (size_ > 0) {
-            std::memcpy(bytes_.data(), line.data(), size_);
-        }
+        CopyBytes(bytes_.data(), line);
     }
     // mark, then as much of the line as fits.
     void KeepMarked(char mark, std::string_view line) {
         bytes_[0] = mark;
-        const std::size_t taken = std::min(line.size(), kLineLimit - 1);
-        if (taken > 0) {
-            std::memcpy(bytes_.data() + 1, line.data(), taken);
-        }
-        size_ = 1 + taken;
+        const std::string_view taken = line.substr(0, kLineLimit - 1);
+        CopyBytes(bytes_.data() + 1, taken);
+        size_ = 1 + taken.size();
     }
     std::string_view View() const { return {bytes_.data(), size_}; }
 
@@ -47,7 +42,11 @@ class DumpReader {
 
     // False when the input is at its end or a read failed; Failed() tells which.
     bool Next(std::string_view& line) {
-        return reader_.ReadLine(line, spill_) && reader_.Error() == 0;
+        if (next_ == count_ && !Refill()) {
+            return false;
+        }
+        line = lines_[next_++];
+        return true;
     }
     bool Failed() const { return reader_.Error() != 0; }
 
@@ -56,8 +55,22 @@ class DumpReader {
     KeptLine Note;
 
   private:
+    // Takes the next lines from the reader, many at a time; false at the end or when the only
+    // line taken ended in a failed read.
+    bool Refill() {
+        next_ = 0;
+        count_ = reader_.ReadLines(lines_.data(), lines_.size(), spill_);
+        if (reader_.Error() != 0) {
+            count_ = 0;
+        }
+        return count_ > 0;
+    }
+
     LineReader& reader_;
     std::string spill_;
+    std::array<std::string_view, 64> lines_;
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
 };
 
 RunError ReadFailure() {

@@ -132,32 +132,26 @@ class LineReader {
         return ReadLineAcross(line, spill);
     }
 
-    // The same as ReadLine, and the line split as SplitLineView does.
-    bool ReadFields(ThesaurusLineView& fields, std::string& spill) {
-        // A line that views the bytes within the window is split by the map of its "!".
-        const std::size_t start = pos_;
-        std::string_view line;
-        if (!ReadLine(line, spill)) {
-            fields = {};
-            return false;
-        }
-        if (line.data() != data_ + start || start < windowStart_) {
-            fields = SplitLineView(line);
-            return true;
-        }
-        const std::size_t end = start + line.size();
-        const std::size_t first = NextSeparator(start, end);
-        fields.Term = std::string_view(data_ + start, first - start);
-        if (first == end) {
-            fields.Relation = {};
-            fields.Value = {};
-            return true;
-        }
-        const std::size_t second = NextSeparator(first + 1, end);
-        fields.Relation = std::string_view(data_ + first + 1, second - first - 1);
-        fields.Value = second == end ? std::string_view()
-                                     : std::string_view(data_ + second + 1, end - second - 1);
-        return true;
+    // Reads up to most lines at once into lines, as ReadLine would read them one by one; they
+    // stay valid until the next read. A line that does not lie whole within the bytes at hand
+    // comes alone, in spill, as ReadLine gives it: the caller looks at Error() after each
+    // call. 0 when the input is at its end.
+    std::size_t ReadLines(std::string_view* lines, std::size_t most, std::string& spill) {
+        return ReadMany(
+            most, spill,
+            [lines](std::size_t index, std::string_view line, std::size_t) { lines[index] = line; },
+            [lines](std::size_t index, std::string_view line) { lines[index] = line; });
+    }
+    // ReadLines with each line split as SplitLineView does.
+    std::size_t ReadFieldLines(ThesaurusLineView* lines, std::size_t most, std::string& spill) {
+        return ReadMany(
+            most, spill,
+            [lines, this](std::size_t index, std::string_view line, std::size_t offset) {
+                lines[index] = SplitMapped(line, offset);
+            },
+            [lines](std::size_t index, std::string_view line) {
+                lines[index] = SplitLineView(line);
+            });
     }
 
     // The errno of the first read that failed, or 0.
@@ -195,16 +189,104 @@ class LineReader {
             at = windowEnd_;
         }
     }
-    // The first "!" from `from` on before end, or end; both lie within the window.
+    // The line from pos_ to the line end whose last byte is at end, which lies in the window;
+    // pos_ moves past it.
+    std::string_view LineTo(std::size_t end) {
+        const std::size_t offset = end - windowStart_;
+        const std::size_t length = end - pos_ - (crLfs_[offset / 64] >> (offset % 64) & 1);
+        const std::string_view line(data_ + pos_, std::min(length, kLineLimit));
+        pos_ = end + 1;
+        return line;
+    }
+    // Takes up to most lines that end within the window, from pos_ on, which lies in it, and
+    // gives each to emit with the offset of its first byte from windowStart_.
+    template <class Emit>
+    std::size_t MappedLines(std::size_t most, Emit emit) {
+        // Copies of the members, which the stores of emit could otherwise change for all the
+        // compiler knows.
+        const std::uint64_t* const ends = ends_.get();
+        const std::uint64_t* const crLfs = crLfs_.get();
+        const std::size_t start = windowStart_;
+        const char* const window = data_ + start;
+        const std::size_t words = (windowEnd_ - start + 63) / 64;
+        std::size_t offset = pos_ - start;
+        std::size_t count = 0;
+        std::size_t word = offset / 64;
+        std::uint64_t bits = ends[word] >> (offset % 64) << (offset % 64);
+        while (count < most) {
+            while (bits == 0) {
+                if (++word == words) {
+                    pos_ = start + offset;
+                    return count;
+                }
+                bits = ends[word];
+            }
+            const std::size_t end = 64 * word + static_cast<std::size_t>(__builtin_ctzll(bits));
+            bits &= bits - 1;
+            const std::size_t length = end - offset - (crLfs[word] >> (end % 64) & 1);
+            emit(count++, std::string_view(window + offset, std::min(length, kLineLimit)), offset);
+            offset = end + 1;
+        }
+        pos_ = start + offset;
+        return count;
+    }
+    // line, which starts offset bytes into the window and ends in it, split by the map of its
+    // "!" as SplitLineView splits it.
+    ThesaurusLineView SplitMapped(std::string_view line, std::size_t offset) const {
+        const std::size_t size = line.size();
+        const std::size_t first = NextSeparator(offset, offset + size) - offset;
+        if (first == size) {
+            return {line, {}, {}};
+        }
+        const std::size_t second = NextSeparator(offset + first + 1, offset + size) - offset;
+        return {line.substr(0, first), line.substr(first + 1, second - first - 1),
+                second == size ? std::string_view() : line.substr(second + 1)};
+    }
+    // Reads up to most lines: those that end in the window through MappedLines, the others
+    // one by one through take, which gives each as ReadLine would.
+    template <class Emit, class Take>
+    std::size_t ReadMany(std::size_t most, std::string& spill, Emit emit, Take take) {
+        std::size_t count = 0;
+        while (count < most && pos_ < textEnd_) {
+            if (pos_ >= windowEnd_) {
+                MapLineEnds(pos_);
+            }
+            const std::size_t taken = MappedLines(
+                most - count, [&](std::size_t index, std::string_view line, std::size_t offset) {
+                    emit(count + index, line, offset);
+                });
+            if (taken == 0) {
+                // The line goes on past the window: on into the next, or past the bytes at
+                // hand, where ReadLine takes it.
+                if (windowEnd_ == textEnd_) {
+                    break;
+                }
+                const std::size_t end = NextLineEnd();
+                if (end >= textEnd_) {
+                    break;
+                }
+                const std::string_view line = LineTo(end);
+                take(count++, line);
+                continue;
+            }
+            count += taken;
+        }
+        if (count == 0 && most > 0) {
+            std::string_view line;
+            if (ReadLine(line, spill)) {
+                take(count++, line);
+            }
+        }
+        return count;
+    }
+    // The first "!" from offset from on before offset end in the window, or end.
     std::size_t NextSeparator(std::size_t from, std::size_t end) const {
-        for (std::size_t offset = from - windowStart_; from < end;) {
-            const std::uint64_t bits = separators_[offset / 64] >> (offset % 64);
+        while (from < end) {
+            const std::uint64_t bits = separators_[from / 64] >> (from % 64);
             if (bits != 0) {
                 return std::min(end, from + static_cast<std::size_t>(__builtin_ctzll(bits)));
             }
-            const std::size_t skipped = 64 - offset % 64;
-            from += skipped;
-            offset += skipped;
+            from += 64 - from % 64;
         }
         return end;
     }

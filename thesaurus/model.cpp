@@ -475,33 +475,6 @@ RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, TermId first,
 
 namespace {
 
-// Copies the bytes of part to at, in a few moves of whole words that may overlap: the fields
-// of a line are short, and a call to copy each would cost more than the copying.
-void CopyField(char* at, std::string_view part) {
-    const char* from = part.data();
-    const std::size_t size = part.size();
-    auto move = [](char* to, const char* bytes, auto word) {
-        std::memcpy(&word, bytes, sizeof word);
-        std::memcpy(to, &word, sizeof word);
-    };
-    if (size >= 16) {
-        for (std::size_t done = 0; done + 16 < size; done += 16) {
-            move(at + done, from + done, std::array<std::uint64_t, 2>{});
-        }
-        move(at + size - 16, from + size - 16, std::array<std::uint64_t, 2>{});
-    } else if (size >= 8) {
-        move(at, from, std::uint64_t{});
-        move(at + size - 8, from + size - 8, std::uint64_t{});
-    } else if (size >= 4) {
-        move(at, from, std::uint32_t{});
-        move(at + size - 4, from + size - 4, std::uint32_t{});
-    } else {
-        for (std::size_t i = 0; i < size; ++i) {
-            at[i] = from[i];
-        }
-    }
-}
-
 RunError WriteLongLine(Sink& sink, std::string_view first, std::string_view code,
                        std::string_view second, CodeLocation location) {
     try {
@@ -529,13 +502,13 @@ RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
         return WriteLongLine(sink, first, code, second, location);
     }
     char* at = line;
-    CopyField(at, first);
+    CopyBytes(at, first);
     at += first.size();
     *at++ = kFieldSeparator;
-    CopyField(at, code);
+    CopyBytes(at, code);
     at += code.size();
     *at++ = kFieldSeparator;
-    CopyField(at, second);
+    CopyBytes(at, second);
     at += second.size();
     *at++ = '\r';
     *at = '\n';
