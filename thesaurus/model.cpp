@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include <boost/sort/pdqsort/pdqsort.hpp>
+
 #include "thesaurus/line.h"
 
 namespace tagloom {
@@ -96,6 +98,7 @@ void TermStore::Reserve() {
     ranks_.reserve(kListCapacity + 1);
     sorting_.reserve(kListCapacity);
     sortingScratch_.reserve(kListCapacity);
+    keyCounts_ = std::make_unique<KeyCounts>();
     ids_.reserve(kListCapacity);
     reserved_ = true;  // last: a failure above leaves it all to be done again
 }
@@ -189,8 +192,11 @@ constexpr std::uint64_t kIdMask = (std::uint64_t{1} << kIdBits) - 1;
 // Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
 // comparing whole strings.
 constexpr std::ptrdiff_t kFewStrings = 16;
-// Ranges this long are sorted by the bytes of their keys, shorter ones by comparing keys.
+// Ranges shorter than this are sorted by comparing keys; longer ones by counting their keys
+// when they have few different ones, by the bytes of their keys when they are this long, and
+// by comparing keys otherwise.
 constexpr std::ptrdiff_t kManyStrings = 64;
+constexpr std::ptrdiff_t kRadixStrings = 1024;
 
 // The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
 // shorter, above id. For strings that agree in their first depth bytes, the keys are in the
@@ -258,6 +264,59 @@ void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count
     }
 }
 
+// Sorts count entries by their keys through scratch, which has room for as many, when the
+// keys are few: each different key is counted in table, the keys are sorted, and one pass
+// moves every entry to its place. False, with the entries as they were, when more than a
+// quarter of them, or than the table takes, have keys of their own. The table is left empty.
+bool SortFewKeys(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count,
+                 KeyCounts& table) {
+    auto slotOf = [&table](std::uint64_t key) {
+        std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> (64 - KeyCounts::kSlotBits);
+        while (table.Slots[slot].Count != 0 && table.Slots[slot].Key != key) {
+            slot = (slot + 1) % table.Slots.size();
+        }
+        return slot;
+    };
+    const std::size_t most = std::min(table.Used.size(), count / 4);
+    std::size_t keys = 0;
+    auto clear = [&table, &keys] {
+        for (std::size_t key = 0; key < keys; ++key) {
+            table.Slots[table.Used[key]].Count = 0;
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t key = entries[i] >> kIdBits;
+        KeyCounts::Slot& slot = table.Slots[slotOf(key)];
+        if (slot.Count == 0) {
+            if (keys == most) {
+                clear();
+                return false;
+            }
+            slot.Key = key;
+            table.Used[keys++] = static_cast<std::uint16_t>(&slot - table.Slots.data());
+        }
+        ++slot.Count;
+    }
+    boost::sort::pdqsort_branchless(table.Used.begin(), table.Used.begin() + keys,
+                                    [&table](std::uint16_t a, std::uint16_t b) {
+                                        return table.Slots[a].Key < table.Slots[b].Key;
+                                    });
+    // The counts become where each key's entries go, past the last once moved.
+    std::uint32_t start = 0;
+    for (std::size_t key = 0; key < keys; ++key) {
+        KeyCounts::Slot& slot = table.Slots[table.Used[key]];
+        const std::uint32_t size = slot.Count;
+        slot.Count = start + 1;  // not 0, which marks an empty slot
+        start += size;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        scratch[table.Slots[slotOf(entries[i] >> kIdBits)].Count++ - 1] = entries[i];
+    }
+    std::copy(scratch, scratch + count, entries);
+    clear();
+    return true;
+}
+
 }  // namespace
 
 void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
@@ -269,10 +328,15 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
     for (SortEntry* entry = first; entry != last; ++entry) {
         *entry = KeyAt(TextOf(IdOf(*entry)), depth, IdOf(*entry));
     }
+    const auto count = static_cast<std::size_t>(last - first);
     if (last - first < kManyStrings) {
-        std::sort(first, last);
-    } else {
-        RadixSort(first, sortingScratch_.data(), static_cast<std::size_t>(last - first));
+        boost::sort::pdqsort_branchless(first, last);
+    } else if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
+        if (last - first < kRadixStrings) {
+            boost::sort::pdqsort_branchless(first, last);
+        } else {
+            RadixSort(first, sortingScratch_.data(), count);
+        }
     }
     // Equal keys: the strings go on alike for kKeyBytes bytes, and the bytes after those
     // decide. A string that ends within or right after those bytes is a prefix of every
@@ -326,35 +390,16 @@ void TermStore::SortAll() const {
 
 namespace {
 
-// The triple as one number that sorts like it: ranks of First and Second, and the relation
-// index shifted so that its signed order holds.
+// The triple, by the ranks of its strings, as one number that sorts like it: ranks of First
+// and Second, and the relation index shifted so that its signed order holds.
 std::uint64_t SortKey(std::uint16_t firstRank, std::int16_t relation, std::uint16_t secondRank) {
     const auto shifted = static_cast<std::uint16_t>(relation - INT16_MIN);
     return std::uint64_t{firstRank} << 32 | std::uint64_t{shifted} << 16 | secondRank;
 }
 
-// The triple as one number that tells it apart from every other triple.
-std::uint64_t Pack(const Triple& triple) {
-    return std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
-           std::uint64_t{triple.First} << 16 | triple.Second;
-}
-
-Triple Unpack(std::uint64_t packed) {
-    return {static_cast<std::int16_t>(packed >> 32 & 0xFFFF),
-            static_cast<TermId>(packed >> 16 & 0xFFFF), static_cast<TermId>(packed & 0xFFFF)};
-}
-
 }  // namespace
 
-Triple TripleSet::Iterator::operator*() const {
-    const std::uint64_t key = *key_;
-    return {static_cast<std::int16_t>(static_cast<int>((key >> 16) & 0xFFFF) + INT16_MIN),
-            terms_->AtRank(static_cast<std::uint16_t>(key >> 32)),
-            terms_->AtRank(static_cast<std::uint16_t>(key & 0xFFFF))};
-}
-
 void TripleSet::Reserve() {
-    order_.reserve(kListCapacity);
     groupStarts_.reserve(kListCapacity + 2);
     packed_.reserve(kListCapacity);  // last: no room means it is still to be done
 }
@@ -417,13 +462,15 @@ void InsertionSort(std::uint64_t* first, std::uint64_t* last) {
 
 void TripleSet::SortAll() const {
     settledTerms_ = terms_.Count();
-    settledAdds_ = packed_.size();
-    order_.clear();
     if (packed_.empty()) {
+        settledAdds_ = 0;
         return;  // nothing to sort, and nothing reserved before the first triple
     }
-    // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
-    // their first term in one counting pass; then each group, mostly a few triples, is sorted.
+    // Nothing here allocates. The triples are grouped by the rank of their first term in one
+    // counting pass, as sort keys made of their ranks, into the room in which the store sorts
+    // its strings, free once they are sorted; then each group, mostly a few triples, is sorted,
+    // and the triples go back in order, equal ones once.
+    std::uint64_t* const room = terms_.SettleAndLend(packed_.size());
     const std::size_t groups = terms_.Count() + 1;
     groupStarts_.assign(groups + 1, 0);
     for (std::uint64_t packed : packed_) {
@@ -432,27 +479,36 @@ void TripleSet::SortAll() const {
     for (std::size_t rank = 1; rank <= groups; ++rank) {
         groupStarts_[rank] += groupStarts_[rank - 1];
     }
-    order_.resize(packed_.size());
     for (std::uint64_t packed : packed_) {
         const Triple triple = Unpack(packed);
         const std::uint16_t first = terms_.RankOf(triple.First);
-        order_[groupStarts_[first]++] =
+        room[groupStarts_[first]++] =
             SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
     }
     // Each start has moved to the end of its group, which is the start of the next.
-    std::uint64_t* groupStart = order_.data();
+    std::uint64_t* groupStart = room;
     for (std::size_t rank = 0; rank < groups; ++rank) {
-        std::uint64_t* groupEnd = order_.data() + groupStarts_[rank];
+        std::uint64_t* groupEnd = room + groupStarts_[rank];
         if (groupEnd - groupStart <= 16) {
             InsertionSort(groupStart, groupEnd);
         } else {
-            std::sort(groupStart, groupEnd);
+            boost::sort::pdqsort_branchless(groupStart, groupEnd);
         }
         groupStart = groupEnd;
     }
-    if (!looking_) {
-        order_.erase(std::unique(order_.begin(), order_.end()), order_.end());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < packed_.size(); ++i) {
+        const std::uint64_t key = room[i];
+        if (kept > 0 && !looking_ && key == room[i - 1]) {
+            continue;
+        }
+        packed_[kept++] =
+            Pack({static_cast<std::int16_t>(static_cast<int>(key >> 16 & 0xFFFF) + INT16_MIN),
+                  terms_.AtRank(static_cast<std::uint16_t>(key >> 32)),
+                  terms_.AtRank(static_cast<std::uint16_t>(key & 0xFFFF))});
     }
+    packed_.resize(kept);
+    settledAdds_ = packed_.size();
 }
 
 RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view first,

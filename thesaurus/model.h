@@ -188,6 +188,17 @@ class RelationTable {
     HashMap<std::string, std::int16_t, TextHash, std::equal_to<>> byCode_;
 };
 
+// A small table of the different keys of a range being sorted and how often each comes.
+struct KeyCounts {
+    static constexpr unsigned kSlotBits = 10;
+    struct Slot {
+        std::uint64_t Key = 0;
+        std::uint32_t Count = 0;  // 0 for an empty slot
+    };
+    std::array<Slot, std::size_t{1} << kSlotBits> Slots{};
+    std::array<std::uint16_t, (std::size_t{1} << kSlotBits) / 2> Used{};
+};
+
 // A reference to a string of the TermStore: 1 to its count; 0 is none, the empty string.
 using TermId = std::uint16_t;
 inline constexpr TermId kNoTerm = 0;
@@ -229,6 +240,14 @@ class TermStore {
     }
 
     std::size_t Count() const { return places_.size() - 1; }
+
+    // Settles the order and lends room for size numbers, at most kListCapacity, that sorting
+    // the strings took and leaves free until more strings come in.
+    std::uint64_t* SettleAndLend(std::size_t size) const {
+        Settle();
+        sortingScratch_.resize(size);  // within the reserved room
+        return sortingScratch_.data();
+    }
     // The ids in store order, position 0 to Count() - 1.
     using Iterator = std::vector<TermId>::const_iterator;
     Iterator begin() const {
@@ -325,6 +344,7 @@ class TermStore {
     mutable std::vector<std::uint16_t> ranks_{0};  // by id
     mutable std::vector<SortEntry> sorting_;
     mutable std::vector<SortEntry> sortingScratch_;
+    std::unique_ptr<KeyCounts> keyCounts_;  // for sorting ranges of few different keys
 };
 
 // One relation between two strings of a TermStore.
@@ -351,7 +371,7 @@ class TripleSet {
 
     std::size_t Count() const {
         Settle();
-        return order_.size();
+        return packed_.size();
     }
 
     // Walks the triples in order.
@@ -364,33 +384,44 @@ class TripleSet {
         using reference = Triple;
 
         Iterator() = default;
-        Triple operator*() const;
+        Triple operator*() const { return Unpack(*packed_); }
         // The place of the triple's First in the store order, as TermStore::RankOf tells it.
-        std::uint16_t FirstRank() const { return static_cast<std::uint16_t>(*key_ >> 32); }
+        std::uint16_t FirstRank() const { return terms_->RankOf(Unpack(*packed_).First); }
         Iterator& operator++() {
-            ++key_;
+            ++packed_;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return key_ == other.key_; }
+        bool operator==(const Iterator& other) const { return packed_ == other.packed_; }
 
       private:
         friend class TripleSet;
-        Iterator(const TermStore* terms, const std::uint64_t* key) : terms_(terms), key_(key) {}
+        Iterator(const TermStore* terms, const std::uint64_t* packed)
+            : terms_(terms), packed_(packed) {}
 
         const TermStore* terms_ = nullptr;
-        const std::uint64_t* key_ = nullptr;
+        const std::uint64_t* packed_ = nullptr;
     };
 
     Iterator begin() const {
         Settle();
-        return Iterator(&terms_, order_.data());
+        return Iterator(&terms_, packed_.data());
     }
     Iterator end() const {
         Settle();
-        return Iterator(&terms_, order_.data() + order_.size());
+        return Iterator(&terms_, packed_.data() + packed_.size());
     }
 
   private:
+    // The triple as one number that tells it apart from every other triple.
+    static std::uint64_t Pack(const Triple& triple) {
+        return std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
+               std::uint64_t{triple.First} << 16 | triple.Second;
+    }
+    static Triple Unpack(std::uint64_t packed) {
+        return {static_cast<std::int16_t>(packed >> 32 & 0xFFFF),
+                static_cast<TermId>(packed >> 16 & 0xFFFF), static_cast<TermId>(packed & 0xFFFF)};
+    }
+
     // Sorts the triples again when some were added, or strings were, since the last time.
     void Settle() const {
         if (settledAdds_ != packed_.size() || settledTerms_ != terms_.Count()) {
@@ -403,16 +434,14 @@ class TripleSet {
     void StartLooking();
 
     const TermStore& terms_;
-    // The triples packed as by Pack, in the order in which they came; equal ones too until
-    // looking starts.
-    std::vector<std::uint64_t> packed_;
+    // The triples packed as by Pack: in order once settled, and until looking starts, free of
+    // equal ones only then. Settling sorts them in place.
+    mutable std::vector<std::uint64_t> packed_;
     // The triples present, once looking has started.
     HashSet<std::uint64_t> present_;
     bool looking_ = false;
 
-    // The settled order: the triples as sort keys made of their ranks, see SortKey.
-    mutable std::vector<std::uint64_t> order_;
-    mutable std::vector<std::uint16_t> groupStarts_;  // by rank of First, while settling
+    mutable std::vector<std::uint32_t> groupStarts_;  // by rank of First, while settling
     mutable std::size_t settledAdds_ = 0;  // packed_.size() when last settled
     mutable std::size_t settledTerms_ = 0;
 };
