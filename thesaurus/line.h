@@ -167,7 +167,8 @@ class LineReader {
     std::size_t NextLineEnd() {
         std::size_t at = pos_;
         for (;;) {
-            if (at >= windowEnd_) {
+            // The window may lie past pos_ when an earlier search went on past it.
+            if (at >= windowEnd_ || at < windowStart_) {
                 if (at >= textEnd_) {
                     return textEnd_;
                 }
@@ -248,7 +249,7 @@ class LineReader {
     std::size_t ReadMany(std::size_t most, std::string& spill, Emit emit, Take take) {
         std::size_t count = 0;
         while (count < most && pos_ < textEnd_) {
-            if (pos_ >= windowEnd_) {
+            if (pos_ >= windowEnd_ || pos_ < windowStart_) {
                 MapLineEnds(pos_);
             }
             const std::size_t taken = MappedLines(
