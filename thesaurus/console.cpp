@@ -74,6 +74,10 @@ int CouldNotOpen(std::string_view message) {
     return 2;
 }
 
+// Blocks held to the end of the program, where the compiler must keep them so that the
+// allocations are made.
+void* volatile heldBlocks[2];
+
 // The programs take a megabyte or two of fresh memory and keep it to the end. In pages of
 // 4 KB, each costs the kernel a fault, a page to clear and later to free; in a huge page of
 // 2 MB that is one fault. So the heap is made to grow at once, and not to give memory back,
@@ -88,13 +92,12 @@ void TakeHeapInHugePages() {
         return;
     }
     // Where the next allocation goes, about: the free end of the heap.
-    static void* volatile probe;
-    probe = std::malloc(1);
-    char* const next = static_cast<char*>(probe);
+    heldBlocks[0] = std::malloc(1);
+    char* const next = static_cast<char*>(heldBlocks[0]);
     void* volatile grown = std::malloc(kHeap);
     char* const end = static_cast<char*>(sbrk(0));
     std::free(grown);
-    if (probe == nullptr || grown == nullptr || end < next + kHeap) {
+    if (next == nullptr || grown == nullptr || end < next + kHeap) {
         return;  // not from this heap
     }
     char* const boundary = reinterpret_cast<char*>(
@@ -103,10 +106,8 @@ void TakeHeapInHugePages() {
         madvise(boundary, static_cast<std::size_t>(end - boundary), MADV_HUGEPAGE) != 0) {
         return;
     }
-    // Held to the end: it takes the small pages before the boundary. (Stored where the
-    // compiler must keep it, so that the allocation is made.)
-    static void* volatile before;
-    before = std::malloc(static_cast<std::size_t>(boundary - next) - 128);
+    // Held to the end: it takes the small pages before the boundary.
+    heldBlocks[1] = std::malloc(static_cast<std::size_t>(boundary - next) - 128);
 #endif
 }
 
