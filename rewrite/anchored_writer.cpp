@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 #include <algorithm>
-#include <unordered_map>
 
 #include "base/bytes.h"
+#include "base/hash_map.h"
 
 namespace tagloom {
 
@@ -56,17 +56,24 @@ std::string OccurrenceName(std::string_view runStamp, std::size_t k) {
     return name;
 }
 
-std::string_view AnchorFragment(const Anchor& anchor) {
-    std::string_view target = anchor.Target;
+namespace {
+
+std::string_view FragmentOf(std::string_view target) {
     std::size_t hash = target.find('#');
     return hash == std::string_view::npos ? target : target.substr(hash + 1);
+}
+
+}  // namespace
+
+std::string_view AnchorFragment(const Anchor& anchor) {
+    return FragmentOf(anchor.Target);
 }
 
 HitChains ChainHits(const HitList& hits) {
     HitChains chains;
     chains.Repeat.assign(hits.size(), false);
     chains.Successor.assign(hits.size(), HitChains::kNoSuccessor);
-    std::unordered_map<const Anchor*, std::uint32_t> latest;
+    HashMap<const Anchor*, std::uint32_t> latest;
     latest.reserve(hits.size());
     for (std::size_t k = 0; k < hits.size(); ++k) {
         auto [it, fresh] = latest.try_emplace(hits[k].AnchorRef, static_cast<std::uint32_t>(k));
@@ -79,12 +86,30 @@ HitChains ChainHits(const HitList& hits) {
     return chains;
 }
 
+std::vector<std::string_view> HitFragments(const HitList& hits) {
+    // How many hits ahead a record, and then its Target's bytes, are asked for.
+    constexpr std::size_t kAhead = 16;
+    std::vector<std::string_view> fragments(hits.size());
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        if (k + kAhead < hits.size()) {
+            __builtin_prefetch(hits[k + kAhead].AnchorRef);
+        }
+        fragments[k] = hits[k].AnchorRef->Target;
+    }
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        if (k + kAhead < hits.size()) {
+            __builtin_prefetch(fragments[k + kAhead].data());
+        }
+        fragments[k] = FragmentOf(fragments[k]);
+    }
+    return fragments;
+}
+
 std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, std::string_view wrapped,
                               Sink& out) {
-    const Anchor& x = *run.Hits[k].AnchorRef;
     bool repeat = run.Chains.Repeat[k];
     std::uint32_t successor = run.Chains.Successor[k];
-    std::string_view fragment = AnchorFragment(x);
+    std::string_view fragment = run.Fragments[k];
 
     out.Write("\r\n<A NAME=\"");
     if (repeat) {

@@ -40,17 +40,23 @@ struct HitChains {
     std::vector<std::uint32_t> Successor;
 };
 HitChains ChainHits(const HitList& hits);
+// AnchorFragment of every hit's anchor, in hit order. The anchors lie wherever the list
+// keeps them, so they are fetched ahead of use: a long run of hits waits for memory once
+// for many of them rather than once for each.
+std::vector<std::string_view> HitFragments(const HitList& hits);
 
 // Everything one run writes besides the document's own bytes.
 struct AnchoredRun {
     const HitList& Hits;
     HitChains Chains;
+    std::vector<std::string_view> Fragments;  // by hit
     std::string RunStamp;
     std::string LinkText;  // AnchorLinkText
 
     AnchoredRun(const HitList& hits, std::string runStamp, std::string linkText)
         : Hits(hits),
           Chains(ChainHits(hits)),
+          Fragments(HitFragments(hits)),
           RunStamp(std::move(runStamp)),
           LinkText(std::move(linkText)) {}
 };
