@@ -32,6 +32,42 @@ public:
     std::string Bytes;
 };
 
+// Gathers the short parts a writer puts together into pieces of about `piece` bytes for
+// `out`, so that a writer of many short parts costs its sink one call for many of them; a
+// part as long as a piece goes straight on. Whatever is left goes on at Flush.
+class SinkPieces {
+  public:
+    explicit SinkPieces(Sink& out, std::size_t piece = 4096) : out_(out), piece_(piece) {
+        bytes_.reserve(2 * piece);
+    }
+    SinkPieces(const SinkPieces&) = delete;
+    SinkPieces& operator=(const SinkPieces&) = delete;
+
+    SinkPieces& Add(std::string_view part) {
+        if (part.size() >= piece_) {
+            Flush();
+            out_.Write(part);
+        } else {
+            bytes_.append(part);
+            if (bytes_.size() >= piece_) {
+                Flush();
+            }
+        }
+        return *this;
+    }
+    void Flush() {
+        if (!bytes_.empty()) {
+            out_.Write(bytes_);
+            bytes_.clear();
+        }
+    }
+
+  private:
+    Sink& out_;
+    std::size_t piece_;
+    std::string bytes_;
+};
+
 // Writes to a descriptor through a buffer. The buffer goes out only when full or by Flush:
 // after the first failure (its errno is kept) nothing more reaches the descriptor, and the
 // destructor does not flush, so an output cut short by an error stays as it was.

@@ -65,7 +65,7 @@ struct AnchoredRun {
 // covers (its anchor's Text, or a heading's content as written), and returns how many
 // document bytes it replaces: all of `wrapped`.
 std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, std::string_view wrapped,
-                              Sink& out);
+                              SinkPieces& out);
 
 // Copies the whole document (all its bytes, also past a byte 0) to `out` with the construct
 // of every hit in place of its text. Returns the number of hits written, for the
