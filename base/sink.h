@@ -3,6 +3,7 @@
 // One hierarchy serves the engines, the thesaurus programs and both front ends.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,10 +37,9 @@ public:
 // `out`, so that a writer of many short parts costs its sink one call for many of them; a
 // part as long as a piece goes straight on. Whatever is left goes on at Flush.
 class SinkPieces {
-  public:
-    explicit SinkPieces(Sink& out, std::size_t piece = 4096) : out_(out), piece_(piece) {
-        bytes_.reserve(2 * piece);
-    }
+public:
+    explicit SinkPieces(Sink& out, std::size_t piece = 4096)
+        : out_(out), piece_(piece), bytes_(std::make_unique_for_overwrite<char[]>(2 * piece)) {}
     SinkPieces(const SinkPieces&) = delete;
     SinkPieces& operator=(const SinkPieces&) = delete;
 
@@ -47,25 +47,28 @@ class SinkPieces {
         if (part.size() >= piece_) {
             Flush();
             out_.Write(part);
-        } else {
-            bytes_.append(part);
-            if (bytes_.size() >= piece_) {
-                Flush();
-            }
+            return *this;
+        }
+        // Below a piece's size before, so a part shorter than a piece always fits.
+        std::memcpy(bytes_.get() + used_, part.data(), part.size());
+        used_ += part.size();
+        if (used_ >= piece_) {
+            Flush();
         }
         return *this;
     }
     void Flush() {
-        if (!bytes_.empty()) {
-            out_.Write(bytes_);
-            bytes_.clear();
+        if (used_ != 0) {
+            out_.Write(std::string_view(bytes_.get(), used_));
+            used_ = 0;
         }
     }
 
-  private:
+private:
     Sink& out_;
     std::size_t piece_;
-    std::string bytes_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> bytes_;
 };
 
 // Writes to a descriptor through a buffer. The buffer goes out only when full or by Flush:
