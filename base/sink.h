@@ -44,27 +44,18 @@ public:
     SinkPieces& operator=(const SinkPieces&) = delete;
 
     SinkPieces& Add(std::string_view part) {
-        if (part.size() >= piece_) {
-            Flush();
-            out_.Write(part);
+        if (used_ + part.size() < piece_) {
+            std::memcpy(bytes_.get() + used_, part.data(), part.size());
+            used_ += part.size();
             return *this;
         }
-        // Below a piece's size before, so a part shorter than a piece always fits.
-        std::memcpy(bytes_.get() + used_, part.data(), part.size());
-        used_ += part.size();
-        if (used_ >= piece_) {
-            Flush();
-        }
-        return *this;
+        return AddAndHand(part);
     }
-    void Flush() {
-        if (used_ != 0) {
-            out_.Write(std::string_view(bytes_.get(), used_));
-            used_ = 0;
-        }
-    }
+    void Flush();
 
 private:
+    SinkPieces& AddAndHand(std::string_view part);
+
     Sink& out_;
     std::size_t piece_;
     std::size_t used_ = 0;
