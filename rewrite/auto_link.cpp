@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "rewrite/occurrence_filter.h"
 #include "rewrite/raw_elements.h"
 #include "rewrite/text_automaton.h"
 
@@ -21,13 +22,14 @@ constexpr std::size_t kRecentTextLength = 255;
 // bytes of that text can tell about completed Texts.
 class LinkAutomaton {
   public:
-    explicit LinkAutomaton(const AnchorList& anchors) : automaton_(LinkingTexts(anchors)) {}
+    // Only the Texts that may occur in what the run reads, as `filter` tells.
+    LinkAutomaton(const AnchorList& anchors, const OccurrenceFilter& filter)
+        : automaton_(LinkingTexts(anchors, filter)) {}
 
-    // The Target of the anchor at `index`, kept side by side with the others: a link is
-    // written without a visit to the anchor itself.
-    std::string_view TargetOf(std::uint32_t index) const {
-        return std::string_view(targets_).substr(targetStarts_[index],
-                                                 targetStarts_[index + 1] - targetStarts_[index]);
+    // The Target of the anchor whose Text is numbered `number`.
+    std::string_view TargetOf(std::uint32_t number) const {
+        return std::string_view(targets_)
+            .substr(targetStarts_[number], targetStarts_[number + 1] - targetStarts_[number]);
     }
 
     std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
@@ -36,7 +38,7 @@ class LinkAutomaton {
 
     bool Completes(std::uint32_t node) const { return automaton_.Completes(node); }
 
-    // Calls `use` with the index of every anchor whose Text ends at `node`, in list order.
+    // Calls `use` with the number of every Text that ends at `node`, in list order.
     template <class Use>
     void ForEachCompleted(std::uint32_t node, Use use) {
         std::uint32_t first = automaton_.IsEnd(node) ? node : automaton_.ShorterEnd(node);
@@ -62,26 +64,28 @@ class LinkAutomaton {
     }
 
   private:
-    std::vector<TextAutomaton::Text> LinkingTexts(const AnchorList& anchors) {
-        std::vector<TextAutomaton::Text> texts;
+    // The Texts of the anchors that can give a link, numbered in list order, and their
+    // Targets side by side: a link is written without a visit to the anchor.
+    TextAutomaton::Texts LinkingTexts(const AnchorList& anchors, const OccurrenceFilter& filter) {
+        TextAutomaton::Texts texts(anchors.Count());
+        targets_.reserve(anchors.Count() * 24);
         targetStarts_.reserve(anchors.Count() + 1);
         targetStarts_.push_back(0);
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
             const Anchor& anchor = anchors.At(i);
-            if (!anchor.Target.empty() && !anchor.Text.empty() &&
-                anchor.Text.size() <= kRecentTextLength) {
-                texts.push_back({anchor.Text, static_cast<std::uint32_t>(i)});
+            if (!anchor.Target.empty() && anchor.Text.size() <= kRecentTextLength &&
+                filter.MayOccur(anchor.Text)) {
+                texts.Add(anchor.Text);
                 targets_.append(anchor.Target);
+                targetStarts_.push_back(static_cast<std::uint32_t>(targets_.size()));
             }
-            targetStarts_.push_back(static_cast<std::uint32_t>(targets_.size()));
         }
         return texts;
     }
 
     // Declared first: filled while the automaton is made.
     std::string targets_;
-    std::vector<std::uint32_t> targetStarts_;
-
+    std::vector<std::uint32_t> targetStarts_;  // by number, and one more at the end
     TextAutomaton automaton_;
     std::vector<std::uint32_t> merged_;
 };
@@ -108,52 +112,18 @@ enum class LinkState {
 
 constexpr std::string_view kNameAttribute = "NAME=\"";
 
-}  // namespace
-
-std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
-                       std::string_view targetPrefix, std::string_view linkText, Sink& out) {
-    LinkAutomaton automaton(anchors);
-    std::string_view bytes = doc.View();
-    std::string currentTarget;
-    // Where Texts completed while their links wait. The target to leave out cannot change
-    // before they are written, so the anchors are picked when the links are written.
-    std::vector<std::uint32_t> pending;
-    std::uint32_t recent = TextAutomaton::kRoot;
-    std::uint64_t linksAdded = 0;
-    std::size_t copied = 0;  // document bytes already written
+// Walks `bytes` as a link run reads them and tells `on`:
+//   Read(c)            a byte of running text or of anchor content: texts are matched in
+//                      these, one after the other, whatever lies between;
+//   ReadInText(pos)    right after reading the running-text byte at `pos`;
+//   NameByte(upper)    a byte of the NAME value of an anchor start tag, folded up;
+//   NameEnd()          the quote that ends that value;
+//   AnchorClosed(pos)  the ">" at `pos` of the closing tag of an anchor.
+// A title, script, style or text area is passed over as one tag: nothing in it is read.
+template <class On>
+void WalkLinkText(std::string_view bytes, On& on) {
     LinkState state = LinkState::RunningText;
-
-    auto read = [&](unsigned char c) {
-        recent = automaton.Step(recent, c);
-        if (automaton.Completes(recent)) {
-            pending.push_back(recent);
-        }
-    };
-    auto flush = [&](std::size_t pos) {
-        if (pending.empty()) {
-            return;
-        }
-        out.Write(bytes.substr(copied, pos + 1 - copied));
-        copied = pos + 1;
-        for (std::uint32_t node : pending) {
-            automaton.ForEachCompleted(node, [&](std::uint32_t index) {
-                std::string_view target = automaton.TargetOf(index);
-                if (target == currentTarget) {
-                    return;
-                }
-                out.Write("\r\n<A HREF=\"");
-                out.Write(target);
-                out.Write("\">");
-                out.Write(linkText);
-                out.Write("</A>\r\n");
-                ++linksAdded;
-            });
-        }
-        pending.clear();
-    };
-
-    // A title, script, style or text area is copied as one tag: nothing in it is read,
-    // so no link is written into it. Leaves `pos` on its last byte.
+    // Leaves `pos` on the last byte of the raw element there, if there is one.
     auto skipRawElement = [&](std::size_t& pos) {
         std::size_t end = RawElementEnd(bytes, pos);
         if (end == std::string_view::npos) {
@@ -162,7 +132,6 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
         pos = end - 1;
         return true;
     };
-
     for (std::size_t pos = 0; pos < bytes.size(); ++pos) {
         unsigned char c = static_cast<unsigned char>(bytes[pos]);
         unsigned char upper = FoldUpper(c);
@@ -171,8 +140,8 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
                 if (c == '<') {
                     state = skipRawElement(pos) ? state : LinkState::AfterOpen;
                 } else {
-                    read(c);
-                    flush(pos);
+                    on.Read(c);
+                    on.ReadInText(pos);
                 }
                 break;
             case LinkState::AfterOpen:
@@ -199,10 +168,10 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
             }
             case LinkState::NameValue:
                 if (c == '"') {
-                    currentTarget = Cut(std::string(targetPrefix) + currentTarget);
+                    on.NameEnd();
                     state = LinkState::InAnchorStartTag;
-                } else if (currentTarget.size() < kMaxField) {
-                    currentTarget.push_back(static_cast<char>(upper));
+                } else {
+                    on.NameByte(upper);
                 }
                 break;
             case LinkState::InAnchorStartTag:
@@ -215,7 +184,7 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
                 if (c == '<') {
                     state = skipRawElement(pos) ? state : LinkState::AfterContentOpen;
                 } else {
-                    read(c);
+                    on.Read(c);
                 }
                 break;
             case LinkState::AfterContentOpen:
@@ -233,15 +202,107 @@ std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
                 break;
             case LinkState::InClosingTag:
                 if (c == '>') {
-                    flush(pos);
-                    currentTarget.clear();
+                    on.AnchorClosed(pos);
                     state = LinkState::RunningText;
                 }
                 break;
         }
     }
-    out.Write(bytes.substr(copied));
-    return linksAdded;
+}
+
+// The first walk: what the run reads, for the filter.
+struct ReadBytes {
+    OccurrenceFilter& Filter;
+
+    void Read(unsigned char c) { Filter.Add(c); }
+    void ReadInText(std::size_t) {}
+    void NameByte(unsigned char) {}
+    void NameEnd() {}
+    void AnchorClosed(std::size_t) {}
+};
+
+// The second walk: copies the document and writes the links.
+class Linker {
+  public:
+    Linker(std::string_view bytes, const AnchorList& anchors, const OccurrenceFilter& filter,
+           std::string_view targetPrefix, std::string_view linkText, Sink& out)
+        : bytes_(bytes), automaton_(anchors, filter), targetPrefix_(targetPrefix), pieces_(out) {
+        linkEnd_.append("\">").append(linkText).append("</A>\r\n");
+    }
+
+    void Read(unsigned char c) {
+        recent_ = automaton_.Step(recent_, c);
+        if (automaton_.Completes(recent_)) {
+            pending_.push_back(recent_);
+        }
+    }
+    void ReadInText(std::size_t pos) { Flush(pos); }
+    void NameByte(unsigned char upper) {
+        if (currentTarget_.size() < kMaxField) {
+            currentTarget_.push_back(static_cast<char>(upper));
+        }
+    }
+    void NameEnd() { currentTarget_ = Cut(std::string(targetPrefix_) + currentTarget_); }
+    void AnchorClosed(std::size_t pos) {
+        Flush(pos);
+        currentTarget_.clear();
+    }
+
+    // Writes the rest of the document; returns the number of links written.
+    std::uint64_t Finish() {
+        pieces_.Add(bytes_.substr(copied_));
+        pieces_.Flush();
+        return linksAdded_;
+    }
+
+  private:
+    // Writes the document up to `pos` and the links waiting there.
+    void Flush(std::size_t pos) {
+        if (pending_.empty()) {
+            return;
+        }
+        pieces_.Add(bytes_.substr(copied_, pos + 1 - copied_));
+        copied_ = pos + 1;
+        for (std::uint32_t node : pending_) {
+            automaton_.ForEachCompleted(node, [&](std::uint32_t index) {
+                std::string_view target = automaton_.TargetOf(index);
+                if (target == currentTarget_) {
+                    return;
+                }
+                pieces_.Add("\r\n<A HREF=\"").Add(target).Add(linkEnd_);
+                ++linksAdded_;
+            });
+        }
+        pending_.clear();
+    }
+
+    std::string_view bytes_;
+    LinkAutomaton automaton_;
+    std::string_view targetPrefix_;
+    std::string linkEnd_;  // what follows the target in a link
+    SinkPieces pieces_;    // the document and the links, on their way to the sink
+    // The target of the named anchor whose content is read, or empty.
+    std::string currentTarget_;
+    // Where Texts completed while their links wait. The target to leave out cannot change
+    // before they are written, so the anchors are picked when the links are written.
+    std::vector<std::uint32_t> pending_;
+    std::uint32_t recent_ = TextAutomaton::kRoot;
+    std::uint64_t linksAdded_ = 0;
+    std::size_t copied_ = 0;  // document bytes already written
+};
+
+}  // namespace
+
+std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& anchors,
+                       std::string_view targetPrefix, std::string_view linkText, Sink& out) {
+    std::string_view bytes = doc.View();
+    // Only a Text that occurs in what the run reads can complete.
+    OccurrenceFilter filter;
+    ReadBytes reader{filter};
+    WalkLinkText(bytes, reader);
+    Linker linker(bytes, anchors, filter, targetPrefix, linkText, out);
+    WalkLinkText(bytes, linker);
+    return linker.Finish();
 }
 
 }  // namespace tagloom

@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "base/hash_map.h"
+#include "rewrite/occurrence_filter.h"
 #include "rewrite/raw_elements.h"
 #include "rewrite/text_automaton.h"
 
@@ -27,50 +28,92 @@ unsigned char ByteAt(std::string_view text, std::size_t pos) {
 
 // Which anchor wins at each place of the text: the automaton reads the text once and every
 // text that ends somewhere names the place where it begins. The highest index wins there.
+// The automaton reads just far enough ahead of the places asked for that every text that
+// begins there has ended, so the places it has named fit in a ring of the longest text's
+// length.
 class TextMatches {
   public:
-    TextMatches(const AnchorList& anchors, std::string_view text) : anchors_(anchors) {
-        std::vector<TextAutomaton::Text> texts;
-        for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const std::string& bytes = anchors.At(i).Text;
-            // A text longer than the document can never match.
-            if (!bytes.empty() && bytes.size() <= text.size()) {
-                texts.push_back({bytes, static_cast<std::uint32_t>(i)});
-            }
+    TextMatches(const AnchorList& anchors, std::string_view text)
+        : text_(text), automaton_(MatchingTexts(anchors, text)) {
+        std::size_t size = 1;
+        while (size < reach_) {
+            size *= 2;
         }
-        if (texts.empty()) {
-            return;
-        }
-        TextAutomaton automaton(std::move(texts));
-        best_.assign(text.size(), -1);
-        std::uint32_t state = TextAutomaton::kRoot;
-        for (std::size_t end = 0; end < text.size(); ++end) {
-            state = automaton.Step(state, ByteAt(text, end));
-            if (!automaton.Completes(state)) {
-                continue;
-            }
-            std::uint32_t node = automaton.IsEnd(state) ? state : automaton.ShorterEnd(state);
-            for (; node != TextAutomaton::kNone; node = automaton.ShorterEnd(node)) {
-                std::size_t length = automaton.EndLength(node);
-                std::int32_t index = static_cast<std::int32_t>(automaton.Ends(node).back());
-                std::size_t start = end + 1 - length;
-                best_[start] = std::max(best_[start], index);
-            }
-        }
+        ring_.assign(size, Best{});
     }
 
-    // The index of the winning anchor at `pos`, or -1; `length` gets its text's length.
-    std::int32_t Match(std::size_t pos, std::size_t& length) const {
-        if (best_.empty() || best_[pos] < 0) {
-            return -1;
+    // The winning anchor at `pos`, or null; `length` gets its text's length. `pos` never
+    // goes back from one call to the next.
+    const Anchor* Match(std::size_t pos, std::size_t& length) {
+        if (automaton_.Empty()) {
+            return nullptr;
         }
-        length = anchors_.At(static_cast<std::size_t>(best_[pos])).Text.size();
-        return best_[pos];
+        ReadUpTo(std::min(text_.size(), pos + reach_));
+        const Best& best = ring_[pos & (ring_.size() - 1)];
+        if (best.Start != pos || best.Number == TextAutomaton::kNone) {
+            return nullptr;
+        }
+        length = best.Length;
+        return anchors_[best.Number];
     }
 
   private:
-    const AnchorList& anchors_;
-    std::vector<std::int32_t> best_;  // by place: the winning index, or -1
+    struct Best {
+        std::size_t Start = 0;
+        std::uint32_t Number = TextAutomaton::kNone;
+        std::uint32_t Length = 0;
+    };
+
+    // Only the texts that may occur in the text, numbered in list order, so that the
+    // highest number wins.
+    TextAutomaton::Texts MatchingTexts(const AnchorList& anchors, std::string_view text) {
+        OccurrenceFilter filter;
+        for (char c : text) {
+            filter.Add(static_cast<unsigned char>(c));
+        }
+        TextAutomaton::Texts texts(anchors.Count());
+        anchors_.reserve(anchors.Count());
+        for (std::size_t i = 0; i < anchors.Count(); ++i) {
+            const Anchor& anchor = anchors.At(i);
+            if (!anchor.Text.empty() && anchor.Text.size() <= text.size() &&
+                filter.MayOccur(anchor.Text)) {
+                texts.Add(anchor.Text);
+                anchors_.push_back(&anchor);
+                reach_ = std::max(reach_, anchor.Text.size());
+            }
+        }
+        return texts;
+    }
+
+    // Reads the text up to `end`, naming where the texts that end on the way begin.
+    void ReadUpTo(std::size_t end) {
+        for (; read_ < end; ++read_) {
+            state_ = automaton_.Step(state_, ByteAt(text_, read_));
+            if (!TextAutomaton::Completes(state_)) {
+                continue;
+            }
+            std::uint32_t node = automaton_.IsEnd(state_) ? state_ : automaton_.ShorterEnd(state_);
+            for (; node != TextAutomaton::kNone; node = automaton_.ShorterEnd(node)) {
+                std::size_t length = automaton_.EndLength(node);
+                std::uint32_t number = automaton_.Ends(node).back();
+                std::size_t start = read_ + 1 - length;
+                Best& best = ring_[start & (ring_.size() - 1)];
+                if (best.Start != start || best.Number == TextAutomaton::kNone ||
+                    best.Number < number) {
+                    best = {start, number, static_cast<std::uint32_t>(length)};
+                }
+            }
+        }
+    }
+
+    std::string_view text_;
+    // Declared before the automaton: filled while its texts are gathered.
+    std::vector<const Anchor*> anchors_;  // by number
+    std::size_t reach_ = 0;               // the longest text's length
+    TextAutomaton automaton_;
+    std::uint32_t state_ = TextAutomaton::kRoot;
+    std::size_t read_ = 0;    // bytes of the text read so far
+    std::vector<Best> ring_;  // by place, modulo its size
 };
 
 enum class TextScanState {
@@ -119,10 +162,8 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                     }
                 } else {
                     std::size_t length = 0;
-                    std::int32_t found = matches.Match(pos, length);
-                    if (found >= 0) {
-                        hits.push_back({&anchors.At(static_cast<std::size_t>(found)),
-                                        static_cast<std::uint32_t>(pos),
+                    if (const Anchor* found = matches.Match(pos, length)) {
+                        hits.push_back({found, static_cast<std::uint32_t>(pos),
                                         static_cast<std::uint32_t>(length)});
                         pos += length;
                     } else {

@@ -1,195 +1,338 @@
 #include "rewrite/text_automaton.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <string>
+#include <stdexcept>
+
+#include <boost/sort/spreadsort/integer_sort.hpp>
 
 namespace tagloom {
 
 namespace {
 
-// A text with its first eight bytes as one number, so that sorting mostly compares numbers.
-struct SortEntry {
-    std::uint64_t Key;
-    std::string_view Bytes;
-    std::uint32_t Index;
-
-    unsigned char At(std::size_t depth) const {
-        return depth < 8 ? static_cast<unsigned char>(Key >> (56 - 8 * depth))
-                         : static_cast<unsigned char>(Bytes[depth]);
-    }
-};
-
-std::uint64_t KeyOf(std::string_view bytes) {
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
-        key = key << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+// The first eight bytes, the first highest, and zeros past the end.
+std::uint64_t KeyOf(std::string_view text) {
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data(), std::min<std::size_t>(8, text.size()));
+    std::uint64_t key;
+    std::memcpy(&key, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        key = __builtin_bswap64(key);
     }
     return key;
 }
 
-// Same text: the lower number first.
-bool Before(const SortEntry& a, const SortEntry& b) {
-    if (a.Key != b.Key) {
-        return a.Key < b.Key;
-    }
-    if (int c = a.Bytes.compare(b.Bytes); c != 0) {
-        return c < 0;
-    }
-    return a.Index < b.Index;
-}
-
 }  // namespace
 
-TextAutomaton::TextAutomaton(std::vector<Text> texts) {
-    Build(std::move(texts));
-    Link();
+TextAutomaton::Texts::Texts(std::size_t expected) {
+    entries_.reserve(expected);
+    pool_.reserve(expected * 16);
 }
 
-void TextAutomaton::Build(std::vector<Text> texts) {
-    std::vector<SortEntry> sorted;
-    sorted.reserve(texts.size());
-    for (const Text& text : texts) {
-        sorted.push_back({KeyOf(text.Bytes), text.Bytes, text.Index});
+void TextAutomaton::Texts::Add(std::string_view text) {
+    const std::size_t start = pool_.size();
+    if (count_ == kMany || text.size() > kMaxBytes - start) {
+        throw std::length_error("too many texts for one automaton");
     }
-    std::vector<Text>().swap(texts);
-    std::sort(sorted.begin(), sorted.end(), Before);
-    // The walks below read the texts level by level in sorted order: copied side by side in
-    // that order, each level is one pass from front to back.
-    std::size_t bytes = 0;
-    for (const SortEntry& entry : sorted) {
-        bytes += entry.Bytes.size();
+    const std::uint32_t number = count_++;
+    if (text.empty()) {
+        return;
     }
-    std::string copy;
-    copy.reserve(bytes);
-    for (SortEntry& entry : sorted) {
-        if (entry.Bytes.size() > 8) {
-            std::string_view kept(copy.data() + copy.size(), entry.Bytes.size());
-            copy.append(entry.Bytes);
-            entry.Bytes = kept;
-        }
+    pool_.insert(pool_.end(), text.begin(), text.end());
+    const unsigned char* bytes = pool_.data() + start;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        present_[bytes[i]] = true;
     }
+    const auto size = static_cast<std::uint32_t>(text.size());
+    entries_.push_back({KeyOf(text), static_cast<std::uint32_t>(start), size, number, 0});
+    longest_ = std::max(longest_, size);
+}
 
-    // Level by level: a node covers the sorted texts [From, To), which all begin with the
-    // node's depth bytes; those exactly that long end at it and come first.
-    struct Span {
-        std::uint32_t From;
-        std::uint32_t To;
-    };
-    // Every byte of a text makes at most one node.
-    std::size_t most = bytes + 1;
-    std::vector<Span> spans;
-    spans.reserve(most);
-    nodes_.reserve(most + 1);
-    spans.push_back({0, static_cast<std::uint32_t>(sorted.size())});
-    nodes_.emplace_back();
-    groups_.push_back(0);
-    indices_.reserve(sorted.size());
-    std::size_t depth = 0;
-    std::uint32_t levelEnd = 1;  // the first node of the next level
-    for (std::uint32_t node = 0; node < spans.size(); ++node) {
-        if (node == levelEnd) {
-            ++depth;
-            levelEnd = static_cast<std::uint32_t>(spans.size());
-        }
-        const Span span = spans[node];
-        std::uint32_t at = span.From;
-        while (at < span.To && sorted[at].Bytes.size() == depth) {
-            indices_.push_back(sorted[at++].Index);
-        }
-        Node& made = nodes_[node];
-        made.First = static_cast<std::uint32_t>(spans.size());
-        if (at > span.From) {
-            made.Group = static_cast<std::uint32_t>(lengths_.size());
-            lengths_.push_back(static_cast<std::uint32_t>(depth));
-            groups_.push_back(static_cast<std::uint32_t>(indices_.size()));
-        }
-        while (at < span.To) {
-            unsigned char byte = sorted[at].At(depth);
-            std::uint32_t end = at + 1;
-            while (end < span.To && sorted[end].At(depth) == byte) {
-                ++end;
+TextAutomaton::TextAutomaton(Texts texts) {
+    Build(texts);
+}
+
+void TextAutomaton::Build(Texts& texts) {
+    std::vector<Texts::Entry>& sorted = texts.entries_;
+    if (sorted.empty()) {
+        return;
+    }
+    const unsigned char* pool = texts.pool_.data();
+    const std::uint32_t longest = texts.longest_;
+    // Same text: the lower number first.
+    boost::sort::spreadsort::integer_sort(
+        sorted.begin(), sorted.end(),
+        [](const Texts::Entry& entry, unsigned offset) { return entry.Key >> offset; },
+        [&](const Texts::Entry& a, const Texts::Entry& b) {
+            if (a.Key != b.Key) {
+                return a.Key < b.Key;
             }
-            spans.push_back({at, end});
-            nodes_.emplace_back().Label = byte;
-            at = end;
+            if (a.Size > 8 && b.Size > 8) {
+                std::size_t common = std::min(a.Size, b.Size) - 8;
+                if (int c = std::memcmp(pool + a.Start + 8, pool + b.Start + 8, common); c != 0) {
+                    return c < 0;
+                }
+            }
+            if (a.Size != b.Size) {
+                return a.Size < b.Size;
+            }
+            return a.Number < b.Number;
+        });
+
+    // A text makes a node for each byte past those it shares with the one before; equal
+    // texts make one group. Counted here: the nodes of each depth, and the children (less
+    // one) of each node that has any, in the order a depth-first walk makes the nodes.
+    std::vector<std::uint32_t> numbers(sorted.size());  // in sorted order
+    std::vector<std::uint32_t> levels(longest + 2);     // nodes by depth
+    auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.pool_.size() + 1);
+    std::vector<std::uint32_t> path(longest + 1);  // the nodes from the root to the last one
+    std::size_t count = 0;                         // distinct texts
+    std::uint32_t nodeCount = 1;
+    more[kRoot] = 0;
+    for (std::size_t j = 0; j < sorted.size(); ++j) {
+        Texts::Entry entry = sorted[j];
+        numbers[j] = entry.Number;
+        std::uint32_t shared = 0;
+        if (count > 0) {
+            const Texts::Entry& last = sorted[count - 1];
+            std::uint64_t differ = entry.Key ^ last.Key;
+            shared = differ != 0 ? static_cast<std::uint32_t>(__builtin_clzll(differ) / 8) : 8;
+            shared = std::min({shared, entry.Size, last.Size});
+            if (shared == 8) {
+                std::uint32_t most = std::min(entry.Size, last.Size);
+                while (shared < most && pool[entry.Start + shared] == pool[last.Start + shared]) {
+                    ++shared;
+                }
+            }
+            if (shared == entry.Size && entry.Size == last.Size) {
+                continue;  // the same text as the one before
+            }
+            // The node the text leaves the last one's path at gets a child: its first
+            // when the last text ended there.
+            if (shared == last.Size) {
+                more[path[shared]] = 0;
+            } else {
+                ++more[path[shared]];
+            }
         }
-        if (nodes_[node].First != spans.size()) {
-            nodes_[node].FirstLabel = nodes_[nodes_[node].First].Label;
-            nodes_[node].LastLabel = nodes_.back().Label;
+        entry.Shared = shared;
+        entry.Number = static_cast<std::uint32_t>(j);
+        sorted[count++] = entry;
+        ++levels[shared + 1];
+        --levels[entry.Size + 1];
+        for (std::uint32_t depth = shared + 1; depth <= entry.Size; ++depth) {
+            path[depth] = nodeCount;
+            more[nodeCount++] = 0;
         }
     }
-    nodes_.emplace_back().First = static_cast<std::uint32_t>(spans.size());
+    levels[0] = 1;
+    // From depth 1 on, `levels` held how the count changes from one depth to the next;
+    // past the longest text it held only the last change.
+    for (std::size_t depth = 2; depth <= longest; ++depth) {
+        levels[depth] += levels[depth - 1];
+    }
+    levels.pop_back();
+
+    // The byte classes: 0 for the bytes of no text, then the others in byte order.
+    classCount_ = 1;
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        if (texts.present_[byte]) {
+            classes_[byte] = static_cast<std::uint16_t>(classCount_++);
+        }
+    }
+    // The root's level and its children's get full rows, and further whole levels while
+    // the rows take no more room than the nodes' records.
+    std::size_t dense = 2;
+    std::size_t rows = 1 + levels[1];
+    while (dense <= longest && (rows + levels[dense]) * classCount_ <= 2 * std::size_t{nodeCount}) {
+        rows += levels[dense++];
+    }
+    denseRows_ = static_cast<std::uint32_t>(rows);
+
+    // Numbers: the dense levels level by level. Each node of the level below them comes
+    // with its subtree, where each block of children lies where the depth-first walk meets
+    // its parent: a row leads to a node whose children are at hand.
+    std::vector<std::uint32_t> levelNext(dense);  // a dense level's next free number
+    levelNext[1] = 1;
+    for (std::size_t depth = 2; depth < dense; ++depth) {
+        levelNext[depth] = levelNext[depth - 1] + levels[depth - 1];
+    }
+    std::uint32_t deepNext = denseRows_;
+    // The Kids of the node made `made`th in the walk, at `depth`, that has children. Those
+    // of the last dense level have none: their children are only reached through rows.
+    auto placeChildren = [&](std::uint32_t made, std::size_t depth) -> std::uint32_t {
+        std::uint32_t n = std::uint32_t{more[made]} + 1;
+        std::uint32_t first;
+        if (depth + 1 < dense) {
+            first = levelNext[depth + 1];
+            levelNext[depth + 1] += n;
+        } else if (depth + 1 == dense) {
+            return 0;
+        } else {
+            first = deepNext;
+            deepNext += n;
+        }
+        return first | (n - 1) << 24;
+    };
+    nodes_.resize(nodeCount);
+    std::vector<std::uint32_t> nextChild(longest + 1);  // by depth, for the node on the path
+    std::vector<std::uint32_t> densePath(dense);  // the dense nodes on the path
+    std::vector<Top> tops;
+    tops.reserve(dense <= longest ? levels[dense] : 0);
+    std::vector<std::uint32_t> endNodes(count);
+    nodes_[kRoot].Kids = placeChildren(0, 0);
+    nextChild[0] = nodes_[kRoot].First();
+    {
+        std::uint32_t made = 1;
+        for (std::size_t k = 0; k < count; ++k) {
+            const Texts::Entry& text = sorted[k];
+            const unsigned char* label = pool + text.Start;
+            // The text's last node has children when the next text goes on from it.
+            const bool extended = k + 1 < count && sorted[k + 1].Shared == text.Size;
+            std::uint32_t id = 0;
+            for (std::uint32_t depth = text.Shared + 1; depth <= text.Size; ++depth) {
+                if (depth == dense) {
+                    id = deepNext++;
+                    tops.push_back({densePath[depth - 1], id});
+                } else {
+                    id = nextChild[depth - 1]++;
+                    if (depth < dense) {
+                        densePath[depth] = id;
+                    }
+                }
+                Node& node = nodes_[id];
+                node.Link = std::uint32_t{label[depth - 1]} << 24;
+                if (depth < text.Size || extended) {
+                    node.Kids = placeChildren(made, depth);
+                    nextChild[depth] = node.First();
+                }
+                ++made;
+            }
+            nodes_[id].Kids |= Node::kFlag;
+            endNodes[k] = id;
+        }
+    }
+    more.reset();
+    std::uint32_t widest = *std::max_element(levels.begin(), levels.end());
+    Link(tops, widest);
+
+    // Each distinct text's group, numbered by the rank of its node among the ends.
+    ends_.assign(nodeCount / 64 + 1, EndWord{});
+    for (std::uint32_t node : endNodes) {
+        ends_[node >> 6].Bits |= std::uint64_t{1} << (node & 63);
+    }
+    std::uint64_t before = 0;
+    for (EndWord& word : ends_) {
+        word.Before = before;
+        before += static_cast<std::uint64_t>(__builtin_popcountll(word.Bits));
+    }
+    groups_.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::uint32_t from = sorted[k].Number;
+        const std::uint32_t to =
+            k + 1 < count ? sorted[k + 1].Number : static_cast<std::uint32_t>(numbers.size());
+        Group& group = groups_[EndRank(endNodes[k])];
+        group.Length = sorted[k].Size;
+        if (to - from == 1) {
+            group.Numbers = numbers[from];
+        } else {
+            group.Numbers = static_cast<std::uint32_t>(many_.size()) | kMany;
+            many_.push_back(to - from);
+            many_.insert(many_.end(), numbers.begin() + from, numbers.begin() + to);
+        }
+    }
 }
 
-std::uint32_t TextAutomaton::Child(std::uint32_t node, unsigned char byte) const {
-    const Node& parent = nodes_[node];
-    std::uint32_t from = parent.First;
-    std::uint32_t to = nodes_[node + 1].First;
-    if (from == to || byte < parent.FirstLabel || byte > parent.LastLabel) {
-        return kNone;
-    }
-    if (byte == parent.FirstLabel) {
-        return from;
-    }
-    if (byte == parent.LastLabel) {
-        return to - 1;
-    }
+std::uint32_t TextAutomaton::FindChild(std::uint32_t first, std::uint32_t count,
+                                       unsigned char byte) const {
+    std::uint32_t from = first;
+    std::uint32_t to = first + count;
     // Labels rise from child to child: halve a long run, then walk.
     while (to - from > 8) {
         std::uint32_t middle = from + (to - from) / 2;
-        if (nodes_[middle].Label < byte) {
+        if (nodes_[middle].Label() < byte) {
             from = middle + 1;
         } else {
             to = middle + 1;
         }
     }
-    for (; from != to && nodes_[from].Label <= byte; ++from) {
-        if (nodes_[from].Label == byte) {
+    for (; from != to && nodes_[from].Label() <= byte; ++from) {
+        if (nodes_[from].Label() == byte) {
             return from;
         }
     }
     return kNone;
 }
 
-void TextAutomaton::Link() {
-    const std::uint32_t count = static_cast<std::uint32_t>(nodes_.size() - 1);
-    // The root's level, its children's, and further whole levels while there is at most
-    // one row for every 64 nodes (so the rows take no more room than the nodes): every
-    // byte has a transition there, so a step from them, and the failure chain of a
-    // deeper node, ends in one look-up.
-    denseRows_ = nodes_[1].First;
-    for (;;) {
-        std::uint32_t levelEnd = nodes_[denseRows_].First;
-        if (levelEnd == denseRows_ || levelEnd > count / 64) {
-            break;
+void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
+    rows_.assign(std::size_t{denseRows_} * classCount_, kRoot);
+    // A node's failure is known before its children's are wanted: the nodes are linked
+    // level by level. Links a child of any node but the root, from its parent's failure.
+    auto link = [&](std::uint32_t parentFail, std::uint32_t child) {
+        Node& made = nodes_[child];
+        std::uint32_t fail = Step(parentFail, made.Label());
+        made.Link |= (fail & Node::kIdMask) | (Completes(fail) ? Node::kFlag : 0);
+    };
+    // The parents of the level below the rows, and then of each level below.
+    std::vector<std::uint32_t> level;
+    std::vector<std::uint32_t> next;
+    level.reserve(widest);
+    next.reserve(widest);
+    std::size_t top = 0;
+    for (std::uint32_t node = 0; node < denseRows_; ++node) {
+        const Node at = nodes_[node];
+        // A row is the failure's row with the node's own children put in.
+        std::uint32_t* row = rows_.data() + std::size_t{node} * classCount_;
+        if (node != kRoot) {
+            std::memcpy(row, rows_.data() + std::size_t{at.Fail()} * classCount_,
+                        classCount_ * sizeof *row);
         }
-        denseRows_ = levelEnd;
-    }
-    more_.assign(count, kNone);
-    dense_.assign(std::size_t{denseRows_} * 256, kRoot);
-    // Nodes are numbered level by level, so a node's failure is known before its children's,
-    // and its row is its failure's row with its own children put in.
-    for (std::uint32_t node = 0; node < count; ++node) {
-        const std::uint32_t fail = nodes_[node].Fail;
-        for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First; ++child) {
-            if (node != kRoot) {
-                std::uint32_t childFail = Step(fail, nodes_[child].Label);
-                nodes_[child].Fail = childFail;
-                more_[child] = IsEnd(childFail) ? childFail : more_[childFail];
-            }
-        }
-        if (node < denseRows_) {
-            std::uint32_t* row = dense_.data() + std::size_t{node} * 256;
-            if (node != kRoot) {
-                std::memcpy(row, dense_.data() + std::size_t{fail} * 256, 256 * sizeof *row);
-            }
-            for (std::uint32_t child = nodes_[node].First; child < nodes_[node + 1].First;
+        if (std::uint32_t first = at.First(); first != 0) {
+            for (std::uint32_t child = first, end = first + at.ChildCount(); child < end;
                  ++child) {
-                row[nodes_[child].Label] = child;
+                if (node != kRoot) {
+                    link(at.Fail(), child);
+                }
+                row[classes_[nodes_[child].Label()]] = StateOf(child);
             }
         }
-        nodes_[node].Completes = IsEnd(node) || more_[node] != kNone;
+        for (; top < tops.size() && tops[top].Parent == node; ++top) {
+            const std::uint32_t child = tops[top].Child;
+            link(at.Fail(), child);
+            row[classes_[nodes_[child].Label()]] = StateOf(child);
+            if (nodes_[child].First() != 0) {
+                level.push_back(child);
+            }
+        }
+    }
+    while (!level.empty()) {
+        next.clear();
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            // A failure's record, and then its children, are fetched a few parents ahead:
+            // they lie anywhere.
+            if (i + 8 < level.size()) {
+                __builtin_prefetch(&nodes_[nodes_[level[i + 8]].Fail()]);
+            }
+            if (i + 4 < level.size()) {
+                const Node ahead = nodes_[level[i + 4]];
+                if (ahead.Fail() < denseRows_) {
+                    __builtin_prefetch(&rows_[std::size_t{ahead.Fail()} * classCount_ +
+                                              classes_[nodes_[ahead.First()].Label()]]);
+                } else {
+                    __builtin_prefetch(&nodes_[nodes_[ahead.Fail()].First()]);
+                }
+            }
+            const Node parent = nodes_[level[i]];
+            for (std::uint32_t child = parent.First(), end = child + parent.ChildCount();
+                 child < end; ++child) {
+                link(parent.Fail(), child);
+                if (nodes_[child].First() != 0) {
+                    next.push_back(child);
+                }
+            }
+        }
+        level.swap(next);
     }
 }
 

@@ -1,11 +1,17 @@
 #pragma once
-// An Aho-Corasick automaton over the texts of many anchors. It is built at once from the
-// texts in sorted order, level by level, so the children of a node lie side by side (their
-// labels in one run of bytes) and a node needs no table of its own; the first levels, while
-// they are few beside the rest, get a full row of 256 transitions: nearly every step
-// passes them.
+// An Aho-Corasick automaton over the texts of many anchors, laid out for a walk that reads
+// little memory.
+//
+// A node is one record of eight bytes. The children of a node lie side by side in one
+// block, labels rising; the first levels are numbered level by level and get a full row
+// of transitions, since nearly every step passes them. Below them the blocks are placed in
+// the order a depth-first walk meets their parents, so the tail of a text, mostly a chain
+// of single children, lies in one or two cache lines. Rows are indexed by byte class:
+// the bytes that occur in no text share class 0, and a step on one of them goes straight
+// back to the root.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -16,71 +22,168 @@ class TextAutomaton {
   public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     static constexpr std::uint32_t kRoot = 0;
+    // The texts may hold this many bytes in all (a full anchor list holds under half).
+    static constexpr std::size_t kMaxBytes = (std::size_t{1} << 23) - 2;
 
-    struct Text {
-        std::string_view Bytes;  // not empty
-        std::uint32_t Index;     // the caller's number for it
+    // The texts an automaton is made over, each copied as it is added. A text's number is
+    // how many were added before it; an empty text takes a number but never ends anywhere.
+    class Texts {
+      public:
+        // Room for `expected` texts.
+        explicit Texts(std::size_t expected);
+        // Throws std::length_error past kMaxBytes bytes in all, or 2^31 texts.
+        void Add(std::string_view text);
+
+      private:
+        friend class TextAutomaton;
+        // The first eight bytes as one number, so that sorting mostly compares numbers;
+        // where the bytes start in the pool, how many there are, the text's number. Once
+        // sorted, the distinct texts keep their entries, with how many leading bytes each
+        // shares with the one before, and in Number where their group starts.
+        struct Entry {
+            std::uint64_t Key;
+            std::uint32_t Start;
+            std::uint32_t Size;
+            std::uint32_t Number;
+            std::uint32_t Shared;
+        };
+        std::vector<unsigned char> pool_;
+        std::vector<Entry> entries_;
+        std::uint32_t count_ = 0;  // texts added, empty ones too
+        bool present_[256] = {};   // by byte: whether some text holds it
+        std::uint32_t longest_ = 0;
     };
 
-    explicit TextAutomaton(std::vector<Text> texts);
+    explicit TextAutomaton(Texts texts);
 
-    bool Empty() const { return nodes_.size() == 2; }
+    bool Empty() const { return nodes_.size() == 1; }
+
+    // A state is a node's number with kCompletes set when some text ends there (the node
+    // IsEnd or has a ShorterEnd), so the walk need not look at the node to know. The
+    // functions below take a state or a plain node number alike.
+    static constexpr std::uint32_t kCompletes = 1u << 31;
 
     // The state after `byte`: the longest end of what was read that begins some text.
-    std::uint32_t Step(std::uint32_t node, unsigned char byte) const {
+    std::uint32_t Step(std::uint32_t state, unsigned char byte) const {
+        const std::uint32_t cls = classes_[byte];
+        if (cls == 0) {
+            return kRoot;
+        }
+        std::uint32_t node = state & Node::kIdMask;
         for (;;) {
             if (node < denseRows_) {
-                return dense_[node * 256 + byte];
+                return rows_[std::size_t{node} * classCount_ + cls];
             }
-            std::uint32_t next = Child(node, byte);
-            if (next != kNone) {
-                return next;
+            const Node& at = nodes_[node];
+            if (std::uint32_t first = at.First(); first != 0) {
+                if (at.ChildCount() == 1) {
+                    if (nodes_[first].Label() == byte) {
+                        return StateOf(first);
+                    }
+                } else if (std::uint32_t child = FindChild(first, at.ChildCount(), byte);
+                           child != kNone) {
+                    return StateOf(child);
+                }
             }
-            node = nodes_[node].Fail;
+            node = at.Fail();
         }
     }
 
-    // The numbers of the texts that `node` spells, ascending; empty for most nodes.
-    std::span<const std::uint32_t> Ends(std::uint32_t node) const {
-        std::uint32_t group = nodes_[node].Group;
-        if (group == kNone) {
+    static bool Completes(std::uint32_t state) { return (state & kCompletes) != 0; }
+    bool IsEnd(std::uint32_t state) const { return nodes_[state & Node::kIdMask].IsEnd(); }
+    // The numbers of the texts that the state's node spells, ascending; empty unless it
+    // IsEnd.
+    std::span<const std::uint32_t> Ends(std::uint32_t state) const {
+        if (!IsEnd(state)) {
             return {};
         }
-        return {indices_.data() + groups_[group], indices_.data() + groups_[group + 1]};
+        const Group& group = groups_[EndRank(state & Node::kIdMask)];
+        if ((group.Numbers & kMany) == 0) {
+            return {&group.Numbers, 1};
+        }
+        const std::uint32_t* many = many_.data() + (group.Numbers & ~kMany);
+        return {many + 1, many[0]};
     }
-    bool IsEnd(std::uint32_t node) const { return nodes_[node].Group != kNone; }
-    // Whether some text ends where `node` does: it IsEnd or has a ShorterEnd.
-    bool Completes(std::uint32_t node) const { return nodes_[node].Completes; }
-    // The length of the text that `node` spells, for a node that IsEnd.
-    std::size_t EndLength(std::uint32_t node) const { return lengths_[nodes_[node].Group]; }
-    // The nearest shorter end of `node`'s text that IsEnd, or kNone.
-    std::uint32_t ShorterEnd(std::uint32_t node) const { return more_[node]; }
+    // The length of the text that the state's node spells, when it IsEnd.
+    std::size_t EndLength(std::uint32_t state) const {
+        return groups_[EndRank(state & Node::kIdMask)].Length;
+    }
+    // The node of the nearest shorter end of the state's text that IsEnd, or kNone.
+    std::uint32_t ShorterEnd(std::uint32_t state) const {
+        for (Node at = nodes_[state & Node::kIdMask]; at.HasShorterEnd();) {
+            std::uint32_t fail = at.Fail();
+            at = nodes_[fail];
+            if (at.IsEnd()) {
+                return fail;
+            }
+        }
+        return kNone;
+    }
 
   private:
-    std::uint32_t Child(std::uint32_t node, unsigned char byte) const;
-    void Build(std::vector<Text> texts);
-    void Link();
-
-    // What a step needs of a node, together: a step looks through the children of a node
-    // side by side, and the child it takes is then at hand for the next step.
+    // Link: the failure (the longest proper end of the node's text that is a node) in
+    // bits 0-22, in bit 23 whether it has a ShorterEnd, the label (the byte that leads to
+    // it) above.
+    // Kids: the first child in bits 0-22 (0 for none: the root is no one's child), IsEnd in
+    // bit 23, the number of children less one above.
     struct Node {
-        std::uint32_t First = 0;      // its first child; the next node's tells where they end
-        std::uint32_t Fail = kRoot;   // the longest proper end of its text that is a node
-        std::uint32_t Group = kNone;  // kNone, or its texts in groups_
-        unsigned char Label = 0;      // the byte that leads to it
-        bool Completes = false;
-        // Its children's first and last labels: most steps that find no child, or the
-        // first or last, need not reach the children, which lie far off in the next level.
-        unsigned char FirstLabel = 0;
-        unsigned char LastLabel = 0;
+        std::uint32_t Link = 0;
+        std::uint32_t Kids = 0;
+
+        static constexpr std::uint32_t kIdMask = (1u << 23) - 1;
+        static constexpr std::uint32_t kFlag = 1u << 23;
+
+        std::uint32_t Fail() const { return Link & kIdMask; }
+        bool HasShorterEnd() const { return (Link & kFlag) != 0; }
+        unsigned char Label() const { return static_cast<unsigned char>(Link >> 24); }
+        std::uint32_t First() const { return Kids & kIdMask; }
+        bool IsEnd() const { return (Kids & kFlag) != 0; }
+        std::uint32_t ChildCount() const { return (Kids >> 24) + 1; }
     };
-    std::vector<Node> nodes_;          // one more at the end, for the last one's children
-    std::vector<std::uint32_t> more_;  // by node: ShorterEnd
-    std::vector<std::uint32_t> groups_;      // where each group starts in indices_; one more
-    std::vector<std::uint32_t> lengths_;     // by group
-    std::vector<std::uint32_t> indices_;     // the texts' numbers, group by group
-    std::vector<std::uint32_t> dense_;       // the full rows of the first nodes
-    std::uint32_t denseRows_ = 0;
+
+    // For each 64 nodes, which of them IsEnd and how many before them do: a node's rank
+    // among the ends numbers its group.
+    struct EndWord {
+        std::uint64_t Bits = 0;
+        std::uint64_t Before = 0;
+    };
+    // The texts that end at one node: the one number itself, or with kMany where the count
+    // and the numbers lie in many_.
+    static constexpr std::uint32_t kMany = 1u << 31;
+    struct Group {
+        std::uint32_t Numbers;
+        std::uint32_t Length;
+    };
+
+    std::uint32_t FindChild(std::uint32_t first, std::uint32_t count, unsigned char byte) const;
+    std::uint32_t StateOf(std::uint32_t node) const {
+        const Node& at = nodes_[node];
+        return node | ((at.Link | at.Kids) & Node::kFlag) << 8;
+    }
+    std::uint32_t EndRank(std::uint32_t node) const {
+        const EndWord& word = ends_[node >> 6];
+        std::uint64_t below = word.Bits & ((std::uint64_t{1} << (node & 63)) - 1);
+        return static_cast<std::uint32_t>(word.Before) +
+               static_cast<std::uint32_t>(__builtin_popcountll(below));
+    }
+
+    // A node of the level below the rows, and its parent.
+    struct Top {
+        std::uint32_t Parent;
+        std::uint32_t Child;
+    };
+    void Build(Texts& texts);
+    void Link(const std::vector<Top>& tops, std::uint32_t widest);
+
+    std::vector<Node> nodes_ = std::vector<Node>(1);
+    // The full rows of the first nodes, classCount_ states each.
+    std::vector<std::uint32_t> rows_ = std::vector<std::uint32_t>(1, kRoot);
+    std::uint32_t denseRows_ = 1;
+    std::uint32_t classCount_ = 1;
+    std::uint16_t classes_[256] = {};  // by byte: 1 to 256 for the bytes of some text
+    std::vector<EndWord> ends_ = std::vector<EndWord>(1);
+    std::vector<Group> groups_;        // by end rank
+    std::vector<std::uint32_t> many_;  // the groups of more than one text
 };
 
 }  // namespace tagloom

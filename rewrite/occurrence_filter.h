@@ -1,0 +1,54 @@
+#pragma once
+// Rules out texts that cannot occur in a run of bytes, so that an automaton over a long
+// anchor list need only hold the few texts a page can match. A text occurs only where each
+// of its bytes, each of its pairs of bytes and each of its runs of four bytes occurs. The
+// bytes and pairs are kept exactly, the runs of four in a hashed bit set: a text that does
+// not occur may pass, one that occurs always does.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tagloom {
+
+class OccurrenceFilter {
+  public:
+    OccurrenceFilter();
+
+    // The next byte of the run.
+    void Add(unsigned char byte) {
+        window_ = window_ << 8 | byte;
+        Set(singles_, byte);
+        if (added_ >= 1) {
+            Set(pairs_, window_ & 0xFFFF);
+        }
+        if (added_ >= 3) {
+            Set(quads_, QuadKey(window_));
+        } else {
+            ++added_;
+        }
+    }
+
+    // False when `text` cannot occur in the run added so far.
+    bool MayOccur(std::string_view text) const;
+
+  private:
+    static constexpr unsigned kQuadBits = 18;
+    static std::uint32_t QuadKey(std::uint32_t quad) {
+        return (quad * 0x9E3779B1u) >> (32 - kQuadBits);
+    }
+    static void Set(std::vector<std::uint64_t>& bits, std::uint32_t key) {
+        bits[key >> 6] |= std::uint64_t{1} << (key & 63);
+    }
+    static bool Has(const std::vector<std::uint64_t>& bits, std::uint32_t key) {
+        return (bits[key >> 6] >> (key & 63) & 1) != 0;
+    }
+
+    std::uint32_t window_ = 0;  // the last four bytes, the latest lowest
+    unsigned added_ = 0;        // bytes added, up to three
+    std::vector<std::uint64_t> singles_;
+    std::vector<std::uint64_t> pairs_;
+    std::vector<std::uint64_t> quads_;
+};
+
+}  // namespace tagloom
