@@ -12,39 +12,14 @@ namespace tagloom {
 
 void WriteFramedAnchors(const AnchorList& list, Sink& sink, std::string_view open,
                         std::string_view middle, std::string_view close) {
-    // The records are gathered into a buffer that goes to the sink when it fills, so a
-    // long list costs the sink a call for many records instead of five for each.
-    constexpr std::size_t kBufferSize = 16 * 1024;
-    char buffer[kBufferSize];
-    char* end = buffer;
-    const std::size_t frame = open.size() + middle.size() + close.size();
-    auto put = [&end](std::string_view bytes) {
-        std::memcpy(end, bytes.data(), bytes.size());
-        end += bytes.size();
-    };
+    // Gathered into pieces, a long list costs the sink a call for many records instead of
+    // five for each.
+    SinkPieces pieces(sink, 16 * 1024);
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const Anchor& anchor = list.At(i);
-        std::size_t size = frame + anchor.Target.size() + anchor.Text.size();
-        if (size > static_cast<std::size_t>(buffer + kBufferSize - end)) {
-            sink.Write(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-            end = buffer;
-            if (size > kBufferSize) {
-                for (std::string_view part : {open, std::string_view(anchor.Target), middle,
-                                              std::string_view(anchor.Text), close}) {
-                    sink.Write(part);
-                }
-                continue;
-            }
-        }
-        put(open);
-        put(anchor.Target);
-        put(middle);
-        put(anchor.Text);
-        put(close);
+        pieces.Add(open).Add(anchor.Target).Add(middle).Add(anchor.Text).Add(close);
     }
-    if (end != buffer) {
-        sink.Write(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
-    }
+    pieces.Flush();
 }
 
 void WriteAnchorText(const AnchorList& list, Sink& sink) {

@@ -8,6 +8,26 @@
 
 namespace tagloom {
 
+SinkPieces& SinkPieces::AddAndHand(std::string_view part) {
+    if (part.size() >= piece_) {
+        Flush();
+        out_.Write(part);
+        return *this;
+    }
+    // Below a piece's size before, so a part shorter than a piece always fits.
+    std::memcpy(bytes_.get() + used_, part.data(), part.size());
+    used_ += part.size();
+    Flush();
+    return *this;
+}
+
+void SinkPieces::Flush() {
+    if (used_ != 0) {
+        out_.Write(std::string_view(bytes_.get(), used_));
+        used_ = 0;
+    }
+}
+
 FdSink::FdSink(int fd, std::size_t bufferSize)
     : fd_(fd), size_(bufferSize), buffer_(std::make_unique_for_overwrite<char[]>(bufferSize)) {}
 

@@ -3,6 +3,7 @@
 // One hierarchy serves the engines, the thesaurus programs and both front ends.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,35 @@ public:
         return true;
     }
     std::string Bytes;
+};
+
+// Gathers the short parts a writer puts together into pieces of about `piece` bytes for
+// `out`, so that a writer of many short parts costs its sink one call for many of them; a
+// part as long as a piece goes straight on. Whatever is left goes on at Flush.
+class SinkPieces {
+public:
+    explicit SinkPieces(Sink& out, std::size_t piece = 4096)
+        : out_(out), piece_(piece), bytes_(std::make_unique_for_overwrite<char[]>(2 * piece)) {}
+    SinkPieces(const SinkPieces&) = delete;
+    SinkPieces& operator=(const SinkPieces&) = delete;
+
+    SinkPieces& Add(std::string_view part) {
+        if (used_ + part.size() < piece_) {
+            std::memcpy(bytes_.get() + used_, part.data(), part.size());
+            used_ += part.size();
+            return *this;
+        }
+        return AddAndHand(part);
+    }
+    void Flush();
+
+private:
+    SinkPieces& AddAndHand(std::string_view part);
+
+    Sink& out_;
+    std::size_t piece_;
+    std::size_t used_ = 0;
+    std::unique_ptr<char[]> bytes_;
 };
 
 // Writes to a descriptor through a buffer. The buffer goes out only when full or by Flush:

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 #include <algorithm>
-#include <unordered_map>
+#include <charconv>
+#include <iterator>
 
 #include "base/bytes.h"
+#include "base/hash_map.h"
 
 namespace tagloom {
 
@@ -51,22 +53,35 @@ std::string RunStamp(std::int32_t packed) {
 }
 
 std::string OccurrenceName(std::string_view runStamp, std::size_t k) {
-    std::string name(runStamp);
-    name += BlankToUnderscore(RightAligned(static_cast<std::int64_t>(k), 5));
+    // The number right-aligned in 5 with "_" for the blanks, built in place: a run names
+    // every repeated hit.
+    char digits[24];
+    std::size_t count =
+        static_cast<std::size_t>(std::to_chars(digits, std::end(digits), k).ptr - digits);
+    std::string name;
+    name.reserve(runStamp.size() + std::max<std::size_t>(count, 5));
+    name.append(runStamp).append(count < 5 ? 5 - count : 0, '_').append(digits, count);
     return name;
 }
 
-std::string_view AnchorFragment(const Anchor& anchor) {
-    std::string_view target = anchor.Target;
+namespace {
+
+std::string_view FragmentOf(std::string_view target) {
     std::size_t hash = target.find('#');
     return hash == std::string_view::npos ? target : target.substr(hash + 1);
+}
+
+}  // namespace
+
+std::string_view AnchorFragment(const Anchor& anchor) {
+    return FragmentOf(anchor.Target);
 }
 
 HitChains ChainHits(const HitList& hits) {
     HitChains chains;
     chains.Repeat.assign(hits.size(), false);
     chains.Successor.assign(hits.size(), HitChains::kNoSuccessor);
-    std::unordered_map<const Anchor*, std::uint32_t> latest;
+    HashMap<const Anchor*, std::uint32_t> latest;
     latest.reserve(hits.size());
     for (std::size_t k = 0; k < hits.size(); ++k) {
         auto [it, fresh] = latest.try_emplace(hits[k].AnchorRef, static_cast<std::uint32_t>(k));
@@ -79,35 +94,45 @@ HitChains ChainHits(const HitList& hits) {
     return chains;
 }
 
+std::vector<std::string_view> HitFragments(const HitList& hits) {
+    // How many hits ahead a record, and then its Target's bytes, are asked for.
+    constexpr std::size_t kAhead = 16;
+    std::vector<std::string_view> fragments(hits.size());
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        if (k + kAhead < hits.size()) {
+            __builtin_prefetch(hits[k + kAhead].AnchorRef);
+        }
+        fragments[k] = hits[k].AnchorRef->Target;
+    }
+    for (std::size_t k = 0; k < hits.size(); ++k) {
+        if (k + kAhead < hits.size()) {
+            __builtin_prefetch(fragments[k + kAhead].data());
+        }
+        fragments[k] = FragmentOf(fragments[k]);
+    }
+    return fragments;
+}
+
 std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, std::string_view wrapped,
-                              Sink& out) {
-    const Anchor& x = *run.Hits[k].AnchorRef;
+                              SinkPieces& out) {
     bool repeat = run.Chains.Repeat[k];
     std::uint32_t successor = run.Chains.Successor[k];
-    std::string_view fragment = AnchorFragment(x);
+    std::string_view fragment = run.Fragments[k];
 
-    out.Write("\r\n<A NAME=\"");
+    out.Add("\r\n<A NAME=\"");
     if (repeat) {
-        out.Write(OccurrenceName(run.RunStamp, k));
-        out.Write("\">");
-        out.Write("</A>\r\n");
-        out.Write(wrapped);
+        out.Add(OccurrenceName(run.RunStamp, k)).Add("\">").Add("</A>\r\n").Add(wrapped);
     } else {
-        out.Write(fragment);
-        out.Write("\">");
-        out.Write(wrapped);
-        out.Write("</A>\r\n");
+        out.Add(fragment).Add("\">").Add(wrapped).Add("</A>\r\n");
     }
     if (repeat || successor != HitChains::kNoSuccessor) {
-        out.Write("\r\n<A HREF=\"#");
+        out.Add("\r\n<A HREF=\"#");
         if (successor != HitChains::kNoSuccessor) {
-            out.Write(OccurrenceName(run.RunStamp, successor));
+            out.Add(OccurrenceName(run.RunStamp, successor));
         } else {
-            out.Write(fragment);
+            out.Add(fragment);
         }
-        out.Write("\">");
-        out.Write(run.LinkText);
-        out.Write("</A>\r\n");
+        out.Add("\">").Add(run.LinkText).Add("</A>\r\n");
     }
     return wrapped.size();
 }
@@ -116,15 +141,17 @@ std::size_t WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits
                                   std::string_view linkText, std::string_view runStamp, Sink& out) {
     AnchoredRun run(hits, std::string(runStamp), std::string(linkText));
     std::string_view bytes = doc.View();
+    SinkPieces pieces(out);
     std::size_t copied = 0;
     for (std::size_t k = 0; k < hits.size(); ++k) {
         std::size_t at = std::clamp<std::size_t>(hits[k].Position, copied, bytes.size());
-        out.Write(bytes.substr(copied, at - copied));
+        pieces.Add(bytes.substr(copied, at - copied));
         std::string_view wrapped = bytes.substr(at, hits[k].Length);
-        std::size_t replaced = WriteHitConstruct(run, k, wrapped, out);
+        std::size_t replaced = WriteHitConstruct(run, k, wrapped, pieces);
         copied = std::min(bytes.size(), at + replaced);
     }
-    out.Write(bytes.substr(copied));
+    pieces.Add(bytes.substr(copied));
+    pieces.Flush();
     return hits.size();
 }
 

@@ -40,17 +40,23 @@ struct HitChains {
     std::vector<std::uint32_t> Successor;
 };
 HitChains ChainHits(const HitList& hits);
+// AnchorFragment of every hit's anchor, in hit order. The anchors lie wherever the list
+// keeps them, so they are fetched ahead of use: a long run of hits waits for memory once
+// for many of them rather than once for each.
+std::vector<std::string_view> HitFragments(const HitList& hits);
 
 // Everything one run writes besides the document's own bytes.
 struct AnchoredRun {
     const HitList& Hits;
     HitChains Chains;
+    std::vector<std::string_view> Fragments;  // by hit
     std::string RunStamp;
     std::string LinkText;  // AnchorLinkText
 
     AnchoredRun(const HitList& hits, std::string runStamp, std::string linkText)
         : Hits(hits),
           Chains(ChainHits(hits)),
+          Fragments(HitFragments(hits)),
           RunStamp(std::move(runStamp)),
           LinkText(std::move(linkText)) {}
 };
@@ -59,7 +65,7 @@ struct AnchoredRun {
 // covers (its anchor's Text, or a heading's content as written), and returns how many
 // document bytes it replaces: all of `wrapped`.
 std::size_t WriteHitConstruct(const AnchoredRun& run, std::size_t k, std::string_view wrapped,
-                              Sink& out);
+                              SinkPieces& out);
 
 // Copies the whole document (all its bytes, also past a byte 0) to `out` with the construct
 // of every hit in place of its text. Returns the number of hits written, for the

@@ -226,9 +226,8 @@ class Linker {
   public:
     Linker(std::string_view bytes, const AnchorList& anchors, const OccurrenceFilter& filter,
            std::string_view targetPrefix, std::string_view linkText, Sink& out)
-        : bytes_(bytes), automaton_(anchors, filter), targetPrefix_(targetPrefix), out_(out) {
+        : bytes_(bytes), automaton_(anchors, filter), targetPrefix_(targetPrefix), pieces_(out) {
         linkEnd_.append("\">").append(linkText).append("</A>\r\n");
-        pieces_.reserve(kPieces + 2 * kMaxField + linkEnd_.size());
     }
 
     void Read(unsigned char c) {
@@ -251,8 +250,8 @@ class Linker {
 
     // Writes the rest of the document; returns the number of links written.
     std::uint64_t Finish() {
-        pieces_.append(bytes_.substr(copied_));
-        out_.Write(pieces_);
+        pieces_.Add(bytes_.substr(copied_));
+        pieces_.Flush();
         return linksAdded_;
     }
 
@@ -262,7 +261,7 @@ class Linker {
         if (pending_.empty()) {
             return;
         }
-        pieces_.append(bytes_.substr(copied_, pos + 1 - copied_));
+        pieces_.Add(bytes_.substr(copied_, pos + 1 - copied_));
         copied_ = pos + 1;
         for (std::uint32_t node : pending_) {
             automaton_.ForEachCompleted(node, [&](std::uint32_t index) {
@@ -270,25 +269,18 @@ class Linker {
                 if (target == currentTarget_) {
                     return;
                 }
-                pieces_.append("\r\n<A HREF=\"").append(target).append(linkEnd_);
+                pieces_.Add("\r\n<A HREF=\"").Add(target).Add(linkEnd_);
                 ++linksAdded_;
             });
         }
         pending_.clear();
-        if (pieces_.size() >= kPieces) {
-            out_.Write(pieces_);
-            pieces_.clear();
-        }
     }
 
     std::string_view bytes_;
     LinkAutomaton automaton_;
     std::string_view targetPrefix_;
-    Sink& out_;
     std::string linkEnd_;  // what follows the target in a link
-    // The document and links to write, handed to the sink in pieces of this size.
-    static constexpr std::size_t kPieces = 4096;
-    std::string pieces_;
+    SinkPieces pieces_;    // the document and the links, on their way to the sink
     // The target of the named anchor whose content is read, or empty.
     std::string currentTarget_;
     // Where Texts completed while their links wait. The target to leave out cannot change

@@ -1,5 +1,7 @@
 #include "thesaurus/import.h"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 
@@ -10,23 +12,65 @@ namespace {
 constexpr std::int16_t kScopeNote = 1;
 constexpr std::int16_t kHistoryNote = 7;
 
-// Wraps the reader so that every read is checked where it happens.
+// A line kept while the lines after it are read. Lines hold at most kLineLimit characters.
+class KeptLine {
+  public:
+    void Keep(std::string_view line) {
+        size_ = line.size();
+        CopyBytes(bytes_.data(), line);
+    }
+    // mark, then as much of the line as fits.
+    void KeepMarked(char mark, std::string_view line) {
+        bytes_[0] = mark;
+        const std::string_view taken = line.substr(0, kLineLimit - 1);
+        CopyBytes(bytes_.data() + 1, taken);
+        size_ = 1 + taken.size();
+    }
+    std::string_view View() const { return {bytes_.data(), size_}; }
+
+  private:
+    std::array<char, kLineLimit> bytes_;
+    std::size_t size_ = 0;
+};
+
+// Wraps the reader so that every read is checked where it happens. Lines are views, valid
+// until the next read; what a block needs after reading on is kept in buffers that serve
+// every block.
 class DumpReader {
   public:
     explicit DumpReader(LineReader& reader) : reader_(reader) {}
 
     // False when the input is at its end or a read failed; Failed() tells which.
-    bool Next(std::string& line) {
-        if (reader_.AtEnd()) {
+    bool Next(std::string_view& line) {
+        if (next_ == count_ && !Refill()) {
             return false;
         }
-        reader_.ReadLine(line);
-        return reader_.Error() == 0;
+        line = lines_[next_++];
+        return true;
     }
     bool Failed() const { return reader_.Error() != 0; }
 
+    KeptLine First;
+    KeptLine Code;
+    KeptLine Note;
+
   private:
+    // Takes the next lines from the reader, many at a time; false at the end or when the only
+    // line taken ended in a failed read.
+    bool Refill() {
+        next_ = 0;
+        count_ = reader_.ReadLines(lines_.data(), lines_.size(), spill_);
+        if (reader_.Error() != 0) {
+            count_ = 0;
+        }
+        return count_ > 0;
+    }
+
     LineReader& reader_;
+    std::string spill_;
+    std::array<std::string_view, 64> lines_;
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
 };
 
 RunError ReadFailure() {
@@ -35,21 +79,19 @@ RunError ReadFailure() {
 
 // The "ADD" line has been read.
 RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
-    std::string term;
-    if (!dump.Next(term)) {
+    std::string_view line;
+    if (!dump.Next(line)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
     TermId stored = kNoTerm;
-    if (RunError error = model.Terms.Intern(term, stored)) {
+    if (RunError error = model.Terms.Intern(line, stored)) {
         return error;
     }
-    std::string note;
-    std::string marked;
+    std::string_view note;
     for (std::int16_t relation : {kScopeNote, kHistoryNote}) {
         while (dump.Next(note) && note != ":") {
-            marked.assign(1, kNoteMark);
-            marked.append(note, 0, kLineLimit - 1);
-            if (RunError error = model.AddTriple(relation, term, marked)) {
+            dump.Note.KeepMarked(kNoteMark, note);
+            if (RunError error = model.AddTriple(relation, stored, dump.Note.View())) {
                 return error;
             }
         }
@@ -62,17 +104,24 @@ RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
 
 // The "LINK" line has been read. A block cut off by the end of the input adds nothing.
 RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
-    std::string first;
-    std::string code;
-    std::string second;
-    if (!dump.Next(first) || !dump.Next(code) || !dump.Next(second)) {
+    std::string_view line;
+    if (!dump.Next(line)) {
+        return dump.Failed() ? ReadFailure() : RunError{};
+    }
+    dump.First.Keep(line);
+    if (!dump.Next(line)) {
+        return dump.Failed() ? ReadFailure() : RunError{};
+    }
+    dump.Code.Keep(line);
+    std::string_view second;
+    if (!dump.Next(second)) {
         return dump.Failed() ? ReadFailure() : RunError{};
     }
     std::int16_t relation = 0;
-    if (RunError error = model.Relations.FindRelation(code, relation)) {
+    if (RunError error = model.Relations.FindRelation(dump.Code.View(), relation)) {
         return error;
     }
-    return model.AddTriple(relation, first, second);
+    return model.AddTriple(relation, dump.First.View(), second);
 }
 
 }  // namespace
@@ -80,7 +129,7 @@ RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
 RunError ReadDump(LineReader& reader, ThesaurusModel& model) {
     try {
         DumpReader dump(reader);
-        std::string line;
+        std::string_view line;
         while (dump.Next(line)) {
             RunError error;
             if (line == "ADD") {
@@ -99,39 +148,39 @@ RunError ReadDump(LineReader& reader, ThesaurusModel& model) {
 }
 
 RunError WriteImportLines(const ThesaurusModel& model, Sink& sink) {
-    auto term = model.Terms.begin();
-    const auto termsEnd = model.Terms.end();
+    const TermStore& terms = model.Terms;
     // A stored string that is a term, not a note, and is no triple's first term.
-    auto writeTermLine = [&](TermId id) -> RunError {
-        std::string_view text = model.Terms.TextOf(id);
+    auto writeTermLine = [&](std::uint16_t rank) -> RunError {
+        std::string_view text = terms.TextOf(terms.AtRank(rank));
         if (text.front() == kNoteMark) {
             return {};
         }
         return WriteLine(sink, text, "SN", "", CodeLocation::WriteTermLine);
     };
-    for (const Triple& triple : model.Triples) {
-        std::string_view second = model.Terms.TextOf(triple.Second);
-        if (!second.empty() && second.front() == kNoteMark) {
-            second.remove_prefix(1);
-        }
-        // None (rank 0) comes before every string.
-        const std::uint16_t first = model.Terms.RankOf(triple.First);
-        for (; term != termsEnd && model.Terms.RankOf(*term) < first; ++term) {
-            if (RunError error = writeTermLine(*term)) {
+    // The terms before rank have their lines; none (rank 0) comes before every string.
+    std::uint16_t rank = 1;
+    const auto triplesEnd = model.Triples.end();
+    for (auto at = model.Triples.begin(); at != triplesEnd; ++at) {
+        const std::uint16_t first = at.FirstRank();
+        for (; rank < first; ++rank) {
+            if (RunError error = writeTermLine(rank)) {
                 return error;
             }
         }
-        if (term != termsEnd && *term == triple.First) {
-            ++term;
+        rank += rank == first;
+        const Triple triple = *at;
+        std::string_view second = terms.TextOf(triple.Second);
+        if (!second.empty() && second.front() == kNoteMark) {
+            second.remove_prefix(1);
         }
-        if (RunError error = WriteLine(sink, model.Terms.TextOf(triple.First),
+        if (RunError error = WriteLine(sink, terms.TextOf(triple.First),
                                        model.Relations.CodeOf(triple.RelationIndex), second,
                                        CodeLocation::WriteTripleLine)) {
             return error;
         }
     }
-    for (; term != termsEnd; ++term) {
-        if (RunError error = writeTermLine(*term)) {
+    for (; rank <= terms.Count(); ++rank) {
+        if (RunError error = writeTermLine(rank)) {
             return error;
         }
     }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <algorithm>
 #include <cstring>
 
 #include <unistd.h>
@@ -11,8 +10,6 @@ namespace tagloom {
 
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
 }  // namespace
@@ -28,26 +25,69 @@ LineReader::LineReader(std::string_view bytes) : data_(bytes.data()), len_(bytes
     FindTextEnd();
 }
 
-std::size_t LineReader::Next(char c, std::size_t& known) {
-    if (known == kUnknown || known < pos_) {
-        const void* at = pos_ < textEnd_ ? std::memchr(data_ + pos_, c, textEnd_ - pos_) : nullptr;
-        known = at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - data_)
-                              : textEnd_;
-    }
-    return known;
-}
-
-const char* LineReader::FindLineEnd() {
-    std::size_t end = std::min(Next(kCarriageReturn, nextCr_), Next(kLineFeed, nextLf_));
-    return end < textEnd_ ? data_ + end : nullptr;
-}
-
 void LineReader::FindTextEnd() {
-    nextCr_ = kUnknown;
-    nextLf_ = kUnknown;
     const void* stop = len_ > 0 ? std::memchr(data_, kEndOfFile, len_) : nullptr;
     textEnd_ =
         stop != nullptr ? static_cast<std::size_t>(static_cast<const char*>(stop) - data_) : len_;
+}
+
+void LineReader::MapLineEnds(std::size_t from) {
+    if (!ends_) {
+        ends_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
+        crLfs_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
+        separators_ = std::make_unique_for_overwrite<std::uint64_t[]>(kWindowWords);
+    }
+    windowStart_ = from;
+    windowEnd_ = std::min(textEnd_, from + kWindowBytes);
+    const std::size_t size = windowEnd_ - from;
+    // Whether the byte before the block is a CR: a CR LF may straddle two blocks. The byte
+    // before the window belongs to an earlier line; at the start of the bytes there is none.
+    std::uint64_t crBefore = from > 0 && data_[from - 1] == kCarriageReturn;
+    for (std::size_t word = 0; word * 64 < size; ++word) {
+        const char* block = data_ + from + 64 * word;
+        const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
+        std::uint64_t crs = 0;
+        std::uint64_t lfs = 0;
+        std::uint64_t bangs = 0;
+#if defined(__SSE2__)
+        if (count == 64) {
+            const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+            const __m128i lf = _mm_set1_epi8(kLineFeed);
+            const __m128i bang = _mm_set1_epi8(kFieldSeparator);
+            auto mask = [](__m128i bytes, __m128i byte) {
+                return std::uint64_t{static_cast<std::uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
+            };
+            for (int part = 0; part < 4; ++part) {
+                const __m128i bytes =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+                crs |= mask(bytes, cr) << (16 * part);
+                lfs |= mask(bytes, lf) << (16 * part);
+                bangs |= mask(bytes, bang) << (16 * part);
+            }
+        } else
+#endif
+        {
+            for (std::size_t i = 0; i < count; ++i) {
+                crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
+                lfs |= std::uint64_t{block[i] == kLineFeed} << i;
+                bangs |= std::uint64_t{block[i] == kFieldSeparator} << i;
+            }
+        }
+        separators_[word] = bangs;
+        // Whether the byte after each is an LF; the one after the block may lie past the
+        // window. A CR as the last byte at hand stays unmarked: an LF may follow it.
+        const std::size_t next = from + 64 * word + count;
+        std::uint64_t lfAfter = lfs >> 1;
+        if (next < len_) {
+            lfAfter |= std::uint64_t{data_[next] == kLineFeed} << (count - 1);
+        } else {
+            crs &= ~(std::uint64_t{1} << (count - 1));
+        }
+        ends_[word] = lfs | (crs & ~lfAfter);
+        crLfs_[word] = lfs & (crs << 1 | crBefore);
+        crBefore = crs >> 63;
+    }
 }
 
 bool LineReader::Fill() {
@@ -70,6 +110,8 @@ bool LineReader::Fill() {
             pos_ = 0;
             len_ = static_cast<std::size_t>(got);
             FindTextEnd();
+            windowStart_ = 0;
+            windowEnd_ = 0;
             return true;
         }
         if (got == 0) {
@@ -103,7 +145,7 @@ bool LineReader::ReadLine(std::string& line) {
         // Take the run of ordinary characters up to a line end at once.
         const char* run = data_ + pos_;
         const std::size_t available = textEnd_ - pos_;
-        const char* lineEnd = FindLineEnd();
+        const char* lineEnd = FindLineEnd(run, data_ + textEnd_);
         const std::size_t length =
             lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
         if (line.size() < kLineLimit) {
@@ -127,31 +169,11 @@ bool LineReader::ReadLine(std::string& line) {
     return true;
 }
 
-bool LineReader::ReadLine(std::string_view& line, std::string& spill) {
+bool LineReader::ReadLineAcross(std::string_view& line, std::string& spill) {
     if (AtEnd()) {
         line = {};
         spill.clear();
         return false;
-    }
-    const char* run = data_ + pos_;
-    const std::size_t available = textEnd_ - pos_;
-    const char* lineEnd = FindLineEnd();
-    const std::size_t length = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - run) : available;
-    // An LF, a CR with a byte after it at hand, or the Ctrl-Z: nothing more is needed from the
-    // input to end the line, so the bytes viewed stay in place.
-    bool crLast = lineEnd != nullptr && *lineEnd == kCarriageReturn && pos_ + length + 1 == len_;
-    if (lineEnd != nullptr ? !crLast : textEnd_ < len_) {
-        line = std::string_view(run, length < kLineLimit ? length : kLineLimit);
-        pos_ += length;
-        if (lineEnd == nullptr) {
-            ended_ = true;  // left in place: the input stays at its end
-        } else {
-            ++pos_;  // the CR or the LF alone
-            if (*lineEnd == kCarriageReturn && data_[pos_] == kLineFeed) {
-                ++pos_;
-            }
-        }
-        return true;
     }
     ReadLine(spill);
     line = spill;

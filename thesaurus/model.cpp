@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include <boost/sort/pdqsort/pdqsort.hpp>
 
 #include "thesaurus/line.h"
 
@@ -20,41 +23,24 @@ RunError OutOfMemory(CodeLocation location) {
     return {RunErrorCode::HeapOverflow, location};
 }
 
-constexpr std::size_t kWalkedRows = 8;
-
-std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
-    hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-    return hash ^ hash >> 32;
-}
-
 }  // namespace
-
-std::uint64_t HashBytes(std::string_view text) {
-    const char* at = text.data();
-    std::size_t left = text.size();
-    std::uint64_t hash = Mix(0, left);
-    std::uint64_t word = 0;
-    for (; left >= sizeof word; left -= sizeof word, at += sizeof word) {
-        std::memcpy(&word, at, sizeof word);
-        hash = Mix(hash, word);
-    }
-    if (left > 0 && text.size() >= sizeof word) {
-        // The last eight bytes, overlapping the ones taken.
-        std::memcpy(&word, text.data() + text.size() - sizeof word, sizeof word);
-        hash = Mix(hash, word);
-    } else if (left > 0) {
-        word = 0;
-        for (std::size_t i = 0; i < left; ++i) {
-            word = word << 8 | static_cast<unsigned char>(at[i]);
-        }
-        hash = Mix(hash, word);
-    }
-    return hash;
-}
 
 RelationTable::RelationTable(std::vector<Entry> entries) : entries_(std::move(entries)) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         byCode_.emplace(entries_[i].Code, static_cast<std::int16_t>(i));
+        Walk(i);
+    }
+}
+
+void RelationTable::Walk(std::size_t index) {
+    if (index < walked_.size()) {
+        const std::uint32_t packed = ShortCode(entries_[index].Code);
+        walked_[index] = packed;
+        walkedCount_ = index + 1;
+        std::uint8_t& first = walkedByHash_[ShortCodeHash(packed)];
+        if (packed != kLongCode && first == 0) {
+            first = static_cast<std::uint8_t>(index + 1);
+        }
     }
 }
 
@@ -68,17 +54,15 @@ RelationTable RelationTable::ForRecip() {
         {{"", -1}, {"SN", -1}, {"USE", 3}, {"UF", 2}, {"BT", 5}, {"NT", 4}, {"RT", 6}});
 }
 
-RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index) {
+RunError RelationTable::FindOtherRelation(std::string_view code, std::int16_t& index) {
     try {
-        // The start rows hold the usual codes: a short walk finds them. Sizes and first bytes
-        // tell most codes apart before any comparison of the whole codes.
-        const std::size_t walk = std::min(entries_.size(), kWalkedRows);
-        for (std::size_t i = 0; i < walk; ++i) {
-            const std::string& known = entries_[i].Code;
-            if (known.size() == code.size() && (code.empty() || known[0] == code[0]) &&
-                known == code) {
-                index = static_cast<std::int16_t>(i);
-                return {};
+        const std::uint32_t packed = ShortCode(code);
+        if (packed != kLongCode) {
+            for (std::size_t i = 0; i < walkedCount_; ++i) {
+                if (walked_[i] == packed) {
+                    index = static_cast<std::int16_t>(i);
+                    return {};
+                }
             }
         }
         auto found = byCode_.find(code);
@@ -92,6 +76,7 @@ RunError RelationTable::FindRelation(std::string_view code, std::int16_t& index)
         const auto added = static_cast<std::int16_t>(entries_.size());
         entries_.push_back({std::string(code), -1});
         byCode_.emplace(std::string(code), added);
+        Walk(entries_.size() - 1);
         index = added;
         return {};
     } catch (const std::bad_alloc&) {
@@ -107,33 +92,38 @@ std::int16_t RelationTable::ReciprocalOf(int index) const {
 }
 
 void TermStore::Reserve() {
-    texts_.reserve(kListCapacity + 1);
+    places_.reserve(kListCapacity + 1);
     offered_.reserve(kListCapacity);
     byRank_.reserve(kListCapacity + 1);
     ranks_.reserve(kListCapacity + 1);
     sorting_.reserve(kListCapacity);
     sortingScratch_.reserve(kListCapacity);
+    keyCounts_ = std::make_unique<KeyCounts>();
     ids_.reserve(kListCapacity);
     reserved_ = true;  // last: a failure above leaves it all to be done again
 }
 
-std::string_view TermStore::Keep(std::string_view text) {
-    constexpr std::size_t kChunkSize = 64 * 1024;
-    char* copy = nullptr;
-    if (text.size() > kChunkSize) {
-        // A chunk of its own; the current chunk stays in use.
-        copy = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size())).get();
-    } else {
-        if (room_ < text.size()) {
-            free_ = chunks_.emplace_back(std::make_unique_for_overwrite<char[]>(kChunkSize)).get();
-            room_ = kChunkSize;
-        }
-        copy = free_;
-        free_ += text.size();
-        room_ -= text.size();
+TermStore::Place TermStore::KeepInNewChunk(std::string_view text) {
+    if (text.size() > UINT32_MAX || chunks_.size() >= (std::size_t{1} << (32 - kPlaceBits)) - 1) {
+        throw std::bad_alloc();  // more than places can tell
     }
-    std::memcpy(copy, text.data(), text.size());
-    return {copy, text.size()};
+    // A string longer than a chunk gets a chunk of its own, and the current chunk stays in use.
+    const bool own = text.size() > kChunkSize;
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(own ? text.size() : kChunkSize));
+    try {
+        bases_.push_back(chunks_.back().get());
+    } catch (const std::bad_alloc&) {
+        chunks_.pop_back();
+        throw;
+    }
+    const auto chunk = static_cast<std::uint32_t>(chunks_.size());
+    std::memcpy(chunks_.back().get(), text.data(), text.size());
+    if (!own) {
+        chunk_ = chunk;
+        free_ = chunks_.back().get();
+        used_ = text.size();
+    }
+    return {chunk << kPlaceBits, static_cast<std::uint32_t>(text.size())};
 }
 
 RunError TermStore::Intern(std::string_view text, TermId& id) {
@@ -145,18 +135,34 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         if (!reserved_) {
             Reserve();
         }
-        auto found = ids_.find(text);
-        if (found != ids_.end()) {
+        if (Count() >= kListCapacity) {
+            auto found = ids_.find(text);
+            if (found == ids_.end()) {
+                return Overflow(CodeLocation::InternString);
+            }
             id = *found;
             return {};
         }
-        if (Count() >= kListCapacity) {
-            return Overflow(CodeLocation::InternString);
+        // The next id goes in with text as its string, so that the set hashes the string
+        // once: it finds an equal string, or takes the id and the store a copy of text.
+        const TermId next = static_cast<TermId>(places_.size());
+        pendingId_ = next;
+        pendingText_ = text;
+        auto [at, added] = ids_.insert(next);  // within the reserved room
+        if (!added) {
+            pendingId_ = kNoTerm;
+            id = *at;
+            return {};
         }
-        const TermId added = static_cast<TermId>(texts_.size());
-        texts_.push_back(Keep(text));
-        ids_.insert(added);  // within the reserved room
-        id = added;
+        try {
+            places_.push_back(Keep(text));  // within the reserved room
+        } catch (const std::bad_alloc&) {
+            ids_.erase(next);
+            pendingId_ = kNoTerm;
+            throw;
+        }
+        pendingId_ = kNoTerm;
+        id = next;
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::InternString);
@@ -164,7 +170,12 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
 }
 
 void TermStore::OfferInOrder(TermId id) {
-    if (id == kNoTerm || (!offered_.empty() && !(texts_[offered_.back()] < texts_[id]))) {
+    if (id == kNoTerm || outOfOrder_ || (!offered_.empty() && offered_.back() == id)) {
+        return;
+    }
+    if (!offered_.empty() && !(TextOf(offered_.back()) < TextOf(id))) {
+        // The strings will be sorted: later offers need not be compared.
+        outOfOrder_ = true;
         return;
     }
     // Within the reserved room: the offered strings are distinct, so they are never more than
@@ -174,51 +185,77 @@ void TermStore::OfferInOrder(TermId id) {
 
 namespace {
 
-// Sort keys hold this many bytes of a string.
-constexpr std::size_t kKeyBytes = 7;
+// Sort keys hold this many bytes of a string, above the 16 bits of its id.
+constexpr std::size_t kKeyBytes = 6;
+constexpr unsigned kIdBits = 16;
+constexpr std::uint64_t kIdMask = (std::uint64_t{1} << kIdBits) - 1;
 // Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
 // comparing whole strings.
 constexpr std::ptrdiff_t kFewStrings = 16;
-// Ranges this long are sorted by the bytes of their keys, shorter ones by comparing keys.
+// Ranges shorter than this are sorted by comparing keys; longer ones by counting their keys
+// when they have few different ones, by the bytes of their keys when they are this long, and
+// by comparing keys otherwise.
 constexpr std::ptrdiff_t kManyStrings = 64;
+constexpr std::ptrdiff_t kRadixStrings = 1024;
 
 // The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
-// shorter, and in the lowest byte how many of them text has. For strings that agree in their
-// first depth bytes, the keys are in the store order, except that strings which also agree in
-// all those kKeyBytes bytes get equal keys.
-std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
-    const std::size_t count = std::min(text.size() - depth, kKeyBytes);
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < kKeyBytes; ++i) {
-        key = key << 8 | (i < count ? static_cast<unsigned char>(text[depth + i]) : 0u);
+// shorter, above id. For strings that agree in their first depth bytes, the keys are in the
+// store order, except that strings which also agree in those bytes get equal keys; so do a
+// string that ends within them and a longer one that has only NUL bytes there.
+std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
+    const std::size_t left = text.size() > depth ? text.size() - depth : 0;
+    std::uint64_t bytes = 0;
+    if (text.size() >= sizeof bytes && left > 0) {
+        // Eight bytes that start at depth, or that end with the string, shifted so that the
+        // byte at depth comes first and zeros follow the last.
+        const std::size_t from = std::min(depth, text.size() - sizeof bytes);
+        std::memcpy(&bytes, text.data() + from, sizeof bytes);
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes = __builtin_bswap64(bytes);
+        }
+        bytes <<= 8 * (depth - from);
+    } else {
+        for (std::size_t i = 0; i < std::min(left, sizeof bytes); ++i) {
+            bytes |= std::uint64_t{static_cast<unsigned char>(text[depth + i])} << (56 - 8 * i);
+        }
     }
-    return key << 8 | count;
+    return bytes >> (64 - 8 * kKeyBytes) << kIdBits | id;
 }
 
-// Sorts count entries by Key through scratch, which has room for as many: one pass per byte of
-// the key, from the lowest; a byte in which all the keys agree takes none.
-template <class Entry>
-void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
-    std::uint64_t differing = 0;
+TermId IdOf(std::uint64_t entry) {
+    return static_cast<TermId>(entry & kIdMask);
+}
+
+// Sorts count entries by their keys through scratch, which has room for as many: one pass
+// counts every byte of every key, then one pass per byte from the lowest moves the entries;
+// a byte in which all the keys agree takes none.
+void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count) {
+    static_assert(kKeyBytes == 6 && kIdBits == 16);
+    std::array<std::array<std::uint32_t, 256>, kKeyBytes> counts{};
     for (std::size_t i = 0; i < count; ++i) {
-        differing |= entries[i].Key ^ entries[0].Key;
+        const std::uint64_t entry = entries[i];
+        ++counts[0][entry >> 16 & 0xFF];
+        ++counts[1][entry >> 24 & 0xFF];
+        ++counts[2][entry >> 32 & 0xFF];
+        ++counts[3][entry >> 40 & 0xFF];
+        ++counts[4][entry >> 48 & 0xFF];
+        ++counts[5][entry >> 56];
     }
-    Entry* from = entries;
-    Entry* to = scratch;
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        if ((differing >> shift & 0xFF) == 0) {
+    std::uint64_t* from = entries;
+    std::uint64_t* to = scratch;
+    for (std::size_t byte = 0; byte < kKeyBytes; ++byte) {
+        const unsigned shift = kIdBits + 8 * static_cast<unsigned>(byte);
+        std::array<std::uint32_t, 256>& starts = counts[byte];
+        if (starts[from[0] >> shift & 0xFF] == count) {
             continue;
         }
-        std::array<std::size_t, 256> starts{};
-        for (std::size_t i = 0; i < count; ++i) {
-            ++starts[from[i].Key >> shift & 0xFF];
-        }
-        std::size_t start = 0;
-        for (std::size_t& bucket : starts) {
+        std::uint32_t start = 0;
+        for (std::uint32_t& bucket : starts) {
             start += std::exchange(bucket, start);
         }
         for (std::size_t i = 0; i < count; ++i) {
-            to[starts[from[i].Key >> shift & 0xFF]++] = from[i];
+            const std::uint64_t entry = from[i];
+            to[starts[entry >> shift & 0xFF]++] = entry;
         }
         std::swap(from, to);
     }
@@ -227,33 +264,102 @@ void RadixSort(Entry* entries, Entry* scratch, std::size_t count) {
     }
 }
 
+// Sorts count entries by their keys through scratch, which has room for as many, when the
+// keys are few: each different key is counted in table, the keys are sorted, and one pass
+// moves every entry to its place. False, with the entries as they were, when more than a
+// quarter of them, or than the table takes, have keys of their own. The table is left empty.
+bool SortFewKeys(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count,
+                 KeyCounts& table) {
+    auto slotOf = [&table](std::uint64_t key) {
+        std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> (64 - KeyCounts::kSlotBits);
+        while (table.Slots[slot].Count != 0 && table.Slots[slot].Key != key) {
+            slot = (slot + 1) % table.Slots.size();
+        }
+        return slot;
+    };
+    const std::size_t most = std::min(table.Used.size(), count / 4);
+    std::size_t keys = 0;
+    auto clear = [&table, &keys] {
+        for (std::size_t key = 0; key < keys; ++key) {
+            table.Slots[table.Used[key]].Count = 0;
+        }
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t key = entries[i] >> kIdBits;
+        KeyCounts::Slot& slot = table.Slots[slotOf(key)];
+        if (slot.Count == 0) {
+            if (keys == most) {
+                clear();
+                return false;
+            }
+            slot.Key = key;
+            table.Used[keys++] = static_cast<std::uint16_t>(&slot - table.Slots.data());
+        }
+        ++slot.Count;
+    }
+    boost::sort::pdqsort_branchless(table.Used.begin(), table.Used.begin() + keys,
+                                    [&table](std::uint16_t a, std::uint16_t b) {
+                                        return table.Slots[a].Key < table.Slots[b].Key;
+                                    });
+    // The counts become where each key's entries go, past the last once moved.
+    std::uint32_t start = 0;
+    for (std::size_t key = 0; key < keys; ++key) {
+        KeyCounts::Slot& slot = table.Slots[table.Used[key]];
+        const std::uint32_t size = slot.Count;
+        slot.Count = start + 1;  // not 0, which marks an empty slot
+        start += size;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        scratch[table.Slots[slotOf(entries[i] >> kIdBits)].Count++ - 1] = entries[i];
+    }
+    std::copy(scratch, scratch + count, entries);
+    clear();
+    return true;
+}
+
 }  // namespace
 
 void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
+    auto byText = [this](SortEntry a, SortEntry b) { return TextOf(IdOf(a)) < TextOf(IdOf(b)); };
     if (last - first < kFewStrings || depth >= kLineLimit) {
-        std::sort(first, last, [this](const SortEntry& a, const SortEntry& b) {
-            return texts_[a.Id] < texts_[b.Id];
-        });
+        std::sort(first, last, byText);
         return;
     }
     for (SortEntry* entry = first; entry != last; ++entry) {
-        entry->Key = KeyAt(texts_[entry->Id], depth);
+        *entry = KeyAt(TextOf(IdOf(*entry)), depth, IdOf(*entry));
     }
+    const auto count = static_cast<std::size_t>(last - first);
     if (last - first < kManyStrings) {
-        std::sort(first, last,
-                  [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
-    } else {
-        RadixSort(first, sortingScratch_.data(), static_cast<std::size_t>(last - first));
+        boost::sort::pdqsort_branchless(first, last);
+    } else if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
+        if (last - first < kRadixStrings) {
+            boost::sort::pdqsort_branchless(first, last);
+        } else {
+            RadixSort(first, sortingScratch_.data(), count);
+        }
     }
-    // Equal keys: the strings go on alike for kKeyBytes bytes (they are distinct, so none ends
-    // within them), and the bytes after those decide.
+    // Equal keys: the strings go on alike for kKeyBytes bytes, and the bytes after those
+    // decide. A string that ends within or right after those bytes is a prefix of every
+    // longer one (they have NUL bytes where it ends), so those come first, shortest first.
+    const std::size_t next = depth + kKeyBytes;
+    auto ends = [this, next](SortEntry entry) { return places_[IdOf(entry)].Size <= next; };
     while (first != last) {
+        const std::uint64_t key = *first >> kIdBits;
         SortEntry* run = first + 1;
-        while (run != last && run->Key == first->Key) {
+        while (run != last && *run >> kIdBits == key) {
             ++run;
         }
         if (run - first > 1) {
-            SortFrom(first, run, depth + kKeyBytes);
+            SortEntry* rest = first;
+            if (std::any_of(first, run, ends)) {
+                rest = std::partition(first, run, ends);
+                std::sort(first, rest, [this](SortEntry a, SortEntry b) {
+                    return places_[IdOf(a)].Size < places_[IdOf(b)].Size;
+                });
+            }
+            if (run - rest > 1) {
+                SortFrom(rest, run, next);
+            }
         }
         first = run;
     }
@@ -270,11 +376,11 @@ void TermStore::SortAll() const {
         sorting_.resize(count);
         sortingScratch_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            sorting_[i] = {0, static_cast<TermId>(i + 1)};
+            sorting_[i] = i + 1;
         }
         SortFrom(sorting_.data(), sorting_.data() + count, 0);
         for (std::size_t i = 0; i < count; ++i) {
-            byRank_[i + 1] = sorting_[i].Id;
+            byRank_[i + 1] = IdOf(sorting_[i]);
         }
     }
     for (std::size_t rank = 1; rank <= count; ++rank) {
@@ -284,67 +390,87 @@ void TermStore::SortAll() const {
 
 namespace {
 
-// The triple as one number that sorts like it: ranks of First and Second, and the relation
-// index shifted so that its signed order holds.
+// The triple, by the ranks of its strings, as one number that sorts like it: ranks of First
+// and Second, and the relation index shifted so that its signed order holds.
 std::uint64_t SortKey(std::uint16_t firstRank, std::int16_t relation, std::uint16_t secondRank) {
     const auto shifted = static_cast<std::uint16_t>(relation - INT16_MIN);
     return std::uint64_t{firstRank} << 32 | std::uint64_t{shifted} << 16 | secondRank;
 }
 
-// The triple as one number that tells it apart from every other triple.
-std::uint64_t Pack(const Triple& triple) {
-    return std::uint64_t{static_cast<std::uint16_t>(triple.RelationIndex)} << 32 |
-           std::uint64_t{triple.First} << 16 | triple.Second;
-}
-
-Triple Unpack(std::uint64_t packed) {
-    return {static_cast<std::int16_t>(packed >> 32 & 0xFFFF),
-            static_cast<TermId>(packed >> 16 & 0xFFFF), static_cast<TermId>(packed & 0xFFFF)};
-}
-
 }  // namespace
 
-Triple TripleSet::Iterator::operator*() const {
-    const std::uint64_t key = *key_;
-    return {static_cast<std::int16_t>(static_cast<int>((key >> 16) & 0xFFFF) + INT16_MIN),
-            terms_->AtRank(static_cast<std::uint16_t>(key >> 32)),
-            terms_->AtRank(static_cast<std::uint16_t>(key & 0xFFFF))};
+void TripleSet::Reserve() {
+    groupStarts_.reserve(kListCapacity + 2);
+    packed_.reserve(kListCapacity);  // last: no room means it is still to be done
 }
 
-void TripleSet::Reserve() {
-    packed_.reserve(kListCapacity);
-    order_.reserve(kListCapacity);
-    groupStarts_.reserve(kListCapacity + 2);
-    present_.reserve(kListCapacity);  // last: an empty bucket array means it is still to be done
+void TripleSet::StartLooking() {
+    present_.reserve(kListCapacity);
+    std::size_t kept = 0;
+    for (std::uint64_t packed : packed_) {
+        if (present_.insert(packed).second) {  // within the reserved room
+            packed_[kept++] = packed;
+        }
+    }
+    packed_.resize(kept);
+    looking_ = true;
 }
 
 RunError TripleSet::Add(const Triple& triple) {
     try {
-        if (present_.bucket_count() == 0) {
-            Reserve();
-        }
         const std::uint64_t packed = Pack(triple);
+        if (!looking_) {
+            if (packed_.capacity() == 0) {
+                Reserve();
+            }
+            if (packed_.size() < kListCapacity) {
+                packed_.push_back(packed);  // within the reserved room
+                return {};
+            }
+            StartLooking();
+        }
+        if (packed_.size() < kListCapacity) {
+            if (present_.insert(packed).second) {  // within the reserved room
+                packed_.push_back(packed);
+            }
+            return {};
+        }
         if (present_.contains(packed)) {
             return {};  // an equal triple is present: the new one is discarded
         }
-        if (Count() >= kListCapacity) {
-            return Overflow(CodeLocation::AddTriple);
-        }
-        present_.insert(packed);  // within the reserved room
-        packed_.push_back(packed);
-        return {};
+        return Overflow(CodeLocation::AddTriple);
     } catch (const std::bad_alloc&) {
         return OutOfMemory(CodeLocation::AddTriple);
     }
 }
 
+namespace {
+
+// Sorts a few keys in place; the groups of a first term mostly hold one or two.
+void InsertionSort(std::uint64_t* first, std::uint64_t* last) {
+    for (std::uint64_t* at = first + 1; at < last; ++at) {
+        const std::uint64_t key = *at;
+        std::uint64_t* to = at;
+        for (; to != first && to[-1] > key; --to) {
+            *to = to[-1];
+        }
+        *to = key;
+    }
+}
+
+}  // namespace
+
 void TripleSet::SortAll() const {
     settledTerms_ = terms_.Count();
     if (packed_.empty()) {
+        settledAdds_ = 0;
         return;  // nothing to sort, and nothing reserved before the first triple
     }
-    // Within the reserved room: nothing here allocates. The triples are grouped by the rank of
-    // their first term in one counting pass; then each group, mostly a few triples, is sorted.
+    // Nothing here allocates. The triples are grouped by the rank of their first term in one
+    // counting pass, as sort keys made of their ranks, into the room in which the store sorts
+    // its strings, free once they are sorted; then each group, mostly a few triples, is sorted,
+    // and the triples go back in order, equal ones once.
+    std::uint64_t* const room = terms_.SettleAndLend(packed_.size());
     const std::size_t groups = terms_.Count() + 1;
     groupStarts_.assign(groups + 1, 0);
     for (std::uint64_t packed : packed_) {
@@ -353,66 +479,99 @@ void TripleSet::SortAll() const {
     for (std::size_t rank = 1; rank <= groups; ++rank) {
         groupStarts_[rank] += groupStarts_[rank - 1];
     }
-    order_.resize(packed_.size());
     for (std::uint64_t packed : packed_) {
         const Triple triple = Unpack(packed);
         const std::uint16_t first = terms_.RankOf(triple.First);
-        order_[groupStarts_[first]++] =
+        room[groupStarts_[first]++] =
             SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
     }
     // Each start has moved to the end of its group, which is the start of the next.
-    auto groupStart = order_.begin();
+    std::uint64_t* groupStart = room;
     for (std::size_t rank = 0; rank < groups; ++rank) {
-        const auto groupEnd = order_.begin() + groupStarts_[rank];
-        std::sort(groupStart, groupEnd);
+        std::uint64_t* groupEnd = room + groupStarts_[rank];
+        if (groupEnd - groupStart <= 16) {
+            InsertionSort(groupStart, groupEnd);
+        } else {
+            boost::sort::pdqsort_branchless(groupStart, groupEnd);
+        }
         groupStart = groupEnd;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < packed_.size(); ++i) {
+        const std::uint64_t key = room[i];
+        if (kept > 0 && !looking_ && key == room[i - 1]) {
+            continue;
+        }
+        packed_[kept++] =
+            Pack({static_cast<std::int16_t>(static_cast<int>(key >> 16 & 0xFFFF) + INT16_MIN),
+                  terms_.AtRank(static_cast<std::uint16_t>(key >> 32)),
+                  terms_.AtRank(static_cast<std::uint16_t>(key & 0xFFFF))});
+    }
+    packed_.resize(kept);
+    settledAdds_ = packed_.size();
 }
 
 RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view first,
                                    std::string_view second) {
-    Triple triple{relationIndex, kNoTerm, kNoTerm};
-    if (RunError error = Terms.Intern(first, triple.First)) {
+    TermId stored = kNoTerm;
+    if (RunError error = Terms.Intern(first, stored)) {
         return error;
     }
+    return AddTriple(relationIndex, stored, second);
+}
+
+RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, TermId first,
+                                   std::string_view second) {
+    Triple triple{relationIndex, first, kNoTerm};
     if (RunError error = Terms.Intern(second, triple.Second)) {
         return error;
     }
     return Triples.Add(triple);
 }
 
-RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
-                   std::string_view second, CodeLocation location) {
+namespace {
+
+RunError WriteLongLine(Sink& sink, std::string_view first, std::string_view code,
+                       std::string_view second, CodeLocation location) {
     try {
-        // Lines of the usual length are put together on the stack.
-        char small[1024];
-        std::string large;
-        const std::size_t size = first.size() + code.size() + second.size() + 4;
-        char* line = small;
-        if (size > sizeof small) {
-            large.resize(size);
-            line = large.data();
-        }
-        char* at = line;
-        auto put = [&at](std::string_view part) {
-            if (!part.empty()) {  // an empty view may hold no pointer at all
-                std::memcpy(at, part.data(), part.size());
-                at += part.size();
-            }
-        };
-        put(first);
-        *at++ = kFieldSeparator;
-        put(code);
-        *at++ = kFieldSeparator;
-        put(second);
-        put("\r\n");
-        if (!sink.Write(std::string_view(line, size))) {
+        std::string line;
+        line.reserve(first.size() + code.size() + second.size() + 4);
+        line.append(first).append(1, kFieldSeparator).append(code);
+        line.append(1, kFieldSeparator).append(second).append("\r\n");
+        if (!sink.Write(line)) {
             return {RunErrorCode::DiskWrite, location};
         }
         return {};
     } catch (const std::bad_alloc&) {
         return OutOfMemory(location);
     }
+}
+
+}  // namespace
+
+RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
+                   std::string_view second, CodeLocation location) {
+    // Lines of the usual length are put together on the stack.
+    char line[1024];
+    const std::size_t size = first.size() + code.size() + second.size() + 4;
+    if (size > sizeof line) {
+        return WriteLongLine(sink, first, code, second, location);
+    }
+    char* at = line;
+    CopyBytes(at, first);
+    at += first.size();
+    *at++ = kFieldSeparator;
+    CopyBytes(at, code);
+    at += code.size();
+    *at++ = kFieldSeparator;
+    CopyBytes(at, second);
+    at += second.size();
+    *at++ = '\r';
+    *at = '\n';
+    if (!sink.Write(std::string_view(line, size))) {
+        return {RunErrorCode::DiskWrite, location};
+    }
+    return {};
 }
 
 RunError WriteTriple(Sink& sink, const ThesaurusModel& model, const Triple& triple,

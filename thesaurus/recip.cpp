@@ -1,5 +1,6 @@
 #include "thesaurus/recip.h"
 
+#include <array>
 #include <new>
 #include <string>
 
@@ -8,18 +9,23 @@ namespace tagloom {
 RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
     try {
         std::string spill;
-        std::string_view line;
+        std::array<ThesaurusLineView, 64> batch;
+        std::size_t count = 0;
+        std::size_t next = 0;
         // Sorted files hold the lines of a term together: the term of the line before is
         // known without a search. Their terms come in the store order, which spares sorting
         // the store when every string is also a term of some line.
         std::string_view lastTerm;
         TermId lastTermId = kNoTerm;
-        while (!reader.AtEnd()) {
-            reader.ReadLine(line, spill);
-            if (reader.Error() != 0) {
-                break;
+        for (;;) {
+            if (next == count) {
+                next = 0;
+                count = reader.ReadFieldLines(batch.data(), batch.size(), spill);
+                if (count == 0 || reader.Error() != 0) {
+                    break;
+                }
             }
-            ThesaurusLineView fields = SplitLineView(line);
+            const ThesaurusLineView& fields = batch[next++];
             std::int16_t relation = 0;
             if (RunError error = model.Relations.FindRelation(fields.Relation, relation)) {
                 return error;

@@ -4,7 +4,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,78 @@ TEST(LineReader, ViewsReadLikeCopies) {
         LineReader reader(fd, bufferSize);
         EXPECT_EQ(ReadAllViews(reader), expected) << bufferSize;
         EXPECT_EQ(reader.Error(), 0);
+    }
+    close(fd);
+}
+
+std::vector<std::string> ReadAllBatches(LineReader& reader, std::size_t most) {
+    std::vector<std::string> lines;
+    std::vector<std::string_view> batch(most);
+    std::string spill;
+    while (std::size_t count = reader.ReadLines(batch.data(), most, spill)) {
+        EXPECT_EQ(reader.Error(), 0);
+        lines.insert(lines.end(), batch.begin(), batch.begin() + count);
+    }
+    return lines;
+}
+
+using Fields = std::array<std::string, 3>;
+
+std::vector<Fields> ReadAllFields(LineReader& reader, std::size_t most) {
+    std::vector<Fields> lines;
+    std::vector<ThesaurusLineView> batch(most);
+    std::string spill;
+    while (std::size_t count = reader.ReadFieldLines(batch.data(), most, spill)) {
+        EXPECT_EQ(reader.Error(), 0);
+        for (std::size_t i = 0; i < count; ++i) {
+            lines.push_back({std::string(batch[i].Term), std::string(batch[i].Relation),
+                             std::string(batch[i].Value)});
+        }
+    }
+    return lines;
+}
+
+// Lines taken many at a time from the map of line ends, and split by the map of separators,
+// are the lines read one by one and split one by one: with line ends at every place of the
+// 64-byte blocks of the map and of its 64 KB windows, a CR LF across them, lines longer than
+// a window, and the reader's buffer ending anywhere.
+TEST(LineReader, BatchesReadLikeSingleLines) {
+    std::mt19937 random(1996);
+    std::string bytes;
+    const char* ends[] = {"\r", "\n", "\r\n"};
+    for (int i = 0; i < 3000; ++i) {
+        std::size_t length = random() % 130;
+        if (i % 700 == 5) {
+            length = 70000 + random() % 100;  // across a window and beyond the line limit
+        }
+        for (std::size_t j = 0; j < length; ++j) {
+            bytes += random() % 9 == 0 ? '!' : static_cast<char>('a' + random() % 26);
+        }
+        bytes += ends[random() % 3];
+    }
+    bytes += "last!line";
+    const std::vector<std::string> expected = ReadAll(bytes);
+    std::vector<Fields> split;
+    for (const std::string& line : expected) {
+        ThesaurusLine fields = SplitLine(line);
+        split.push_back({fields.Term, fields.Relation, fields.Value});
+    }
+    for (std::size_t most : {1, 3, 64}) {
+        LineReader memory(bytes);
+        EXPECT_EQ(ReadAllBatches(memory, most), expected) << most;
+        LineReader fields(bytes);
+        EXPECT_EQ(ReadAllFields(fields, most), split) << most;
+    }
+    int fd = memfd_create("lines", MFD_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    for (std::size_t bufferSize : {1, 7, 64, 65, 4096 + 3, 64 * 1024, 200 * 1024}) {
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        LineReader reader(fd, bufferSize);
+        EXPECT_EQ(ReadAllBatches(reader, 64), expected) << bufferSize;
+        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+        LineReader fields(fd, bufferSize);
+        EXPECT_EQ(ReadAllFields(fields, 64), split) << bufferSize;
     }
     close(fd);
 }

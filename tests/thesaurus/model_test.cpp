@@ -193,6 +193,16 @@ TEST(TermStore, SettledOrderIsByteOrderForStringsOfEveryShape) {
         }
         texts.push_back(text);
     }
+    // And strings of a few letters, among them NUL and a high byte, whose first bytes differ
+    // among most of them.
+    const char letters[] = {'a', 'b', '\0', '\xff'};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text(1 + random() % 20, 'a');
+        for (char& c : text) {
+            c = letters[random() % std::size(letters)];
+        }
+        texts.push_back(text);
+    }
     ThesaurusModel model(RelationTable::ForRecip());
     auto expectOrder = [&](std::size_t added) {
         std::vector<std::string> sorted(texts.begin(), texts.begin() + added);
@@ -300,6 +310,53 @@ TEST(TripleSet, LargeGroupStaysSortedAndFreeOfDuplicates) {
     expected.push_back("B!RT!x");
     EXPECT_EQ(model.Triples.Count(), 3002u);
     EXPECT_EQ(Lines(model), expected);
+}
+
+// Two strings with a relation for each of many codes: more triples than strings, in the
+// order of the codes' rows.
+TEST(TripleSet, ManyRelationsBetweenFewStrings) {
+    ThesaurusModel model(RelationTable::ForImport());
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        std::int16_t code = 0;
+        ASSERT_FALSE(model.Relations.FindRelation("c" + std::to_string(i), code));
+        ASSERT_FALSE(model.AddTriple(code, "b", "a"));
+        ASSERT_FALSE(model.AddTriple(code, "a", "b"));
+        ASSERT_FALSE(model.AddTriple(code, "a", "a"));
+    }
+    for (const char* pair : {"a!", "b!"}) {
+        for (int i = 0; i < 300; ++i) {
+            const std::string line = pair + ("c" + std::to_string(i)) + "!";
+            if (pair[0] == 'a') {
+                expected.push_back(line + "a");
+                expected.push_back(line + "b");
+            } else {
+                expected.push_back(line + "a");
+            }
+        }
+    }
+    EXPECT_EQ(model.Triples.Count(), 900u);
+    EXPECT_EQ(Lines(model), expected);
+}
+
+// Triples go in unchecked until the set could be full; when it could, the equal ones taken so
+// far are dropped, and the list is full only at its limit of different triples.
+TEST(Capacity, EqualTriplesDoNotFillTheSet) {
+    ThesaurusModel model(RelationTable::ForRecip());
+    const std::size_t half = kListCapacity / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        ASSERT_FALSE(model.AddTriple(0, "t" + std::to_string(i), "x"));
+        ASSERT_FALSE(model.AddTriple(0, "t" + std::to_string(i), "x"));
+    }
+    for (std::size_t i = half; i < kListCapacity - 1; ++i) {
+        ASSERT_FALSE(model.AddTriple(0, "t" + std::to_string(i), "x")) << i;
+    }
+    EXPECT_EQ(model.Triples.Count(), kListCapacity - 1);
+    EXPECT_FALSE(model.AddTriple(1, "t0", "x"));
+    EXPECT_FALSE(model.AddTriple(1, "t0", "x"));
+    EXPECT_FALSE(model.AddTriple(0, "t5", "x"));
+    EXPECT_EQ(model.AddTriple(1, "t1", "x").Location, CodeLocation::AddTriple);
+    EXPECT_EQ(model.Triples.Count(), kListCapacity);
 }
 
 TEST(Capacity, EachListEndsWithErrorTwoHundredFourteenPastItsLimit) {
