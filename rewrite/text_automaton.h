@@ -36,8 +36,8 @@ class TextAutomaton {
 
       private:
         friend class TextAutomaton;
-        // The first eight bytes as one number, so that sorting mostly compares numbers;
-        // where the bytes start in the pool, how many there are, the text's number. Once
+        // The first eight bytes as one number, which most comparisons need alone; where
+        // the bytes start in the pool, how many there are, the text's number. Once
         // sorted, the distinct texts keep their entries, with how many leading bytes each
         // shares with the one before, and in Number where their group starts.
         struct Entry {
@@ -50,7 +50,6 @@ class TextAutomaton {
         std::vector<unsigned char> pool_;
         std::vector<Entry> entries_;
         std::uint32_t count_ = 0;  // texts added, empty ones too
-        bool present_[256] = {};   // by byte: whether some text holds it
         std::uint32_t longest_ = 0;
     };
 

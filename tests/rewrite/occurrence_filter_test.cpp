@@ -27,7 +27,7 @@ TEST(OccurrenceFilter, EveryPieceOfTheRunPasses) {
         }
         OccurrenceFilter filter = Over(run);
         for (std::size_t from = 0; from < run.size(); ++from) {
-            for (std::size_t length = 1; length <= 12 && from + length <= run.size(); ++length) {
+            for (std::size_t length = 1; length <= 40 && from + length <= run.size(); ++length) {
                 ASSERT_TRUE(filter.MayOccur(std::string_view(run).substr(from, length)))
                     << "round " << round << " from " << from << " length " << length;
             }
