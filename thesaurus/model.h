@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/sink.h"
 #include "base/hash_map.h"
+#include "base/sink.h"
 #include "thesaurus/run_error.h"
 
 namespace tagloom {
@@ -303,8 +303,8 @@ class TermStore {
     std::vector<Place> places_{Place{}};  // by id
     std::vector<const char*> bases_{""};  // where each chunk starts
     std::vector<std::unique_ptr<char[]>> chunks_;
-    std::uint32_t chunk_ = 0;  // the chunk strings go to, 0 before the first
-    char* free_ = nullptr;  // where it starts
+    std::uint32_t chunk_ = 0;        // the chunk strings go to, 0 before the first
+    char* free_ = nullptr;           // where it starts
     std::size_t used_ = kChunkSize;  // how much of it they fill
     // While a string is added, its id before it is stored, and the string.
     TermId pendingId_ = kNoTerm;
@@ -475,7 +475,7 @@ class TripleSet {
     std::uint64_t pendingPacked_ = 0;
 
     mutable std::vector<std::uint32_t> groupStarts_;  // by rank of First, while settling
-    mutable std::size_t settledAdds_ = 0;  // packed_.size() when last settled
+    mutable std::size_t settledAdds_ = 0;             // packed_.size() when last settled
     mutable std::size_t settledTerms_ = 0;
 };
 
