@@ -28,8 +28,8 @@ class LinkAutomaton {
 
     // The Target of the anchor whose Text is numbered `number`.
     std::string_view TargetOf(std::uint32_t number) const {
-        return std::string_view(targets_)
-            .substr(targetStarts_[number], targetStarts_[number + 1] - targetStarts_[number]);
+        return std::string_view(targets_).substr(targetStarts_[number],
+                                                 targetStarts_[number + 1] - targetStarts_[number]);
     }
 
     std::uint32_t Step(std::uint32_t node, unsigned char byte) const {

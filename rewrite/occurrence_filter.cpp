@@ -1,9 +1,26 @@
 #include "rewrite/occurrence_filter.h"
 
+#include <bit>
+#include <cstring>
+
 namespace tagloom {
 
 OccurrenceFilter::OccurrenceFilter()
     : singles_(256 / 64), pairs_((1u << 16) / 64), quads_((1u << kQuadBits) / 64) {}
+
+namespace {
+
+// The four bytes of `text` from `at` on, the first highest, as the run keeps them.
+std::uint32_t QuadAt(std::string_view text, std::size_t at) {
+    std::uint32_t quad;
+    std::memcpy(&quad, text.data() + at, 4);
+    if constexpr (std::endian::native == std::endian::little) {
+        quad = __builtin_bswap32(quad);
+    }
+    return quad;
+}
+
+}  // namespace
 
 bool OccurrenceFilter::MayOccur(std::string_view text) const {
     auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
@@ -18,14 +35,16 @@ bool OccurrenceFilter::MayOccur(std::string_view text) const {
         }
         return true;
     }
-    std::uint32_t quad = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        quad = quad << 8 | byteAt(i);
-        if (i >= 3 && !Has(quads_, QuadKey(quad))) {
+    // Of a long text only some runs of four are looked at, spread over it: enough to rule
+    // out nearly all texts that do not occur, at a cost that does not grow with the text.
+    const std::size_t quads = text.size() - 3;
+    const std::size_t stride = (quads + kQuadsLookedAt - 1) / kQuadsLookedAt;
+    for (std::size_t i = 0; i < quads; i += stride) {
+        if (!Has(quads_, QuadKey(QuadAt(text, i)))) {
             return false;
         }
     }
-    return true;
+    return Has(quads_, QuadKey(QuadAt(text, quads - 1)));
 }
 
 }  // namespace tagloom

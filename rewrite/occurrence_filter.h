@@ -2,8 +2,9 @@
 // Rules out texts that cannot occur in a run of bytes, so that an automaton over a long
 // anchor list need only hold the few texts a page can match. A text occurs only where each
 // of its bytes, each of its pairs of bytes and each of its runs of four bytes occurs. The
-// bytes and pairs are kept exactly, the runs of four in a hashed bit set: a text that does
-// not occur may pass, one that occurs always does.
+// bytes and pairs are kept exactly, the runs of four in a hashed bit set, and of a long
+// text only some runs of four are looked at: a text that does not occur may pass, one that
+// occurs always does.
 
 #include <cstdint>
 #include <string_view>
@@ -34,6 +35,7 @@ class OccurrenceFilter {
 
   private:
     static constexpr unsigned kQuadBits = 18;
+    static constexpr std::size_t kQuadsLookedAt = 16;  // at most, and the last one
     static std::uint32_t QuadKey(std::uint32_t quad) {
         return (quad * 0x9E3779B1u) >> (32 - kQuadBits);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include <boost/sort/spreadsort/integer_sort.hpp>
@@ -23,6 +24,28 @@ std::uint64_t KeyOf(std::string_view text) {
     return key;
 }
 
+// How many leading bytes of `a` and `b`, both at least `most` long, are the same.
+std::uint32_t SharedLength(const unsigned char* a, const unsigned char* b, std::uint32_t most) {
+    std::uint32_t shared = 0;
+    for (; shared + 8 <= most; shared += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + shared, 8);
+        std::memcpy(&y, b + shared, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return shared + static_cast<std::uint32_t>(std::countr_zero(x ^ y) / 8);
+            } else {
+                return shared + static_cast<std::uint32_t>(std::countl_zero(x ^ y) / 8);
+            }
+        }
+    }
+    while (shared < most && a[shared] == b[shared]) {
+        ++shared;
+    }
+    return shared;
+}
+
 }  // namespace
 
 TextAutomaton::Texts::Texts(std::size_t expected) {
@@ -40,10 +63,6 @@ void TextAutomaton::Texts::Add(std::string_view text) {
         return;
     }
     pool_.insert(pool_.end(), text.begin(), text.end());
-    const unsigned char* bytes = pool_.data() + start;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        present_[bytes[i]] = true;
-    }
     const auto size = static_cast<std::uint32_t>(text.size());
     entries_.push_back({KeyOf(text), static_cast<std::uint32_t>(start), size, number, 0});
     longest_ = std::max(longest_, size);
@@ -60,7 +79,7 @@ void TextAutomaton::Build(Texts& texts) {
     }
     const unsigned char* pool = texts.pool_.data();
     const std::uint32_t longest = texts.longest_;
-    // Same text: the lower number first.
+    // Mostly by the first eight bytes; equal texts come out in any order.
     boost::sort::spreadsort::integer_sort(
         sorted.begin(), sorted.end(),
         [](const Texts::Entry& entry, unsigned offset) { return entry.Key >> offset; },
@@ -68,16 +87,14 @@ void TextAutomaton::Build(Texts& texts) {
             if (a.Key != b.Key) {
                 return a.Key < b.Key;
             }
-            if (a.Size > 8 && b.Size > 8) {
-                std::size_t common = std::min(a.Size, b.Size) - 8;
-                if (int c = std::memcmp(pool + a.Start + 8, pool + b.Start + 8, common); c != 0) {
+            std::size_t common = std::min(a.Size, b.Size);
+            if (common > 8) {
+                if (int c = std::memcmp(pool + a.Start + 8, pool + b.Start + 8, common - 8);
+                    c != 0) {
                     return c < 0;
                 }
             }
-            if (a.Size != b.Size) {
-                return a.Size < b.Size;
-            }
-            return a.Number < b.Number;
+            return a.Size < b.Size;
         });
 
     // A text makes a node for each byte past those it shares with the one before; equal
@@ -88,6 +105,7 @@ void TextAutomaton::Build(Texts& texts) {
     auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.pool_.size() + 1);
     std::vector<std::uint32_t> path(longest + 1);  // the nodes from the root to the last one
     std::size_t count = 0;                         // distinct texts
+    bool present[256] = {};                        // by byte: whether some text holds it
     std::uint32_t nodeCount = 1;
     more[kRoot] = 0;
     for (std::size_t j = 0; j < sorted.size(); ++j) {
@@ -100,10 +118,8 @@ void TextAutomaton::Build(Texts& texts) {
             shared = differ != 0 ? static_cast<std::uint32_t>(__builtin_clzll(differ) / 8) : 8;
             shared = std::min({shared, entry.Size, last.Size});
             if (shared == 8) {
-                std::uint32_t most = std::min(entry.Size, last.Size);
-                while (shared < most && pool[entry.Start + shared] == pool[last.Start + shared]) {
-                    ++shared;
-                }
+                shared = SharedLength(pool + entry.Start, pool + last.Start,
+                                      std::min(entry.Size, last.Size));
             }
             if (shared == entry.Size && entry.Size == last.Size) {
                 continue;  // the same text as the one before
@@ -124,6 +140,7 @@ void TextAutomaton::Build(Texts& texts) {
         for (std::uint32_t depth = shared + 1; depth <= entry.Size; ++depth) {
             path[depth] = nodeCount;
             more[nodeCount++] = 0;
+            present[pool[entry.Start + depth - 1]] = true;  // the labels: every byte of a text
         }
     }
     levels[0] = 1;
@@ -137,7 +154,7 @@ void TextAutomaton::Build(Texts& texts) {
     // The byte classes: 0 for the bytes of no text, then the others in byte order.
     classCount_ = 1;
     for (unsigned byte = 0; byte < 256; ++byte) {
-        if (texts.present_[byte]) {
+        if (present[byte]) {
             classes_[byte] = static_cast<std::uint16_t>(classCount_++);
         }
     }
@@ -177,7 +194,7 @@ void TextAutomaton::Build(Texts& texts) {
     };
     nodes_.resize(nodeCount);
     std::vector<std::uint32_t> nextChild(longest + 1);  // by depth, for the node on the path
-    std::vector<std::uint32_t> densePath(dense);  // the dense nodes on the path
+    std::vector<std::uint32_t> densePath(dense);        // the dense nodes on the path
     std::vector<Top> tops;
     tops.reserve(dense <= longest ? levels[dense] : 0);
     std::vector<std::uint32_t> endNodes(count);
@@ -225,7 +242,7 @@ void TextAutomaton::Build(Texts& texts) {
     std::uint64_t before = 0;
     for (EndWord& word : ends_) {
         word.Before = before;
-        before += static_cast<std::uint64_t>(__builtin_popcountll(word.Bits));
+        before += static_cast<std::uint64_t>(std::popcount(word.Bits));
     }
     groups_.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -237,6 +254,7 @@ void TextAutomaton::Build(Texts& texts) {
         if (to - from == 1) {
             group.Numbers = numbers[from];
         } else {
+            std::sort(numbers.begin() + from, numbers.begin() + to);
             group.Numbers = static_cast<std::uint32_t>(many_.size()) | kMany;
             many_.push_back(to - from);
             many_.insert(many_.end(), numbers.begin() + from, numbers.begin() + to);
@@ -289,8 +307,7 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
                         classCount_ * sizeof *row);
         }
         if (std::uint32_t first = at.First(); first != 0) {
-            for (std::uint32_t child = first, end = first + at.ChildCount(); child < end;
-                 ++child) {
+            for (std::uint32_t child = first, end = first + at.ChildCount(); child < end; ++child) {
                 if (node != kRoot) {
                     link(at.Fail(), child);
                 }

@@ -2,16 +2,16 @@
 // An Aho-Corasick automaton over the texts of many anchors, laid out for a walk that reads
 // little memory.
 //
-// A node is one record of eight bytes. The children of a node lie side by side in one
-// block, labels rising; the first levels are numbered level by level and get a full row
-// of transitions, since nearly every step passes them. Below them the blocks are placed in
-// the order a depth-first walk meets their parents, so the tail of a text, mostly a chain
-// of single children, lies in one or two cache lines. Rows are indexed by byte class:
-// the bytes that occur in no text share class 0, and a step on one of them goes straight
-// back to the root.
+// A node is one record of eight bytes. The first levels are numbered level by level and
+// get a full row of transitions, since nearly every step passes them. Each node of the
+// level below comes with its subtree, in which the children of a node lie side by side in
+// one block, labels rising, placed where a depth-first walk meets their parent: the tail
+// of a text, mostly a chain of single children, lies in one or two cache lines. Rows are
+// indexed by byte class: the bytes that occur in no text share class 0, and a step on one
+// of them goes straight back to the root.
 
+#include <bit>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -36,8 +36,8 @@ class TextAutomaton {
 
       private:
         friend class TextAutomaton;
-        // The first eight bytes as one number, so that sorting mostly compares numbers;
-        // where the bytes start in the pool, how many there are, the text's number. Once
+        // The first eight bytes as one number, which most comparisons need alone; where
+        // the bytes start in the pool, how many there are, the text's number. Once
         // sorted, the distinct texts keep their entries, with how many leading bytes each
         // shares with the one before, and in Number where their group starts.
         struct Entry {
@@ -50,7 +50,6 @@ class TextAutomaton {
         std::vector<unsigned char> pool_;
         std::vector<Entry> entries_;
         std::uint32_t count_ = 0;  // texts added, empty ones too
-        bool present_[256] = {};   // by byte: whether some text holds it
         std::uint32_t longest_ = 0;
     };
 
@@ -164,7 +163,7 @@ class TextAutomaton {
         const EndWord& word = ends_[node >> 6];
         std::uint64_t below = word.Bits & ((std::uint64_t{1} << (node & 63)) - 1);
         return static_cast<std::uint32_t>(word.Before) +
-               static_cast<std::uint32_t>(__builtin_popcountll(below));
+               static_cast<std::uint32_t>(std::popcount(below));
     }
 
     // A node of the level below the rows, and its parent.

@@ -157,14 +157,19 @@ void LinksPlain(benchmark::State& state) {
 }
 
 // The shipped anchor-text scan at its worst: every position walks 254 bytes of a text that
-// never completes.
+// never completes. The page ends in each text's last four bytes, so that no text can be
+// ruled out before the walk.
 void AnchorTextsWorstCase(benchmark::State& state) {
     AnchorList anchors;
     for (std::size_t i = 0; !anchors.Full(); ++i) {
         anchors.Append(
             Anchor{"t", std::string(254 - i % 200, 'a') + static_cast<char>('b' + i % 20)});
     }
-    DocumentBuffer doc{std::string(kMaxDocumentSize, 'a')};
+    std::string page;
+    for (char last = 'b'; last < 'b' + 20; ++last) {
+        page += std::string("aaa") + last;
+    }
+    DocumentBuffer doc{std::string(kMaxDocumentSize - page.size(), 'a') + page};
     for (auto _ : state) {
         HitList hits;
         ScanAnchorTexts(doc, anchors, hits);

@@ -27,7 +27,7 @@ TEST(OccurrenceFilter, EveryPieceOfTheRunPasses) {
         }
         OccurrenceFilter filter = Over(run);
         for (std::size_t from = 0; from < run.size(); ++from) {
-            for (std::size_t length = 1; length <= 12 && from + length <= run.size(); ++length) {
+            for (std::size_t length = 1; length <= 40 && from + length <= run.size(); ++length) {
                 ASSERT_TRUE(filter.MayOccur(std::string_view(run).substr(from, length)))
                     << "round " << round << " from " << from << " length " << length;
             }
@@ -41,11 +41,11 @@ TEST(OccurrenceFilter, RulesOutTextsWithAPieceTheRunLacks) {
         std::string_view text;
         bool passes;
     } cases[] = {
-        {"x", false},                        // a byte
-        {"ba", false},                       // a pair
-        {"abd", false},                      // the second pair
-        {"abce", false},                     // a run of four
-        {"bcdefg", false},                   // the last run of four
+        {"x", false},                         // a byte
+        {"ba", false},                        // a pair
+        {"abd", false},                       // the second pair
+        {"abce", false},                      // a run of four
+        {"bcdefg", false},                    // the last run of four
         {std::string_view("f\0g", 3), true},  // a byte 0 like any other
         {"cdef", true},
     };

@@ -111,7 +111,8 @@ TEST(TextAutomaton, ReportsEveryEndAtEveryPlace) {
             s.texts.push_back(s.texts[below(s.texts.size())]);
         }
         while (s.run.size() < 3000) {
-            s.run += below(3) ? s.texts[below(s.texts.size())] : over("abcdefghijklmnopqrstuvwxyz", 2);
+            s.run +=
+                below(3) ? s.texts[below(s.texts.size())] : over("abcdefghijklmnopqrstuvwxyz", 2);
             s.run += below(4) ? "" : " ";
         }
         shapes.push_back(s);
