@@ -2,13 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 #include <fcntl.h>
-#include <malloc.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +73,6 @@ int CouldNotOpen(std::string_view message) {
 }  // namespace
 
 int RunConsoleProgram(int argc, char** argv, int (*body)(int argc, char** argv)) {
-    TakeHeapInHugePages();
     PrepareProcess();
     signal(SIGPIPE, SIG_IGN);
     return RunGuarded([&] { return body(argc, argv); },

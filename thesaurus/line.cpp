@@ -55,8 +55,8 @@ void LineReader::MapLineEnds(std::size_t from) {
             const __m128i lf = _mm_set1_epi8(kLineFeed);
             const __m128i bang = _mm_set1_epi8(kFieldSeparator);
             auto mask = [](__m128i bytes, __m128i byte) {
-                return std::uint64_t{static_cast<std::uint16_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
+                return std::uint64_t{
+                    static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
             };
             for (int part = 0; part < 4; ++part) {
                 const __m128i bytes =

@@ -81,8 +81,8 @@ struct ThesaurusLineView {
 ThesaurusLineView SplitLineView(std::string_view line);
 
 // Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
-// an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept and
-// the rest is skipped up to its line end. The input ends at its physical end or at the first
+// an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept
+// and the rest is skipped up to its line end. The input ends at its physical end or at the first
 // Ctrl-Z, whichever comes first; a last line without a line end is still read.
 class LineReader {
   public:
@@ -116,8 +116,7 @@ class LineReader {
             const std::size_t end = NextLineEnd();
             if (end < textEnd_) {
                 const std::size_t offset = end - windowStart_;
-                const std::size_t length =
-                    end - pos_ - (crLfs_[offset / 64] >> (offset % 64) & 1);
+                const std::size_t length = end - pos_ - (crLfs_[offset / 64] >> (offset % 64) & 1);
                 line = std::string_view(data_ + pos_, std::min(length, kLineLimit));
                 pos_ = end + 1;
                 return true;
@@ -312,8 +311,8 @@ class LineReader {
     std::unique_ptr<char[]> buffer_;
     // Bit i of ends_[w] tells whether the byte at windowStart_ + 64 w + i is the last byte of a
     // line end: an LF, or a CR whose next byte is at hand and no LF; the same bit of crLfs_
-    // whether it is the LF of a CR LF, and of separators_ whether it is a "!". The window of bytes so mapped ends at windowEnd_, at
-    // most textEnd_.
+    // whether it is the LF of a CR LF, and of separators_ whether it is a "!". The window of bytes
+    // so mapped ends at windowEnd_, at most textEnd_.
     std::unique_ptr<std::uint64_t[]> ends_;
     std::unique_ptr<std::uint64_t[]> crLfs_;
     std::unique_ptr<std::uint64_t[]> separators_;  // where the "!" are

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/sink.h"
 #include "base/hash_map.h"
+#include "base/sink.h"
 #include "thesaurus/run_error.h"
 
 namespace tagloom {
@@ -303,8 +303,8 @@ class TermStore {
     std::vector<Place> places_{Place{}};  // by id
     std::vector<const char*> bases_{""};  // where each chunk starts
     std::vector<std::unique_ptr<char[]>> chunks_;
-    std::uint32_t chunk_ = 0;  // the chunk strings go to, 0 before the first
-    char* free_ = nullptr;  // where it starts
+    std::uint32_t chunk_ = 0;        // the chunk strings go to, 0 before the first
+    char* free_ = nullptr;           // where it starts
     std::size_t used_ = kChunkSize;  // how much of it they fill
     // While a string is added, its id before it is stored, and the string.
     TermId pendingId_ = kNoTerm;
@@ -432,17 +432,50 @@ class TripleSet {
     void Reserve();
     // Drops the equal triples taken so far and looks up every triple from now on.
     void StartLooking();
+    // Finds every triple again, after settling moved them.
+    void FindAgain();
+    // The triple of index into packed_, or the one being added under the next index.
+    std::uint64_t PackedAt(std::uint16_t index) const {
+        return index == pendingIndex_ ? pendingPacked_ : packed_[index];
+    }
 
     const TermStore& terms_;
     // The triples packed as by Pack: in order once settled, and until looking starts, free of
     // equal ones only then. Settling sorts them in place.
     mutable std::vector<std::uint64_t> packed_;
-    // The triples present, once looking has started.
-    HashSet<std::uint64_t> present_;
+    // Finds a present triple once looking has started. The table holds only indices into
+    // packed_, so it stays small. Settling moves the triples, after which they are found
+    // again before the next is added.
+    struct IndexHash {
+        using is_transparent = void;
+        using is_avalanching = void;
+        const TripleSet* set;
+        static std::size_t Mix(std::uint64_t packed) {
+            const unsigned __int128 product =
+                static_cast<unsigned __int128>(packed) * 0x9E3779B97F4A7C15u;
+            return static_cast<std::size_t>(product >> 64 ^ product);
+        }
+        std::size_t operator()(std::uint64_t packed) const { return Mix(packed); }
+        std::size_t operator()(std::uint16_t index) const { return Mix(set->PackedAt(index)); }
+    };
+    struct IndexEqual {
+        using is_transparent = void;
+        const TripleSet* set;
+        bool operator()(std::uint16_t a, std::uint16_t b) const {
+            return set->PackedAt(a) == set->PackedAt(b);
+        }
+        bool operator()(std::uint64_t a, std::uint16_t b) const { return a == set->PackedAt(b); }
+        bool operator()(std::uint16_t a, std::uint64_t b) const { return set->PackedAt(a) == b; }
+    };
+    HashSet<std::uint16_t, IndexHash, IndexEqual> present_{0, IndexHash{this}, IndexEqual{this}};
     bool looking_ = false;
+    mutable bool moved_ = false;  // settled since the triples were last found
+    static constexpr std::uint16_t kNoIndex = 0xFFFF;
+    std::uint16_t pendingIndex_ = kNoIndex;
+    std::uint64_t pendingPacked_ = 0;
 
     mutable std::vector<std::uint32_t> groupStarts_;  // by rank of First, while settling
-    mutable std::size_t settledAdds_ = 0;  // packed_.size() when last settled
+    mutable std::size_t settledAdds_ = 0;             // packed_.size() when last settled
     mutable std::size_t settledTerms_ = 0;
 };
 
