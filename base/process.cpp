@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <utility>
 
 #include "base/replace_file.h"
 
@@ -37,10 +36,6 @@ void* volatile heldBlocks[2];
 // the address space), the memory comes in small pages as before.
 void TakeHeapInHugePages() {
 #if defined(__GLIBC__) && defined(MADV_HUGEPAGE) && defined(M_MMAP_THRESHOLD)
-    static bool taken = false;
-    if (std::exchange(taken, true)) {
-        return;
-    }
     constexpr std::size_t kHugePage = std::size_t{2} << 20;
     constexpr std::size_t kHeap = 3 * kHugePage;
     if (mallopt(M_MMAP_THRESHOLD, 32 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 1 << 30) == 0) {

@@ -13,11 +13,10 @@ namespace tagloom {
 // it leaves a scratch file, never a cut target.)
 void PrepareProcess();
 
-// For a short-lived program about to fill megabytes it keeps to the end: the heap grows at
-// once and from a 2 MB boundary on lies in huge pages, so what is allocated after the call
-// costs a few faults rather than one per 4 KB page. A small run would only pay for clearing
-// a huge page, so call it when the input shows the need. Only the first call does anything;
-// where the heap is not glibc's (a sanitizer, another allocator), nothing changes.
+// For a short-lived program that keeps what it allocates to the end: the heap grows at once
+// and from a 2 MB boundary on lies in huge pages, so its fresh memory costs a few faults
+// rather than one per 4 KB page. Call first, before anything else allocates; where the heap
+// is not glibc's (a sanitizer, another allocator), nothing changes.
 void TakeHeapInHugePages();
 
 // Runs `body`; an allocation that fails anywhere in it unwinds to here, which removes every

@@ -11,7 +11,6 @@
 
 #include "anchors/anchor_list.h"
 #include "base/byte_source.h"
-#include "base/process.h"
 #include "cli/files.h"
 #include "convert/index.h"
 #include "input/headings.h"
@@ -43,18 +42,6 @@ bool Told(const Outcome& outcome, Report& report) {
 // Appends the records of every anchor list named, as "&Load >" does with each. Every
 // list that cannot be read is reported; false when one could not or the list filled.
 bool LoadAnchorLists(const std::vector<std::string>& names, AnchorList& list, Report& report) {
-    // Lists of many records fill megabytes that stay to the end of the run.
-    constexpr std::uint64_t kManyRecordsBytes = 256 * 1024;
-    std::uint64_t bytes = 0;
-    for (const std::string& name : names) {
-        struct stat st {};
-        if (name != kStandardStream && ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            bytes += static_cast<std::uint64_t>(st.st_size);
-        }
-    }
-    if (bytes >= kManyRecordsBytes) {
-        TakeHeapInHugePages();
-    }
     bool ok = true;
     for (const std::string& name : names) {
         // Read as the bytes arrive; a full list refuses the rest quickly, and the bound ends
