@@ -13,12 +13,6 @@ namespace tagloom {
 // it leaves a scratch file, never a cut target.)
 void PrepareProcess();
 
-// For a short-lived program that keeps what it allocates to the end: the heap grows at once
-// and from a 2 MB boundary on lies in huge pages, so its fresh memory costs a few faults
-// rather than one per 4 KB page. Call first, before anything else allocates; where the heap
-// is not glibc's (a sanitizer, another allocator), nothing changes.
-void TakeHeapInHugePages();
-
 // Runs `body`; an allocation that fails anywhere in it unwinds to here, which removes every
 // scratch file, and ends in `outOfMemory` (which tells it and gives the exit status).
 int RunGuarded(const std::function<int()>& body, const std::function<int()>& outOfMemory);

@@ -4,7 +4,6 @@
 #include "cli/tagloom_cli.h"
 
 int main(int argc, char** argv) {
-    tagloom::TakeHeapInHugePages();
     tagloom::PrepareProcess();
     return tagloom::RunGuarded([&] { return tagloom::cli::Run(argc, argv); },
                                [] {
