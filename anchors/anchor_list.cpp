@@ -6,8 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include <boost/endian/conversion.hpp>
 #include <boost/sort/pdqsort/pdqsort.hpp>
+
+#include "base/bytes.h"
 
 namespace tagloom {
 
@@ -17,16 +18,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
     // std::string_view compares through char_traits<char>, which orders as unsigned char.
     int c = a.compare(b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-// The eight bytes of `text` from `offset` on as one number that orders as the bytes do;
-// bytes past the end of the text read as zero.
-std::uint64_t BytesAt(const std::string& text, std::size_t offset) {
-    unsigned char bytes[8] = {};
-    if (offset < text.size()) {
-        std::memcpy(bytes, text.data() + offset, std::min<std::size_t>(text.size() - offset, 8));
-    }
-    return boost::endian::load_big_u64(bytes);
 }
 
 // A record's place in the list, with eight bytes of its Text as the key it is sorted by.
@@ -45,7 +36,7 @@ struct SortEntry {
 void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
               const std::vector<Anchor*>& records) {
     for (SortEntry* e = first; e != last; ++e) {
-        e->Key = BytesAt(records[e->Place]->Text, offset);
+        e->Key = OrderedWordAt(records[e->Place]->Text, offset);
     }
     boost::sort::pdqsort_branchless(
         first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });

@@ -1,11 +1,36 @@
 #pragma once
 // Byte classes and the one string cut shared by every scanner and converter.
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include <boost/endian/conversion.hpp>
+
 namespace tagloom {
+
+// The eight bytes of `text` from `offset` on as one number that orders as the bytes do: the
+// first byte highest, zeros past the end of the text. Sorts compare these instead of bytes.
+inline std::uint64_t OrderedWordAt(std::string_view text, std::size_t offset = 0) {
+    const std::size_t left = text.size() > offset ? text.size() - offset : 0;
+    if (left == 0) {
+        return 0;
+    }
+    if (text.size() >= 8) {
+        // One load: the eight bytes from offset on, or the last eight, shifted so that the
+        // byte at offset comes first and zeros follow the last.
+        const std::size_t from = std::min(offset, text.size() - 8);
+        return boost::endian::load_big_u64(
+                   reinterpret_cast<const unsigned char*>(text.data() + from))
+               << (8 * (offset - from));
+    }
+    unsigned char bytes[8] = {};
+    std::memcpy(bytes, text.data() + offset, left);
+    return boost::endian::load_big_u64(bytes);
+}
 
 // The longest string the program keeps in its own data (anchor fields, terms, lines).
 inline constexpr std::size_t kMaxField = 255;

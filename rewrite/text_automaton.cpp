@@ -8,21 +8,11 @@
 
 #include <boost/sort/spreadsort/integer_sort.hpp>
 
+#include "base/bytes.h"
+
 namespace tagloom {
 
 namespace {
-
-// The first eight bytes, the first highest, and zeros past the end.
-std::uint64_t KeyOf(std::string_view text) {
-    unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data(), std::min<std::size_t>(8, text.size()));
-    std::uint64_t key;
-    std::memcpy(&key, bytes, 8);
-    if constexpr (std::endian::native == std::endian::little) {
-        key = __builtin_bswap64(key);
-    }
-    return key;
-}
 
 // How many leading bytes of `a` and `b`, both at least `most` long, are the same.
 std::uint32_t SharedLength(const unsigned char* a, const unsigned char* b, std::uint32_t most) {
@@ -64,7 +54,7 @@ void TextAutomaton::Texts::Add(std::string_view text) {
     }
     pool_.insert(pool_.end(), text.begin(), text.end());
     const auto size = static_cast<std::uint32_t>(text.size());
-    entries_.push_back({KeyOf(text), static_cast<std::uint32_t>(start), size, number, 0});
+    entries_.push_back({OrderedWordAt(text), static_cast<std::uint32_t>(start), size, number, 0});
     longest_ = std::max(longest_, size);
 }
 

@@ -9,6 +9,7 @@
 
 #include <boost/sort/pdqsort/pdqsort.hpp>
 
+#include "base/bytes.h"
 #include "thesaurus/line.h"
 
 namespace tagloom {
@@ -203,23 +204,7 @@ constexpr std::ptrdiff_t kRadixStrings = 1024;
 // store order, except that strings which also agree in those bytes get equal keys; so do a
 // string that ends within them and a longer one that has only NUL bytes there.
 std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
-    const std::size_t left = text.size() > depth ? text.size() - depth : 0;
-    std::uint64_t bytes = 0;
-    if (text.size() >= sizeof bytes && left > 0) {
-        // Eight bytes that start at depth, or that end with the string, shifted so that the
-        // byte at depth comes first and zeros follow the last.
-        const std::size_t from = std::min(depth, text.size() - sizeof bytes);
-        std::memcpy(&bytes, text.data() + from, sizeof bytes);
-        if constexpr (std::endian::native == std::endian::little) {
-            bytes = __builtin_bswap64(bytes);
-        }
-        bytes <<= 8 * (depth - from);
-    } else {
-        for (std::size_t i = 0; i < std::min(left, sizeof bytes); ++i) {
-            bytes |= std::uint64_t{static_cast<unsigned char>(text[depth + i])} << (56 - 8 * i);
-        }
-    }
-    return bytes >> (64 - 8 * kKeyBytes) << kIdBits | id;
+    return OrderedWordAt(text, depth) >> (64 - 8 * kKeyBytes) << kIdBits | id;
 }
 
 TermId IdOf(std::uint64_t entry) {
