@@ -21,6 +21,11 @@ public:
     // Whether a write has failed, and the errno of the first failure (0 when none).
     virtual bool Failed() const { return false; }
     virtual int Error() const { return 0; }
+    // Room for the next `size` bytes in the sink's own buffer, taken as written: the caller
+    // fills all of them before it calls the sink again. A writer of many short lines puts each
+    // together there instead of copying it twice. nullptr when the sink has no such room (or
+    // the bytes would fill its buffer, or a write has failed): Write them instead.
+    virtual char* Room(std::size_t size) { return nullptr; }
 };
 
 // Collects the bytes in memory.
@@ -72,6 +77,15 @@ public:
     FdSink& operator=(const FdSink&) = delete;
 
     bool Write(std::string_view bytes) override;
+    // Only while the bytes leave room in the buffer: a buffer they fill goes out through Write.
+    char* Room(std::size_t size) override {
+        if (fd_ < 0 || error_ != 0 || size >= size_ - used_) {
+            return nullptr;
+        }
+        char* at = buffer_.get() + used_;
+        used_ += size;
+        return at;
+    }
     // Writes out the buffer; false when this or any earlier write failed.
     bool Flush();
 

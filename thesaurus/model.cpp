@@ -191,8 +191,9 @@ constexpr std::size_t kKeyBytes = 6;
 constexpr unsigned kIdBits = 16;
 constexpr std::uint64_t kIdMask = (std::uint64_t{1} << kIdBits) - 1;
 // Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
-// comparing whole strings.
-constexpr std::ptrdiff_t kFewStrings = 16;
+// comparing whole strings. Even a few strings sort faster by their keys, which read each string
+// once instead of twice at every comparison.
+constexpr std::ptrdiff_t kFewStrings = 2;
 // Ranges shorter than this are sorted by comparing keys; longer ones by counting their keys
 // when they have few different ones, by the bytes of their keys when they are this long, and
 // by comparing keys otherwise.
@@ -557,13 +558,14 @@ RunError WriteLongLine(Sink& sink, std::string_view first, std::string_view code
 
 RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
                    std::string_view second, CodeLocation location) {
-    // Lines of the usual length are put together on the stack.
+    // Lines of the usual length are put together in the sink's buffer, or on the stack.
     char line[1024];
     const std::size_t size = first.size() + code.size() + second.size() + 4;
     if (size > sizeof line) {
         return WriteLongLine(sink, first, code, second, location);
     }
-    char* at = line;
+    char* const room = sink.Room(size);
+    char* at = room != nullptr ? room : line;
     CopyBytes(at, first);
     at += first.size();
     *at++ = kFieldSeparator;
@@ -574,7 +576,7 @@ RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
     at += second.size();
     *at++ = '\r';
     *at = '\n';
-    if (!sink.Write(std::string_view(line, size))) {
+    if (room == nullptr && !sink.Write(std::string_view(line, size))) {
         return {RunErrorCode::DiskWrite, location};
     }
     return {};

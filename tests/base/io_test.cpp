@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -97,6 +98,39 @@ TEST_F(Scratch, FdSinkKeepsItsFirstFailure) {
         EXPECT_FALSE(sink.Flush());
     }
     ::close(fd);
+}
+
+// Room in the buffer is taken as written: the bytes go out in their place among the writes,
+// no room is offered for bytes that would fill the buffer (Write sends it out), and none
+// after a failure.
+TEST_F(Scratch, FdSinkRoomIsWrittenInItsPlace) {
+    std::string path = PathOf("room");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    {
+        FdSink sink(fd, 8);
+        char* room = sink.Room(3);
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, "abc", 3);
+        EXPECT_TRUE(sink.Write("de"));
+        EXPECT_EQ(sink.Room(3), nullptr);  // 3 + 5 fills the buffer
+        room = sink.Room(2);
+        ASSERT_NE(room, nullptr);
+        std::memcpy(room, "fg", 2);
+        EXPECT_TRUE(sink.Write("hij"));  // fills it: written out
+        EXPECT_TRUE(sink.Flush());
+    }
+    ::close(fd);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "abcdefghij");
+
+    int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    FdSink failed(full, 4);
+    EXPECT_FALSE(failed.Write("abcd"));
+    EXPECT_EQ(failed.Room(1), nullptr);
+    ::close(full);
+    EXPECT_EQ(FdSink(-1).Room(1), nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The reading and writing passes of both programs, run over bytes in memory.
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,58 @@ TEST(Passes, StopAtTheFirstFailedWrite) {
     EXPECT_EQ(WriteImportLines(model, atTermLine).Location, CodeLocation::WriteTermLine);
     FailingSink recipSink(0);
     EXPECT_EQ(WriteTriples(model, recipSink).Code, RunErrorCode::DiskWrite);
+}
+
+// Hands the bytes on by Write only, as every sink without room of its own takes them.
+class WriteOnlySink : public Sink {
+  public:
+    explicit WriteOnlySink(Sink& to) : to_(to) {}
+    bool Write(std::string_view bytes) override { return to_.Write(bytes); }
+
+  private:
+    Sink& to_;
+};
+
+// Lines put together in the buffer of a descriptor sink come out as the same bytes, and a
+// write that fails fails at the same line, as when each line is handed over by Write.
+TEST(Passes, LinesInTheSinksBufferAreWrittenAsByWrite) {
+    ThesaurusModel model(RelationTable::ForImport());
+    const std::string bytes = test::Example("fruit.dump");
+    LineReader dump(bytes);
+    ASSERT_FALSE(ReadDump(dump, model));
+    for (const WritingPass pass : {WriteImportLines, WriteTriples}) {
+        for (const std::size_t bufferSize : {1, 7, 16, 40, 100, 4096}) {
+            auto written = [&](bool room) {
+                FILE* file = std::tmpfile();
+                EXPECT_NE(file, nullptr);
+                {
+                    FdSink sink(fileno(file), bufferSize);
+                    WriteOnlySink byWrite(sink);
+                    EXPECT_FALSE(pass(model, room ? static_cast<Sink&>(sink) : byWrite));
+                    EXPECT_TRUE(sink.Flush());
+                }
+                std::string back;
+                std::rewind(file);
+                for (int c; (c = std::fgetc(file)) != EOF;) {
+                    back.push_back(static_cast<char>(c));
+                }
+                std::fclose(file);
+                return back;
+            };
+            EXPECT_EQ(written(true), written(false)) << bufferSize;
+            EXPECT_FALSE(written(true).empty());
+            auto failure = [&](bool room) {
+                FILE* full = std::fopen("/dev/full", "w");
+                EXPECT_NE(full, nullptr);
+                FdSink sink(fileno(full), bufferSize);
+                WriteOnlySink byWrite(sink);
+                const RunError error = pass(model, room ? static_cast<Sink&>(sink) : byWrite);
+                std::fclose(full);
+                return std::pair(error.Code, error.Location);
+            };
+            EXPECT_EQ(failure(true), failure(false)) << bufferSize;
+        }
+    }
 }
 
 TEST(Passes, FullListsEndWithErrorTwoHundredFourteen) {
