@@ -477,24 +477,27 @@ void TripleSet::SortAll() const {
     // its strings, free once they are sorted; then each group, mostly a few triples, is sorted,
     // and the triples go back in order, equal ones once.
     std::uint64_t* const room = terms_.SettleAndLend(packed_.size());
+    const std::uint16_t* const ranks = terms_.Ranks();
+    const TermId* const byRank = terms_.ByRank();
     const std::size_t groups = terms_.Count() + 1;
+    static_assert(kListCapacity <= UINT16_MAX);
     groupStarts_.assign(groups + 1, 0);
+    std::uint16_t* const starts = groupStarts_.data();
     for (std::uint64_t packed : packed_) {
-        ++groupStarts_[terms_.RankOf(Unpack(packed).First) + 1];
+        ++starts[ranks[Unpack(packed).First] + 1];
     }
     for (std::size_t rank = 1; rank <= groups; ++rank) {
-        groupStarts_[rank] += groupStarts_[rank - 1];
+        starts[rank] = static_cast<std::uint16_t>(starts[rank] + starts[rank - 1]);
     }
     for (std::uint64_t packed : packed_) {
         const Triple triple = Unpack(packed);
-        const std::uint16_t first = terms_.RankOf(triple.First);
-        room[groupStarts_[first]++] =
-            SortKey(first, triple.RelationIndex, terms_.RankOf(triple.Second));
+        const std::uint16_t first = ranks[triple.First];
+        room[starts[first]++] = SortKey(first, triple.RelationIndex, ranks[triple.Second]);
     }
     // Each start has moved to the end of its group, which is the start of the next.
     std::uint64_t* groupStart = room;
     for (std::size_t rank = 0; rank < groups; ++rank) {
-        std::uint64_t* groupEnd = room + groupStarts_[rank];
+        std::uint64_t* groupEnd = room + starts[rank];
         if (groupEnd - groupStart <= 16) {
             InsertionSort(groupStart, groupEnd);
         } else {
@@ -510,8 +513,7 @@ void TripleSet::SortAll() const {
         }
         packed_[kept++] =
             Pack({static_cast<std::int16_t>(static_cast<int>(key >> 16 & 0xFFFF) + INT16_MIN),
-                  terms_.AtRank(static_cast<std::uint16_t>(key >> 32)),
-                  terms_.AtRank(static_cast<std::uint16_t>(key & 0xFFFF))});
+                  byRank[key >> 32 & 0xFFFF], byRank[key & 0xFFFF]});
     }
     packed_.resize(kept);
     settledAdds_ = packed_.size();

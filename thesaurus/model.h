@@ -238,6 +238,16 @@ class TermStore {
         Settle();
         return byRank_[rank];
     }
+    // RankOf for every id and AtRank for every rank at once, for walks over many strings; valid
+    // until more strings come in.
+    const std::uint16_t* Ranks() const {
+        Settle();
+        return ranks_.data();
+    }
+    const TermId* ByRank() const {
+        Settle();
+        return byRank_.data();
+    }
 
     std::size_t Count() const { return places_.size() - 1; }
 
@@ -474,7 +484,8 @@ class TripleSet {
     std::uint16_t pendingIndex_ = kNoIndex;
     std::uint64_t pendingPacked_ = 0;
 
-    mutable std::vector<std::uint32_t> groupStarts_;  // by rank of First, while settling
+    // By rank of First, while settling; no more than kListCapacity triples are ever kept.
+    mutable std::vector<std::uint16_t> groupStarts_;
     mutable std::size_t settledAdds_ = 0;             // packed_.size() when last settled
     mutable std::size_t settledTerms_ = 0;
 };
