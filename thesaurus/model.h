@@ -100,10 +100,11 @@ inline void CopyBytes(char* at, std::string_view part) {
     } else if (size >= 4) {
         move(at, from, std::uint32_t{});
         move(at + size - 4, from + size - 4, std::uint32_t{});
-    } else {
-        for (std::size_t i = 0; i < size; ++i) {
-            at[i] = from[i];
-        }
+    } else if (size > 0) {
+        // One to three bytes: the first, the middle and the last, which may be the same.
+        at[0] = from[0];
+        at[size / 2] = from[size / 2];
+        at[size - 1] = from[size - 1];
     }
 }
 

@@ -17,6 +17,27 @@ std::int16_t Find(RelationTable& table, std::string_view code) {
     return index;
 }
 
+// The word-wise byte helpers against the plain loops, for every size a word boundary can
+// split differently, with bytes around the copy that must stay untouched.
+TEST(ByteHelpers, CopyAndCompareAsByteLoops) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) {
+            text.push_back(static_cast<char>('a' + i % 26));
+        }
+        std::string room(size + 16, '#');
+        CopyBytes(room.data() + 8, text);
+        EXPECT_EQ(room, std::string(8, '#') + text + std::string(8, '#')) << size;
+        EXPECT_TRUE(SameBytes(text, room.substr(8, size))) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            std::string other = text;
+            other[at] = '!';
+            EXPECT_FALSE(SameBytes(text, other)) << size << " " << at;
+        }
+        EXPECT_FALSE(SameBytes(text, text + "x")) << size;
+    }
+}
+
 TEST(RelationTable, StartRowsAndNewCodesInOrderOfFirstAppearance) {
     RelationTable import = RelationTable::ForImport();
     const std::vector<std::string> codes = {"", "SN", "USE", "UF", "BT", "NT", "RT", "HN"};
