@@ -6,13 +6,154 @@
 
 #include <unistd.h>
 
+#if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+#include <immintrin.h>
+#include <sys/platform/x86.h>
+#define TAGLOOM_LINE_SCAN_X86 1
+#endif
+
 namespace tagloom {
 
 namespace {
 
 constexpr char kEndOfFile = 26;  // Ctrl-Z
 
+// The maps of a window, a word of each for each block of 64 bytes.
+struct LineMaps {
+    std::uint64_t* Ends;
+    std::uint64_t* CrLfs;
+    std::uint64_t* Separators;
+};
+
+// Fills in word of the maps from the bits of the CR, LF and "!" among the count bytes of a
+// block. nextAtHand tells whether the byte after the block is at hand (it may lie past the
+// window); crBefore whether the byte before it is a CR, and then whether its last one is.
+inline void MapWord(const LineMaps& maps, std::size_t word, const char* block, std::size_t count,
+                    bool nextAtHand, std::uint64_t crs, std::uint64_t lfs, std::uint64_t bangs,
+                    std::uint64_t& crBefore) {
+    maps.Separators[word] = bangs;
+    // Whether the byte after each is an LF. A CR as the last byte at hand stays unmarked: an
+    // LF may follow it.
+    std::uint64_t lfAfter = lfs >> 1;
+    if (nextAtHand) {
+        lfAfter |= std::uint64_t{block[count] == kLineFeed} << (count - 1);
+    } else {
+        crs &= ~(std::uint64_t{1} << (count - 1));
+    }
+    maps.Ends[word] = lfs | (crs & ~lfAfter);
+    maps.CrLfs[word] = lfs & (crs << 1 | crBefore);
+    crBefore = crs >> 63;
+}
+
+// Maps blocks of up to 64 bytes a byte at a time: what is left of a window.
+void MapBytes(const LineMaps& maps, const char* bytes, std::size_t word, std::size_t size,
+              std::size_t atHand, std::uint64_t& crBefore) {
+    for (; word * 64 < size; ++word) {
+        const char* block = bytes + 64 * word;
+        const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
+        std::uint64_t crs = 0;
+        std::uint64_t lfs = 0;
+        std::uint64_t bangs = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
+            lfs |= std::uint64_t{block[i] == kLineFeed} << i;
+            bangs |= std::uint64_t{block[i] == kFieldSeparator} << i;
+        }
+        MapWord(maps, word, block, count, 64 * word + count < atHand, crs, lfs, bangs, crBefore);
+    }
+}
+
+#if defined(__SSE2__)
+// The whole blocks of 64 bytes: their number.
+std::size_t MapBlocksSse2(const LineMaps& maps, const char* bytes, std::size_t size,
+                          std::size_t atHand, std::uint64_t& crBefore) {
+    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
+    const __m128i lf = _mm_set1_epi8(kLineFeed);
+    const __m128i bang = _mm_set1_epi8(kFieldSeparator);
+    auto mask = [](__m128i bytes, __m128i byte) {
+        return std::uint64_t{
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
+    };
+    const std::size_t blocks = size / 64;
+    for (std::size_t word = 0; word < blocks; ++word) {
+        const char* block = bytes + 64 * word;
+        std::uint64_t crs = 0;
+        std::uint64_t lfs = 0;
+        std::uint64_t bangs = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i part16 =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+            crs |= mask(part16, cr) << (16 * part);
+            lfs |= mask(part16, lf) << (16 * part);
+            bangs |= mask(part16, bang) << (16 * part);
+        }
+        MapWord(maps, word, block, 64, 64 * word + 64 < atHand, crs, lfs, bangs, crBefore);
+    }
+    return blocks;
+}
+#endif
+
+#if defined(TAGLOOM_LINE_SCAN_X86)
+// The bytes of 64 equal to byte, as bits, from their two halves.
+__attribute__((target("avx2"))) inline std::uint64_t EqualBits(__m256i low, __m256i high,
+                                                               __m256i byte) {
+    return std::uint64_t{
+               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)))} |
+           std::uint64_t{
+               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)))}
+               << 32;
+}
+
+__attribute__((target("avx2"))) std::size_t MapBlocksAvx2(const LineMaps& maps, const char* bytes,
+                                                          std::size_t size, std::size_t atHand,
+                                                          std::uint64_t& crBefore) {
+    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
+    const __m256i lf = _mm256_set1_epi8(kLineFeed);
+    const __m256i bang = _mm256_set1_epi8(kFieldSeparator);
+    const std::size_t blocks = size / 64;
+    for (std::size_t word = 0; word < blocks; ++word) {
+        const char* block = bytes + 64 * word;
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+        MapWord(maps, word, block, 64, 64 * word + 64 < atHand, EqualBits(low, high, cr),
+                EqualBits(low, high, lf), EqualBits(low, high, bang), crBefore);
+    }
+    return blocks;
+}
+
+__attribute__((target("avx512bw"))) std::size_t MapBlocksAvx512(const LineMaps& maps,
+                                                                const char* bytes, std::size_t size,
+                                                                std::size_t atHand,
+                                                                std::uint64_t& crBefore) {
+    const __m512i cr = _mm512_set1_epi8(kCarriageReturn);
+    const __m512i lf = _mm512_set1_epi8(kLineFeed);
+    const __m512i bang = _mm512_set1_epi8(kFieldSeparator);
+    const std::size_t blocks = size / 64;
+    for (std::size_t word = 0; word < blocks; ++word) {
+        const char* block = bytes + 64 * word;
+        const __m512i all = _mm512_loadu_si512(block);
+        MapWord(maps, word, block, 64, 64 * word + 64 < atHand, _mm512_cmpeq_epi8_mask(all, cr),
+                _mm512_cmpeq_epi8_mask(all, lf), _mm512_cmpeq_epi8_mask(all, bang), crBefore);
+    }
+    return blocks;
+}
+#endif
+
 }  // namespace
+
+LineScan WidestLineScan() {
+#if defined(TAGLOOM_LINE_SCAN_X86)
+    // From what the C library found out about the processor at start-up.
+    static const LineScan widest = CPU_FEATURE_ACTIVE(AVX512BW) ? LineScan::Avx512
+                                   : CPU_FEATURE_ACTIVE(AVX2)   ? LineScan::Avx2
+                                                                : LineScan::Sse2;
+    return widest;
+#elif defined(__SSE2__)
+    return LineScan::Sse2;
+#else
+    return LineScan::Bytes;
+#endif
+}
 
 LineReader::LineReader(int fd, std::size_t bufferSize)
     : fd_(fd),
@@ -43,51 +184,28 @@ void LineReader::MapLineEnds(std::size_t from) {
     // Whether the byte before the block is a CR: a CR LF may straddle two blocks. The byte
     // before the window belongs to an earlier line; at the start of the bytes there is none.
     std::uint64_t crBefore = from > 0 && data_[from - 1] == kCarriageReturn;
-    for (std::size_t word = 0; word * 64 < size; ++word) {
-        const char* block = data_ + from + 64 * word;
-        const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
-        std::uint64_t crs = 0;
-        std::uint64_t lfs = 0;
-        std::uint64_t bangs = 0;
-#if defined(__SSE2__)
-        if (count == 64) {
-            const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-            const __m128i lf = _mm_set1_epi8(kLineFeed);
-            const __m128i bang = _mm_set1_epi8(kFieldSeparator);
-            auto mask = [](__m128i bytes, __m128i byte) {
-                return std::uint64_t{
-                    static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
-            };
-            for (int part = 0; part < 4; ++part) {
-                const __m128i bytes =
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-                crs |= mask(bytes, cr) << (16 * part);
-                lfs |= mask(bytes, lf) << (16 * part);
-                bangs |= mask(bytes, bang) << (16 * part);
-            }
-        } else
+    const LineMaps maps{ends_.get(), crLfs_.get(), separators_.get()};
+    const char* const bytes = data_ + from;
+    const std::size_t atHand = len_ - from;
+    std::size_t words = 0;
+    switch (scan_) {
+#if defined(TAGLOOM_LINE_SCAN_X86)
+        case LineScan::Avx512:
+            words = MapBlocksAvx512(maps, bytes, size, atHand, crBefore);
+            break;
+        case LineScan::Avx2:
+            words = MapBlocksAvx2(maps, bytes, size, atHand, crBefore);
+            break;
 #endif
-        {
-            for (std::size_t i = 0; i < count; ++i) {
-                crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
-                lfs |= std::uint64_t{block[i] == kLineFeed} << i;
-                bangs |= std::uint64_t{block[i] == kFieldSeparator} << i;
-            }
-        }
-        separators_[word] = bangs;
-        // Whether the byte after each is an LF; the one after the block may lie past the
-        // window. A CR as the last byte at hand stays unmarked: an LF may follow it.
-        const std::size_t next = from + 64 * word + count;
-        std::uint64_t lfAfter = lfs >> 1;
-        if (next < len_) {
-            lfAfter |= std::uint64_t{data_[next] == kLineFeed} << (count - 1);
-        } else {
-            crs &= ~(std::uint64_t{1} << (count - 1));
-        }
-        ends_[word] = lfs | (crs & ~lfAfter);
-        crLfs_[word] = lfs & (crs << 1 | crBefore);
-        crBefore = crs >> 63;
+#if defined(__SSE2__)
+        case LineScan::Sse2:
+            words = MapBlocksSse2(maps, bytes, size, atHand, crBefore);
+            break;
+#endif
+        default:
+            break;
     }
+    MapBytes(maps, bytes, words, size, atHand, crBefore);
 }
 
 bool LineReader::Fill() {

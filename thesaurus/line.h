@@ -80,6 +80,12 @@ struct ThesaurusLineView {
 };
 ThesaurusLineView SplitLineView(std::string_view line);
 
+// The vector instructions that find line ends and separators in blocks of 64 bytes, from none
+// to the widest of this processor's kind; each finds the same.
+enum class LineScan { Bytes, Sse2, Avx2, Avx512 };
+// The widest this processor has.
+LineScan WidestLineScan();
+
 // Reads 8-bit text lines: a CR ends a line and an LF right after it belongs to that line end;
 // an LF alone ends a line too, as CR LF would. The first kLineLimit characters of a line are kept
 // and the rest is skipped up to its line end. The input ends at its physical end or at the first
@@ -155,6 +161,10 @@ class LineReader {
 
     // The errno of the first read that failed, or 0.
     int Error() const { return error_; }
+
+    // Finds line ends with the given instructions from now on, at most the widest there are:
+    // tests check each way against the others.
+    void UseScan(LineScan scan) { scan_ = std::min(scan, WidestLineScan()); }
 
   private:
     // The line ends of a stretch of the bytes at hand, found for many lines at once: the
@@ -318,6 +328,7 @@ class LineReader {
     std::unique_ptr<std::uint64_t[]> separators_;  // where the "!" are
     std::size_t windowStart_ = 0;
     std::size_t windowEnd_ = 0;
+    LineScan scan_ = WidestLineScan();
 };
 
 }  // namespace tagloom

@@ -119,9 +119,13 @@ std::vector<std::string> ReadAllViews(LineReader& reader) {
 // the lines read as copies.
 TEST(LineReader, ViewsReadLikeCopies) {
     std::string all;
+    const LineScan scans[] = {LineScan::Bytes, LineScan::Sse2, LineScan::Avx2, LineScan::Avx512};
     for (const LineCase& c : LineEndCases()) {
-        LineReader memory(c.input);
-        EXPECT_EQ(ReadAllViews(memory), c.lines) << c.name;
+        for (const LineScan scan : scans) {
+            LineReader memory(c.input);
+            memory.UseScan(scan);
+            EXPECT_EQ(ReadAllViews(memory), c.lines) << c.name << " " << static_cast<int>(scan);
+        }
         if (c.input.find('\x1a') == std::string::npos) {
             all += c.input + "\r\n";
         }
@@ -131,11 +135,15 @@ TEST(LineReader, ViewsReadLikeCopies) {
     int fd = memfd_create("lines", MFD_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, all.data(), all.size()), static_cast<ssize_t>(all.size()));
-    for (std::size_t bufferSize : {1, 2, 3, 4, 5, 7, 255, 256, 257, 64 * 1024}) {
-        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-        LineReader reader(fd, bufferSize);
-        EXPECT_EQ(ReadAllViews(reader), expected) << bufferSize;
-        EXPECT_EQ(reader.Error(), 0);
+    for (const LineScan scan : scans) {
+        for (std::size_t bufferSize : {1, 2, 3, 4, 5, 7, 255, 256, 257, 64 * 1024}) {
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            LineReader reader(fd, bufferSize);
+            reader.UseScan(scan);
+            EXPECT_EQ(ReadAllViews(reader), expected)
+                << bufferSize << " " << static_cast<int>(scan);
+            EXPECT_EQ(reader.Error(), 0);
+        }
     }
     close(fd);
 }
@@ -192,24 +200,34 @@ TEST(LineReader, BatchesReadLikeSingleLines) {
         ThesaurusLine fields = SplitLine(line);
         split.push_back({fields.Term, fields.Relation, fields.Value});
     }
-    for (std::size_t most : {1, 3, 64}) {
-        LineReader memory(bytes);
-        EXPECT_EQ(ReadAllBatches(memory, most), expected) << most;
-        LineReader fields(bytes);
-        EXPECT_EQ(ReadAllFields(fields, most), split) << most;
+    // Every way of finding the line ends, as far as this processor has them (the widest is
+    // the one the reader takes by itself).
+    for (const LineScan scan :
+         {LineScan::Bytes, LineScan::Sse2, LineScan::Avx2, LineScan::Avx512}) {
+        const int kind = static_cast<int>(scan);
+        for (std::size_t most : {1, 3, 64}) {
+            LineReader memory(bytes);
+            memory.UseScan(scan);
+            EXPECT_EQ(ReadAllBatches(memory, most), expected) << most << " " << kind;
+            LineReader fields(bytes);
+            fields.UseScan(scan);
+            EXPECT_EQ(ReadAllFields(fields, most), split) << most << " " << kind;
+        }
+        int fd = memfd_create("lines", MFD_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        for (std::size_t bufferSize : {1, 7, 64, 65, 4096 + 3, 64 * 1024, 200 * 1024}) {
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            LineReader reader(fd, bufferSize);
+            reader.UseScan(scan);
+            EXPECT_EQ(ReadAllBatches(reader, 64), expected) << bufferSize << " " << kind;
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            LineReader fields(fd, bufferSize);
+            fields.UseScan(scan);
+            EXPECT_EQ(ReadAllFields(fields, 64), split) << bufferSize << " " << kind;
+        }
+        close(fd);
     }
-    int fd = memfd_create("lines", MFD_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    for (std::size_t bufferSize : {1, 7, 64, 65, 4096 + 3, 64 * 1024, 200 * 1024}) {
-        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-        LineReader reader(fd, bufferSize);
-        EXPECT_EQ(ReadAllBatches(reader, 64), expected) << bufferSize;
-        ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
-        LineReader fields(fd, bufferSize);
-        EXPECT_EQ(ReadAllFields(fields, 64), split) << bufferSize;
-    }
-    close(fd);
 }
 
 TEST(LineReader, RecordsTheFirstReadError) {
