@@ -160,15 +160,16 @@ RunError WriteImportLines(const ThesaurusModel& model, Sink& sink) {
     // The terms before rank have their lines; none (rank 0) comes before every string.
     std::uint16_t rank = 1;
     const auto triplesEnd = model.Triples.end();
+    const std::uint16_t* const ranks = terms.Ranks();  // settled by the walk's start
     for (auto at = model.Triples.begin(); at != triplesEnd; ++at) {
-        const std::uint16_t first = at.FirstRank();
+        const Triple triple = *at;
+        const std::uint16_t first = ranks[triple.First];
         for (; rank < first; ++rank) {
             if (RunError error = writeTermLine(rank)) {
                 return error;
             }
         }
         rank += rank == first;
-        const Triple triple = *at;
         std::string_view second = terms.TextOf(triple.Second);
         if (!second.empty() && second.front() == kNoteMark) {
             second.remove_prefix(1);

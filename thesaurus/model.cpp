@@ -558,27 +558,16 @@ RunError WriteLongLine(Sink& sink, std::string_view first, std::string_view code
 
 }  // namespace
 
-RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
-                   std::string_view second, CodeLocation location) {
-    // Lines of the usual length are put together in the sink's buffer, or on the stack.
-    char line[1024];
+RunError WriteLineThrough(Sink& sink, std::string_view first, std::string_view code,
+                          std::string_view second, CodeLocation location) {
+    // Lines of the usual length are put together on the stack.
+    char line[kShortLine];
     const std::size_t size = first.size() + code.size() + second.size() + 4;
     if (size > sizeof line) {
         return WriteLongLine(sink, first, code, second, location);
     }
-    char* const room = sink.Room(size);
-    char* at = room != nullptr ? room : line;
-    CopyBytes(at, first);
-    at += first.size();
-    *at++ = kFieldSeparator;
-    CopyBytes(at, code);
-    at += code.size();
-    *at++ = kFieldSeparator;
-    CopyBytes(at, second);
-    at += second.size();
-    *at++ = '\r';
-    *at = '\n';
-    if (room == nullptr && !sink.Write(std::string_view(line, size))) {
+    PutLine(line, first, code, second);
+    if (!sink.Write(std::string_view(line, size))) {
         return {RunErrorCode::DiskWrite, location};
     }
     return {};

@@ -15,6 +15,7 @@
 
 #include "base/hash_map.h"
 #include "base/sink.h"
+#include "thesaurus/line.h"
 #include "thesaurus/run_error.h"
 
 namespace tagloom {
@@ -509,9 +510,40 @@ class ThesaurusModel {
     TripleSet Triples;
 };
 
-// Writes first "!" code "!" second CR LF.
-RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
-                   std::string_view second, CodeLocation location);
+// Puts first "!" code "!" second CR LF together at at.
+inline void PutLine(char* at, std::string_view first, std::string_view code,
+                    std::string_view second) {
+    CopyBytes(at, first);
+    at += first.size();
+    *at++ = kFieldSeparator;
+    CopyBytes(at, code);
+    at += code.size();
+    *at++ = kFieldSeparator;
+    CopyBytes(at, second);
+    at += second.size();
+    *at++ = '\r';
+    *at = '\n';
+}
+
+// The longest line put together on the stack; longer ones are put together on the heap.
+inline constexpr std::size_t kShortLine = 1024;
+
+// WriteLine for a line that the sink has no room for in its buffer, or a long one.
+RunError WriteLineThrough(Sink& sink, std::string_view first, std::string_view code,
+                          std::string_view second, CodeLocation location);
+
+// Writes first "!" code "!" second CR LF: put together in the sink's buffer when it has room.
+inline RunError WriteLine(Sink& sink, std::string_view first, std::string_view code,
+                          std::string_view second, CodeLocation location) {
+    const std::size_t size = first.size() + code.size() + second.size() + 4;
+    if (size <= kShortLine) {
+        if (char* const room = sink.Room(size)) {
+            PutLine(room, first, code, second);
+            return {};
+        }
+    }
+    return WriteLineThrough(sink, first, code, second, location);
+}
 
 // Writes the triple as First "!" the code of its relation "!" Second CR LF.
 RunError WriteTriple(Sink& sink, const ThesaurusModel& model, const Triple& triple,
