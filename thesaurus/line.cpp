@@ -45,99 +45,131 @@ inline void MapWord(const LineMaps& maps, std::size_t word, const char* block, s
     crBefore = crs >> 63;
 }
 
-// Maps blocks of up to 64 bytes a byte at a time: what is left of a window.
-void MapBytes(const LineMaps& maps, const char* bytes, std::size_t word, std::size_t size,
-              std::size_t atHand, std::uint64_t& crBefore) {
-    for (; word * 64 < size; ++word) {
-        const char* block = bytes + 64 * word;
-        const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
-        std::uint64_t crs = 0;
-        std::uint64_t lfs = 0;
-        std::uint64_t bangs = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
-            lfs |= std::uint64_t{block[i] == kLineFeed} << i;
-            bangs |= std::uint64_t{block[i] == kFieldSeparator} << i;
-        }
-        MapWord(maps, word, block, count, 64 * word + count < atHand, crs, lfs, bangs, crBefore);
+// The CR, LF and "!" among the bytes of a block, as bits.
+struct BlockBits {
+    std::uint64_t Crs = 0;
+    std::uint64_t Lfs = 0;
+    std::uint64_t Bangs = 0;
+};
+
+// Looks at count bytes, at most 64, one at a time: what is left of a window.
+BlockBits BitsOfBytes(const char* block, std::size_t count) {
+    BlockBits bits;
+    for (std::size_t i = 0; i < count; ++i) {
+        bits.Crs |= std::uint64_t{block[i] == kCarriageReturn} << i;
+        bits.Lfs |= std::uint64_t{block[i] == kLineFeed} << i;
+        bits.Bangs |= std::uint64_t{block[i] == kFieldSeparator} << i;
     }
+    return bits;
+}
+
+BlockBits BitsByBytes(const char* block) {
+    return BitsOfBytes(block, 64);
 }
 
 #if defined(__SSE2__)
-// The whole blocks of 64 bytes: their number.
-std::size_t MapBlocksSse2(const LineMaps& maps, const char* bytes, std::size_t size,
-                          std::size_t atHand, std::uint64_t& crBefore) {
-    const __m128i cr = _mm_set1_epi8(kCarriageReturn);
-    const __m128i lf = _mm_set1_epi8(kLineFeed);
-    const __m128i bang = _mm_set1_epi8(kFieldSeparator);
-    auto mask = [](__m128i bytes, __m128i byte) {
-        return std::uint64_t{
-            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))};
+BlockBits BitsBySse2(const char* block) {
+    auto mask = [](__m128i bytes, char byte) {
+        return std::uint64_t{static_cast<std::uint16_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))))};
     };
-    const std::size_t blocks = size / 64;
-    for (std::size_t word = 0; word < blocks; ++word) {
-        const char* block = bytes + 64 * word;
-        std::uint64_t crs = 0;
-        std::uint64_t lfs = 0;
-        std::uint64_t bangs = 0;
-        for (int part = 0; part < 4; ++part) {
-            const __m128i part16 =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
-            crs |= mask(part16, cr) << (16 * part);
-            lfs |= mask(part16, lf) << (16 * part);
-            bangs |= mask(part16, bang) << (16 * part);
-        }
-        MapWord(maps, word, block, 64, 64 * word + 64 < atHand, crs, lfs, bangs, crBefore);
+    BlockBits bits;
+    for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        bits.Crs |= mask(bytes, kCarriageReturn) << (16 * part);
+        bits.Lfs |= mask(bytes, kLineFeed) << (16 * part);
+        bits.Bangs |= mask(bytes, kFieldSeparator) << (16 * part);
     }
-    return blocks;
+    return bits;
 }
 #endif
 
 #if defined(TAGLOOM_LINE_SCAN_X86)
 // The bytes of 64 equal to byte, as bits, from their two halves.
 __attribute__((target("avx2"))) inline std::uint64_t EqualBits(__m256i low, __m256i high,
-                                                               __m256i byte) {
+                                                               char byte) {
+    const __m256i bytes = _mm256_set1_epi8(byte);
     return std::uint64_t{
-               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)))} |
+               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, bytes)))} |
            std::uint64_t{
-               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)))}
+               static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, bytes)))}
                << 32;
 }
 
-__attribute__((target("avx2"))) std::size_t MapBlocksAvx2(const LineMaps& maps, const char* bytes,
-                                                          std::size_t size, std::size_t atHand,
-                                                          std::uint64_t& crBefore) {
-    const __m256i cr = _mm256_set1_epi8(kCarriageReturn);
-    const __m256i lf = _mm256_set1_epi8(kLineFeed);
-    const __m256i bang = _mm256_set1_epi8(kFieldSeparator);
-    const std::size_t blocks = size / 64;
-    for (std::size_t word = 0; word < blocks; ++word) {
-        const char* block = bytes + 64 * word;
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
-        MapWord(maps, word, block, 64, 64 * word + 64 < atHand, EqualBits(low, high, cr),
-                EqualBits(low, high, lf), EqualBits(low, high, bang), crBefore);
-    }
-    return blocks;
+__attribute__((target("avx2"))) BlockBits BitsByAvx2(const char* block) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32));
+    return {EqualBits(low, high, kCarriageReturn), EqualBits(low, high, kLineFeed),
+            EqualBits(low, high, kFieldSeparator)};
 }
 
-__attribute__((target("avx512bw"))) std::size_t MapBlocksAvx512(const LineMaps& maps,
-                                                                const char* bytes, std::size_t size,
-                                                                std::size_t atHand,
-                                                                std::uint64_t& crBefore) {
-    const __m512i cr = _mm512_set1_epi8(kCarriageReturn);
-    const __m512i lf = _mm512_set1_epi8(kLineFeed);
-    const __m512i bang = _mm512_set1_epi8(kFieldSeparator);
-    const std::size_t blocks = size / 64;
-    for (std::size_t word = 0; word < blocks; ++word) {
-        const char* block = bytes + 64 * word;
-        const __m512i all = _mm512_loadu_si512(block);
-        MapWord(maps, word, block, 64, 64 * word + 64 < atHand, _mm512_cmpeq_epi8_mask(all, cr),
-                _mm512_cmpeq_epi8_mask(all, lf), _mm512_cmpeq_epi8_mask(all, bang), crBefore);
-    }
-    return blocks;
+__attribute__((target("avx512bw"))) BlockBits BitsByAvx512(const char* block) {
+    const __m512i all = _mm512_loadu_si512(block);
+    return {_mm512_cmpeq_epi8_mask(all, _mm512_set1_epi8(kCarriageReturn)),
+            _mm512_cmpeq_epi8_mask(all, _mm512_set1_epi8(kLineFeed)),
+            _mm512_cmpeq_epi8_mask(all, _mm512_set1_epi8(kFieldSeparator))};
 }
 #endif
+
+// Maps the bytes of a window, size of them, whole blocks of 64 by bitsOfBlock and the rest
+// one by one. Put into each way of looking at blocks, so that it takes their instructions.
+template <BlockBits (*bitsOfBlock)(const char*)>
+__attribute__((always_inline)) inline void MapBlocks(const LineMaps& maps, const char* bytes,
+                                                     std::size_t size, std::size_t atHand,
+                                                     std::uint64_t& crBefore) {
+    for (std::size_t word = 0; word * 64 < size; ++word) {
+        const char* block = bytes + 64 * word;
+        const std::size_t count = std::min<std::size_t>(64, size - 64 * word);
+        const BlockBits bits = count == 64 ? bitsOfBlock(block) : BitsOfBytes(block, count);
+        MapWord(maps, word, block, count, 64 * word + count < atHand, bits.Crs, bits.Lfs,
+                bits.Bangs, crBefore);
+    }
+}
+
+using MapWindow = void (*)(const LineMaps&, const char*, std::size_t, std::size_t, std::uint64_t&);
+
+void MapByBytes(const LineMaps& maps, const char* bytes, std::size_t size, std::size_t atHand,
+                std::uint64_t& crBefore) {
+    MapBlocks<BitsByBytes>(maps, bytes, size, atHand, crBefore);
+}
+
+#if defined(__SSE2__)
+void MapBySse2(const LineMaps& maps, const char* bytes, std::size_t size, std::size_t atHand,
+               std::uint64_t& crBefore) {
+    MapBlocks<BitsBySse2>(maps, bytes, size, atHand, crBefore);
+}
+#endif
+
+#if defined(TAGLOOM_LINE_SCAN_X86)
+__attribute__((target("avx2"))) void MapByAvx2(const LineMaps& maps, const char* bytes,
+                                               std::size_t size, std::size_t atHand,
+                                               std::uint64_t& crBefore) {
+    MapBlocks<BitsByAvx2>(maps, bytes, size, atHand, crBefore);
+}
+
+__attribute__((target("avx512bw"))) void MapByAvx512(const LineMaps& maps, const char* bytes,
+                                                     std::size_t size, std::size_t atHand,
+                                                     std::uint64_t& crBefore) {
+    MapBlocks<BitsByAvx512>(maps, bytes, size, atHand, crBefore);
+}
+#endif
+
+MapWindow MapBy(LineScan scan) {
+    switch (scan) {
+#if defined(TAGLOOM_LINE_SCAN_X86)
+        case LineScan::Avx512:
+            return MapByAvx512;
+        case LineScan::Avx2:
+            return MapByAvx2;
+#endif
+#if defined(__SSE2__)
+        case LineScan::Sse2:
+            return MapBySse2;
+#endif
+        default:
+            return MapByBytes;
+    }
+}
 
 }  // namespace
 
@@ -187,25 +219,7 @@ void LineReader::MapLineEnds(std::size_t from) {
     const LineMaps maps{ends_.get(), crLfs_.get(), separators_.get()};
     const char* const bytes = data_ + from;
     const std::size_t atHand = len_ - from;
-    std::size_t words = 0;
-    switch (scan_) {
-#if defined(TAGLOOM_LINE_SCAN_X86)
-        case LineScan::Avx512:
-            words = MapBlocksAvx512(maps, bytes, size, atHand, crBefore);
-            break;
-        case LineScan::Avx2:
-            words = MapBlocksAvx2(maps, bytes, size, atHand, crBefore);
-            break;
-#endif
-#if defined(__SSE2__)
-        case LineScan::Sse2:
-            words = MapBlocksSse2(maps, bytes, size, atHand, crBefore);
-            break;
-#endif
-        default:
-            break;
-    }
-    MapBytes(maps, bytes, words, size, atHand, crBefore);
+    MapBy(scan_)(maps, bytes, size, atHand, crBefore);
 }
 
 bool LineReader::Fill() {
