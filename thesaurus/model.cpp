@@ -250,18 +250,17 @@ void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count
     }
 }
 
-// Sorts count entries by their keys through scratch, which has room for as many, when the
-// keys are few: each different key is counted in table, the keys are sorted, and one pass
-// moves every entry to its place. False, with the entries as they were, when more than a
-// quarter of them, or than the table takes, have keys of their own. The table is left empty.
-bool SortFewKeys(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count,
-                 KeyCounts& table) {
-    auto slotOf = [&table](std::uint64_t key) {
+// Sorts count entries by their keys in place when the keys are few: each different key is
+// counted in table, the keys are sorted, and every entry is swapped into the place of its key.
+// False, with the entries as they were, when more than a quarter of them, or than the table
+// takes, have keys of their own. The table is left empty.
+bool SortFewKeys(std::uint64_t* entries, std::size_t count, KeyCounts& table) {
+    auto slotOf = [&table](std::uint64_t key) -> KeyCounts::Slot& {
         std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> (64 - KeyCounts::kSlotBits);
         while (table.Slots[slot].Count != 0 && table.Slots[slot].Key != key) {
             slot = (slot + 1) % table.Slots.size();
         }
-        return slot;
+        return table.Slots[slot];
     };
     const std::size_t most = std::min(table.Used.size(), count / 4);
     std::size_t keys = 0;
@@ -272,7 +271,7 @@ bool SortFewKeys(std::uint64_t* entries, std::uint64_t* scratch, std::size_t cou
     };
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t key = entries[i] >> kIdBits;
-        KeyCounts::Slot& slot = table.Slots[slotOf(key)];
+        KeyCounts::Slot& slot = slotOf(key);
         if (slot.Count == 0) {
             if (keys == most) {
                 clear();
@@ -287,18 +286,29 @@ bool SortFewKeys(std::uint64_t* entries, std::uint64_t* scratch, std::size_t cou
                                     [&table](std::uint16_t a, std::uint16_t b) {
                                         return table.Slots[a].Key < table.Slots[b].Key;
                                     });
-    // The counts become where each key's entries go, past the last once moved.
+    // The counts become where each key's next entry goes, plus one (0 marks an empty slot),
+    // and each key's entries end before its End.
     std::uint32_t start = 0;
     for (std::size_t key = 0; key < keys; ++key) {
         KeyCounts::Slot& slot = table.Slots[table.Used[key]];
         const std::uint32_t size = slot.Count;
-        slot.Count = start + 1;  // not 0, which marks an empty slot
+        slot.Count = start + 1;
+        slot.End = start + size;
         start += size;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        scratch[table.Slots[slotOf(entries[i] >> kIdBits)].Count++ - 1] = entries[i];
+    // Key by key, the entry at the key's next place goes to the place of its own key, and the
+    // one there takes its turn, until one of this key comes: every swap puts one entry home.
+    for (std::size_t key = 0; key < keys; ++key) {
+        KeyCounts::Slot& home = table.Slots[table.Used[key]];
+        while (home.Count - 1 < home.End) {
+            std::uint64_t entry = entries[home.Count - 1];
+            for (KeyCounts::Slot* slot = &slotOf(entry >> kIdBits); slot != &home;
+                 slot = &slotOf(entry >> kIdBits)) {
+                std::swap(entry, entries[slot->Count++ - 1]);
+            }
+            entries[home.Count++ - 1] = entry;
+        }
     }
-    std::copy(scratch, scratch + count, entries);
     clear();
     return true;
 }
@@ -317,10 +327,13 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
     const auto count = static_cast<std::size_t>(last - first);
     if (last - first < kManyStrings) {
         boost::sort::pdqsort_branchless(first, last);
-    } else if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
+    } else if (!SortFewKeys(first, count, *keyCounts_)) {
         if (last - first < kRadixStrings) {
             boost::sort::pdqsort_branchless(first, last);
         } else {
+            if (sortingScratch_.size() < count) {
+                sortingScratch_.resize(count);  // within the reserved room
+            }
             RadixSort(first, sortingScratch_.data(), count);
         }
     }
@@ -360,7 +373,6 @@ void TermStore::SortAll() const {
         std::copy(offered_.begin(), offered_.end(), byRank_.begin() + 1);
     } else {
         sorting_.resize(count);
-        sortingScratch_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             sorting_[i] = i + 1;
         }

@@ -196,6 +196,7 @@ struct KeyCounts {
     struct Slot {
         std::uint64_t Key = 0;
         std::uint32_t Count = 0;  // 0 for an empty slot
+        std::uint32_t End = 0;    // while entries are moved: where the key's entries end
     };
     std::array<Slot, std::size_t{1} << kSlotBits> Slots{};
     std::array<std::uint16_t, (std::size_t{1} << kSlotBits) / 2> Used{};
@@ -257,8 +258,8 @@ class TermStore {
     // the strings took and leaves free until more strings come in.
     std::uint64_t* SettleAndLend(std::size_t size) const {
         Settle();
-        sortingScratch_.resize(size);  // within the reserved room
-        return sortingScratch_.data();
+        sorting_.resize(size);  // within the reserved room
+        return sorting_.data();
     }
     // The ids in store order, position 0 to Count() - 1.
     using Iterator = std::vector<TermId>::const_iterator;
@@ -355,6 +356,7 @@ class TermStore {
     mutable std::vector<TermId> byRank_{kNoTerm};
     mutable std::vector<std::uint16_t> ranks_{0};  // by id
     mutable std::vector<SortEntry> sorting_;
+    // Taken only by a sort of many different keys, so that its memory is touched only then.
     mutable std::vector<SortEntry> sortingScratch_;
     std::unique_ptr<KeyCounts> keyCounts_;  // for sorting ranges of few different keys
 };

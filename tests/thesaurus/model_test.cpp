@@ -247,6 +247,39 @@ TEST(TermStore, SettledOrderIsByteOrderForStringsOfEveryShape) {
     expectOrder(texts.size());
 }
 
+// Ranges whose strings share a few different first bytes are sorted by moving each string to
+// the place of its key in the range itself: in every arrival order, with keys of one string
+// and of thousands, the order is the byte order.
+TEST(TermStore, FewDifferentPrefixesSortInEveryArrivalOrder) {
+    const std::vector<std::string> prefixes = {"Apple ", "Fig ap", "Grape ", "Lime l",
+                                               "Melon ", "Nut nu", "Pear p", "Quince"};
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(prefixes[i % prefixes.size()] + std::to_string(100000 - 7 * i));
+    }
+    texts.push_back("Zebra, alone");
+    texts.push_back("Apple ");  // ends where the key does
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> reversed = sorted;
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<std::string> shuffled = texts;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(1996));
+    struct Order {
+        const char* name;
+        std::vector<std::string> texts;
+    };
+    for (const Order& order :
+         {Order{"round robin", texts}, Order{"reversed", reversed}, Order{"shuffled", shuffled}}) {
+        TermStore store;
+        for (const std::string& text : order.texts) {
+            TermId id = kNoTerm;
+            ASSERT_FALSE(store.Intern(text, id));
+        }
+        EXPECT_EQ(Texts(store), sorted) << order.name;
+    }
+}
+
 std::vector<std::string> Lines(const ThesaurusModel& model) {
     StringSink sink;
     for (const Triple& triple : model.Triples) {
