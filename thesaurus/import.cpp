@@ -162,6 +162,7 @@ RunError WriteImportLines(const ThesaurusModel& model, Sink& sink) {
     const auto triplesEnd = model.Triples.end();
     const std::uint16_t* const ranks = terms.Ranks();  // settled by the walk's start
     for (auto at = model.Triples.begin(); at != triplesEnd; ++at) {
+        at.FetchAhead(triplesEnd);
         const Triple triple = *at;
         const std::uint16_t first = ranks[triple.First];
         for (; rank < first; ++rank) {

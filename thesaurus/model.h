@@ -254,6 +254,12 @@ class TermStore {
 
     std::size_t Count() const { return places_.size() - 1; }
 
+    // Asks the processor to fetch the place of id, or its bytes once the place is at hand: a
+    // walk that knows which strings it takes next asks for them a few steps ahead, so that
+    // the loads of many strings overlap.
+    void FetchPlace(TermId id) const { __builtin_prefetch(&places_[id]); }
+    void FetchText(TermId id) const { __builtin_prefetch(TextOf(id).data()); }
+
     // Settles the order and lends room for size numbers, at most kListCapacity, that sorting
     // the strings took and leaves free until more strings come in.
     std::uint64_t* SettleAndLend(std::size_t size) const {
@@ -399,6 +405,20 @@ class TripleSet {
 
         Iterator() = default;
         Triple operator*() const { return Unpack(*packed_); }
+        // Asks for the strings of the triples a few steps on, in two steps: the places of the
+        // farther ones, the bytes of the nearer ones, so that the loads of a walk that writes
+        // them overlap. end is the walk's end.
+        void FetchAhead(const Iterator& end) const {
+            constexpr std::ptrdiff_t kAhead = 8;
+            if (end.packed_ - packed_ > 2 * kAhead) {
+                const Triple far = Unpack(packed_[2 * kAhead]);
+                terms_->FetchPlace(far.First);
+                terms_->FetchPlace(far.Second);
+                const Triple near = Unpack(packed_[kAhead]);
+                terms_->FetchText(near.First);
+                terms_->FetchText(near.Second);
+            }
+        }
         // The place of the triple's First in the store order, as TermStore::RankOf tells it.
         std::uint16_t FirstRank() const { return terms_->RankOf(Unpack(*packed_).First); }
         Iterator& operator++() {

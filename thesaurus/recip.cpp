@@ -64,8 +64,10 @@ RunError ReadThesaurusLines(LineReader& reader, ThesaurusModel& model) {
 }
 
 RunError WriteTriples(const ThesaurusModel& model, Sink& sink) {
-    for (const Triple& triple : model.Triples) {
-        if (RunError error = WriteTriple(sink, model, triple, CodeLocation::WriteCompletedLine)) {
+    const auto end = model.Triples.end();
+    for (auto at = model.Triples.begin(); at != end; ++at) {
+        at.FetchAhead(end);
+        if (RunError error = WriteTriple(sink, model, *at, CodeLocation::WriteCompletedLine)) {
             return error;
         }
     }
