@@ -419,8 +419,6 @@ class TripleSet {
                 terms_->FetchText(near.Second);
             }
         }
-        // The place of the triple's First in the store order, as TermStore::RankOf tells it.
-        std::uint16_t FirstRank() const { return terms_->RankOf(Unpack(*packed_).First); }
         Iterator& operator++() {
             ++packed_;
             return *this;
