@@ -88,43 +88,43 @@ void TextAutomaton::Build(Texts& texts) {
         });
 
     // A text makes a node for each byte past those it shares with the one before; equal
-    // texts make one group. Counted here: the nodes of each depth, and the children (less
-    // one) of each node that has any, in the order a depth-first walk makes the nodes.
-    std::vector<std::uint32_t> numbers(sorted.size());  // in sorted order
+    // texts make one group, led by the first of them, the others marked kEqual. Counted
+    // here: the nodes of each depth, and the children (less one) of each node that has
+    // any, in the order a depth-first walk makes the nodes.
     std::vector<std::uint32_t> levels(longest + 2);     // nodes by depth
     auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.pool_.size() + 1);
     std::vector<std::uint32_t> path(longest + 1);  // the nodes from the root to the last one
     std::size_t count = 0;                         // distinct texts
+    Texts::Entry* last = nullptr;                  // the last distinct one
     bool present[256] = {};                        // by byte: whether some text holds it
     std::uint32_t nodeCount = 1;
     more[kRoot] = 0;
-    for (std::size_t j = 0; j < sorted.size(); ++j) {
-        Texts::Entry entry = sorted[j];
-        numbers[j] = entry.Number;
+    for (Texts::Entry& entry : sorted) {
         std::uint32_t shared = 0;
-        if (count > 0) {
-            const Texts::Entry& last = sorted[count - 1];
-            std::uint64_t differ = entry.Key ^ last.Key;
+        if (last != nullptr) {
+            std::uint64_t differ = entry.Key ^ last->Key;
             shared = differ != 0 ? static_cast<std::uint32_t>(__builtin_clzll(differ) / 8) : 8;
-            shared = std::min({shared, entry.Size, last.Size});
+            shared = std::min({shared, entry.Size, last->Size});
             if (shared == 8) {
-                shared = SharedLength(pool + entry.Start, pool + last.Start,
-                                      std::min(entry.Size, last.Size));
+                shared = SharedLength(pool + entry.Start, pool + last->Start,
+                                      std::min(entry.Size, last->Size));
             }
-            if (shared == entry.Size && entry.Size == last.Size) {
-                continue;  // the same text as the one before
+            if (shared == entry.Size && entry.Size == last->Size) {
+                entry.Shared = Texts::kEqual;  // the same text as the one before
+                continue;
             }
             // The node the text leaves the last one's path at gets a child: its first
             // when the last text ended there.
-            if (shared == last.Size) {
+            if (shared == last->Size) {
                 more[path[shared]] = 0;
+                last->Shared |= Texts::kGoesOn;
             } else {
                 ++more[path[shared]];
             }
         }
         entry.Shared = shared;
-        entry.Number = static_cast<std::uint32_t>(j);
-        sorted[count++] = entry;
+        last = &entry;
+        ++count;
         ++levels[shared + 1];
         --levels[entry.Size + 1];
         for (std::uint32_t depth = shared + 1; depth <= entry.Size; ++depth) {
@@ -187,18 +187,21 @@ void TextAutomaton::Build(Texts& texts) {
     std::vector<std::uint32_t> densePath(dense);        // the dense nodes on the path
     std::vector<Top> tops;
     tops.reserve(dense <= longest ? levels[dense] : 0);
-    std::vector<std::uint32_t> endNodes(count);
+    ends_.assign(nodeCount / 64 + 1, EndWord{});
     nodes_[kRoot].Kids = placeChildren(0, 0);
     nextChild[0] = nodes_[kRoot].First();
     {
         std::uint32_t made = 1;
-        for (std::size_t k = 0; k < count; ++k) {
-            const Texts::Entry& text = sorted[k];
+        for (Texts::Entry& text : sorted) {
+            if (text.Shared == Texts::kEqual) {
+                continue;
+            }
             const unsigned char* label = pool + text.Start;
             // The text's last node has children when the next text goes on from it.
-            const bool extended = k + 1 < count && sorted[k + 1].Shared == text.Size;
+            const bool extended = (text.Shared & Texts::kGoesOn) != 0;
             std::uint32_t id = 0;
-            for (std::uint32_t depth = text.Shared + 1; depth <= text.Size; ++depth) {
+            for (std::uint32_t depth = (text.Shared & ~Texts::kGoesOn) + 1; depth <= text.Size;
+                 ++depth) {
                 if (depth == dense) {
                     id = deepNext++;
                     tops.push_back({densePath[depth - 1], id});
@@ -217,7 +220,8 @@ void TextAutomaton::Build(Texts& texts) {
                 ++made;
             }
             nodes_[id].Kids |= Node::kFlag;
-            endNodes[k] = id;
+            ends_[id >> 6].Bits |= std::uint64_t{1} << (id & 63);
+            text.Key = id;  // the sort key is spent: the node where the text ends
         }
     }
     more.reset();
@@ -225,30 +229,31 @@ void TextAutomaton::Build(Texts& texts) {
     Link(tops, widest);
 
     // Each distinct text's group, numbered by the rank of its node among the ends.
-    ends_.assign(nodeCount / 64 + 1, EndWord{});
-    for (std::uint32_t node : endNodes) {
-        ends_[node >> 6].Bits |= std::uint64_t{1} << (node & 63);
-    }
     std::uint64_t before = 0;
     for (EndWord& word : ends_) {
         word.Before = before;
         before += static_cast<std::uint64_t>(std::popcount(word.Bits));
     }
     groups_.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::uint32_t from = sorted[k].Number;
-        const std::uint32_t to =
-            k + 1 < count ? sorted[k + 1].Number : static_cast<std::uint32_t>(numbers.size());
-        Group& group = groups_[EndRank(endNodes[k])];
-        group.Length = sorted[k].Size;
-        if (to - from == 1) {
-            group.Numbers = numbers[from];
-        } else {
-            std::sort(numbers.begin() + from, numbers.begin() + to);
-            group.Numbers = static_cast<std::uint32_t>(many_.size()) | kMany;
-            many_.push_back(to - from);
-            many_.insert(many_.end(), numbers.begin() + from, numbers.begin() + to);
+    for (auto text = sorted.begin(); text != sorted.end();) {
+        auto equal = text + 1;
+        while (equal != sorted.end() && equal->Shared == Texts::kEqual) {
+            ++equal;
         }
+        Group& group = groups_[EndRank(static_cast<std::uint32_t>(text->Key))];
+        group.Length = text->Size;
+        if (equal - text == 1) {
+            group.Numbers = text->Number;
+        } else {
+            group.Numbers = static_cast<std::uint32_t>(many_.size()) | kMany;
+            many_.push_back(static_cast<std::uint32_t>(equal - text));
+            const std::size_t first = many_.size();
+            for (; text != equal; ++text) {
+                many_.push_back(text->Number);
+            }
+            std::sort(many_.begin() + first, many_.end());
+        }
+        text = equal;
     }
 }
 

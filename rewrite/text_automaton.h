@@ -38,8 +38,12 @@ class TextAutomaton {
         friend class TextAutomaton;
         // The first eight bytes as one number, which most comparisons need alone; where
         // the bytes start in the pool, how many there are, the text's number. Once
-        // sorted, the distinct texts keep their entries, with how many leading bytes each
-        // shares with the one before, and in Number where their group starts.
+        // sorted, Shared tells how many leading bytes a text shares with the distinct one
+        // before it, with kGoesOn when the next distinct text goes on from it, or is
+        // kEqual for a text equal to the one before; once placed, a distinct text's Key is
+        // the node where it ends.
+        static constexpr std::uint32_t kEqual = 0xFFFFFFFFu;
+        static constexpr std::uint32_t kGoesOn = 1u << 31;
         struct Entry {
             std::uint64_t Key;
             std::uint32_t Start;
