@@ -182,13 +182,14 @@ void TextAutomaton::Build(Texts& texts) {
         }
         return first | (n - 1) << 24;
     };
-    nodes_.resize(nodeCount);
+    nodes_ = std::make_unique_for_overwrite<Node[]>(nodeCount);
+    nodeCount_ = nodeCount;
     std::vector<std::uint32_t> nextChild(longest + 1);  // by depth, for the node on the path
     std::vector<std::uint32_t> densePath(dense);        // the dense nodes on the path
     std::vector<Top> tops;
     tops.reserve(dense <= longest ? levels[dense] : 0);
     ends_.assign(nodeCount / 64 + 1, EndWord{});
-    nodes_[kRoot].Kids = placeChildren(0, 0);
+    nodes_[kRoot] = {0, placeChildren(0, 0)};
     nextChild[0] = nodes_[kRoot].First();
     {
         std::uint32_t made = 1;
@@ -213,6 +214,7 @@ void TextAutomaton::Build(Texts& texts) {
                 }
                 Node& node = nodes_[id];
                 node.Link = std::uint32_t{label[depth - 1]} << 24;
+                node.Kids = 0;
                 if (depth < text.Size || extended) {
                     node.Kids = placeChildren(made, depth);
                     nextChild[depth] = node.First();
@@ -234,7 +236,7 @@ void TextAutomaton::Build(Texts& texts) {
         word.Before = before;
         before += static_cast<std::uint64_t>(std::popcount(word.Bits));
     }
-    groups_.resize(count);
+    groups_ = std::make_unique_for_overwrite<Group[]>(count);
     for (auto text = sorted.begin(); text != sorted.end();) {
         auto equal = text + 1;
         while (equal != sorted.end() && equal->Shared == Texts::kEqual) {
@@ -279,7 +281,8 @@ std::uint32_t TextAutomaton::FindChild(std::uint32_t first, std::uint32_t count,
 }
 
 void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
-    rows_.assign(std::size_t{denseRows_} * classCount_, kRoot);
+    rows_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{denseRows_} * classCount_);
+    std::fill_n(rows_.get(), classCount_, kRoot);
     // A node's failure is known before its children's are wanted: the nodes are linked
     // level by level. Links a child of any node but the root, from its parent's failure.
     auto link = [&](std::uint32_t parentFail, std::uint32_t child) {
@@ -296,9 +299,9 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
     for (std::uint32_t node = 0; node < denseRows_; ++node) {
         const Node at = nodes_[node];
         // A row is the failure's row with the node's own children put in.
-        std::uint32_t* row = rows_.data() + std::size_t{node} * classCount_;
+        std::uint32_t* row = rows_.get() + std::size_t{node} * classCount_;
         if (node != kRoot) {
-            std::memcpy(row, rows_.data() + std::size_t{at.Fail()} * classCount_,
+            std::memcpy(row, rows_.get() + std::size_t{at.Fail()} * classCount_,
                         classCount_ * sizeof *row);
         }
         if (std::uint32_t first = at.First(); first != 0) {

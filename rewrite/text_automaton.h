@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -59,7 +60,7 @@ class TextAutomaton {
 
     explicit TextAutomaton(Texts texts);
 
-    bool Empty() const { return nodes_.size() == 1; }
+    bool Empty() const { return nodeCount_ == 1; }
 
     // A state is a node's number with kCompletes set when some text ends there (the node
     // IsEnd or has a ShorterEnd), so the walk need not look at the node to know. The
@@ -130,8 +131,8 @@ class TextAutomaton {
     // Kids: the first child in bits 0-22 (0 for none: the root is no one's child), IsEnd in
     // bit 23, the number of children less one above.
     struct Node {
-        std::uint32_t Link = 0;
-        std::uint32_t Kids = 0;
+        std::uint32_t Link;
+        std::uint32_t Kids;
 
         static constexpr std::uint32_t kIdMask = (1u << 23) - 1;
         static constexpr std::uint32_t kFlag = 1u << 23;
@@ -178,14 +179,17 @@ class TextAutomaton {
     void Build(Texts& texts);
     void Link(const std::vector<Top>& tops, std::uint32_t widest);
 
-    std::vector<Node> nodes_ = std::vector<Node>(1);
+    // The tables below are made at their size and each element written once, never
+    // cleared first: a full list's take many pages.
+    std::unique_ptr<Node[]> nodes_ = std::make_unique<Node[]>(1);
+    std::uint32_t nodeCount_ = 1;
     // The full rows of the first nodes, classCount_ states each.
-    std::vector<std::uint32_t> rows_ = std::vector<std::uint32_t>(1, kRoot);
+    std::unique_ptr<std::uint32_t[]> rows_ = std::make_unique<std::uint32_t[]>(1);
     std::uint32_t denseRows_ = 1;
     std::uint32_t classCount_ = 1;
     std::uint16_t classes_[256] = {};  // by byte: 1 to 256 for the bytes of some text
     std::vector<EndWord> ends_ = std::vector<EndWord>(1);
-    std::vector<Group> groups_;        // by end rank
+    std::unique_ptr<Group[]> groups_;  // by end rank
     std::vector<std::uint32_t> many_;  // the groups of more than one text
 };
 
