@@ -290,11 +290,12 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
         std::uint32_t fail = Step(parentFail, made.Label());
         made.Link |= (fail & Node::kIdMask) | (Completes(fail) ? Node::kFlag : 0);
     };
-    // The parents of the level below the rows, and then of each level below.
-    std::vector<std::uint32_t> level;
-    std::vector<std::uint32_t> next;
-    level.reserve(widest);
-    next.reserve(widest);
+    // The parents of the level below the rows, and then of each level below: those of one
+    // level are listed while the level above them is linked.
+    auto lists = std::make_unique_for_overwrite<std::uint32_t[]>(2 * std::size_t{widest});
+    std::uint32_t* level = lists.get();
+    std::uint32_t* next = level + widest;
+    std::size_t levelSize = 0;
     std::size_t top = 0;
     for (std::uint32_t node = 0; node < denseRows_; ++node) {
         const Node at = nodes_[node];
@@ -316,38 +317,23 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
             const std::uint32_t child = tops[top].Child;
             link(at.Fail(), child);
             row[classes_[nodes_[child].Label()]] = StateOf(child);
-            if (nodes_[child].First() != 0) {
-                level.push_back(child);
-            }
+            level[levelSize] = child;
+            levelSize += nodes_[child].First() != 0;
         }
     }
-    while (!level.empty()) {
-        next.clear();
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            // A failure's record, and then its children, are fetched a few parents ahead:
-            // they lie anywhere.
-            if (i + 8 < level.size()) {
-                __builtin_prefetch(&nodes_[nodes_[level[i + 8]].Fail()]);
-            }
-            if (i + 4 < level.size()) {
-                const Node ahead = nodes_[level[i + 4]];
-                if (ahead.Fail() < denseRows_) {
-                    __builtin_prefetch(&rows_[std::size_t{ahead.Fail()} * classCount_ +
-                                              classes_[nodes_[ahead.First()].Label()]]);
-                } else {
-                    __builtin_prefetch(&nodes_[nodes_[ahead.Fail()].First()]);
-                }
-            }
+    while (levelSize != 0) {
+        std::size_t nextSize = 0;
+        for (std::size_t i = 0; i < levelSize; ++i) {
             const Node parent = nodes_[level[i]];
             for (std::uint32_t child = parent.First(), end = child + parent.ChildCount();
                  child < end; ++child) {
                 link(parent.Fail(), child);
-                if (nodes_[child].First() != 0) {
-                    next.push_back(child);
-                }
+                next[nextSize] = child;
+                nextSize += nodes_[child].First() != 0;
             }
         }
-        level.swap(next);
+        std::swap(level, next);
+        levelSize = nextSize;
     }
 }
 
