@@ -165,6 +165,14 @@ void TextAutomaton::Build(Texts& texts) {
     for (std::size_t depth = 2; depth < dense; ++depth) {
         levelNext[depth] = levelNext[depth - 1] + levels[depth - 1];
     }
+    const std::uint32_t lastLevel = levelNext[dense - 1];  // where the last dense level starts
+    // The two lists of parents by which the levels below the rows are linked. The first
+    // begins as the nodes of the level below the rows in the order they are placed, which
+    // is their parents' order; their parents, which have no block of children, count them
+    // in their Kids meanwhile.
+    const std::uint32_t widest = *std::max_element(levels.begin(), levels.end());
+    auto lists = std::make_unique_for_overwrite<std::uint32_t[]>(2 * std::size_t{widest});
+    std::uint32_t* tops = lists.get();
     std::uint32_t deepNext = denseRows_;
     // The Kids of the node made `made`th in the walk, at `depth`, that has children. Those
     // of the last dense level have none: their children are only reached through rows.
@@ -186,8 +194,6 @@ void TextAutomaton::Build(Texts& texts) {
     nodeCount_ = nodeCount;
     std::vector<std::uint32_t> nextChild(longest + 1);  // by depth, for the node on the path
     std::vector<std::uint32_t> densePath(dense);        // the dense nodes on the path
-    std::vector<Top> tops;
-    tops.reserve(dense <= longest ? levels[dense] : 0);
     ends_.assign(nodeCount / 64 + 1, EndWord{});
     nodes_[kRoot] = {0, placeChildren(0, 0)};
     nextChild[0] = nodes_[kRoot].First();
@@ -205,7 +211,8 @@ void TextAutomaton::Build(Texts& texts) {
                  ++depth) {
                 if (depth == dense) {
                     id = deepNext++;
-                    tops.push_back({densePath[depth - 1], id});
+                    *tops++ = id;
+                    ++nodes_[densePath[depth - 1]].Kids;
                 } else {
                     id = nextChild[depth - 1]++;
                     if (depth < dense) {
@@ -227,8 +234,7 @@ void TextAutomaton::Build(Texts& texts) {
         }
     }
     more.reset();
-    std::uint32_t widest = *std::max_element(levels.begin(), levels.end());
-    Link(tops, widest);
+    Link(lastLevel, lists.get(), widest);
 
     // Each distinct text's group, numbered by the rank of its node among the ends.
     std::uint64_t before = 0;
@@ -280,7 +286,7 @@ std::uint32_t TextAutomaton::FindChild(std::uint32_t first, std::uint32_t count,
     return kNone;
 }
 
-void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
+void TextAutomaton::Link(std::uint32_t lastLevel, std::uint32_t* lists, std::uint32_t widest) {
     rows_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{denseRows_} * classCount_);
     std::fill_n(rows_.get(), classCount_, kRoot);
     // A node's failure is known before its children's are wanted: the nodes are linked
@@ -291,13 +297,13 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
         made.Link |= (fail & Node::kIdMask) | (Completes(fail) ? Node::kFlag : 0);
     };
     // The parents of the level below the rows, and then of each level below: those of one
-    // level are listed while the level above them is linked.
-    auto lists = std::make_unique_for_overwrite<std::uint32_t[]>(2 * std::size_t{widest});
-    std::uint32_t* level = lists.get();
-    std::uint32_t* next = level + widest;
+    // level are listed while the level above them is linked. The first list is made over
+    // the nodes of the level below the rows, each read before it is written.
+    std::uint32_t* level = lists;
+    std::uint32_t* next = lists + widest;
     std::size_t levelSize = 0;
     std::size_t top = 0;
-    for (std::uint32_t node = 0; node < denseRows_; ++node) {
+    for (std::uint32_t node = 0; node < lastLevel; ++node) {
         const Node at = nodes_[node];
         // A row is the failure's row with the node's own children put in.
         std::uint32_t* row = rows_.get() + std::size_t{node} * classCount_;
@@ -313,13 +319,20 @@ void TextAutomaton::Link(const std::vector<Top>& tops, std::uint32_t widest) {
                 row[classes_[nodes_[child].Label()]] = StateOf(child);
             }
         }
-        for (; top < tops.size() && tops[top].Parent == node; ++top) {
-            const std::uint32_t child = tops[top].Child;
+    }
+    for (std::uint32_t node = lastLevel; node < denseRows_; ++node) {
+        Node& at = nodes_[node];
+        std::uint32_t* row = rows_.get() + std::size_t{node} * classCount_;
+        std::memcpy(row, rows_.get() + std::size_t{at.Fail()} * classCount_,
+                    classCount_ * sizeof *row);
+        for (std::size_t end = top + at.First(); top < end; ++top) {
+            const std::uint32_t child = lists[top];
             link(at.Fail(), child);
             row[classes_[nodes_[child].Label()]] = StateOf(child);
             level[levelSize] = child;
             levelSize += nodes_[child].First() != 0;
         }
+        at.Kids &= Node::kFlag;  // children reached through the row alone
     }
     while (levelSize != 0) {
         std::size_t nextSize = 0;

@@ -171,13 +171,10 @@ class TextAutomaton {
                static_cast<std::uint32_t>(std::popcount(below));
     }
 
-    // A node of the level below the rows, and its parent.
-    struct Top {
-        std::uint32_t Parent;
-        std::uint32_t Child;
-    };
     void Build(Texts& texts);
-    void Link(const std::vector<Top>& tops, std::uint32_t widest);
+    // Links the nodes and fills the rows: the last dense level starts at `lastLevel`, the
+    // level below it is listed at the start of `lists`, which holds two levels of `widest`.
+    void Link(std::uint32_t lastLevel, std::uint32_t* lists, std::uint32_t widest);
 
     // The tables below are made at their size and each element written once, never
     // cleared first: a full list's take many pages.
