@@ -40,11 +40,12 @@ std::uint32_t SharedLength(const unsigned char* a, const unsigned char* b, std::
 
 TextAutomaton::Texts::Texts(std::size_t expected) {
     entries_.reserve(expected);
-    pool_.reserve(expected * 16);
+    poolRoom_ = expected * 16;
+    pool_ = std::make_unique_for_overwrite<unsigned char[]>(poolRoom_);
 }
 
 void TextAutomaton::Texts::Add(std::string_view text) {
-    const std::size_t start = pool_.size();
+    const std::size_t start = poolSize_;
     if (count_ == kMany || text.size() > kMaxBytes - start) {
         throw std::length_error("too many texts for one automaton");
     }
@@ -52,7 +53,15 @@ void TextAutomaton::Texts::Add(std::string_view text) {
     if (text.empty()) {
         return;
     }
-    pool_.insert(pool_.end(), text.begin(), text.end());
+    if (text.size() > poolRoom_ - start) {
+        const std::size_t room = std::max(2 * poolRoom_, start + text.size());
+        auto bigger = std::make_unique_for_overwrite<unsigned char[]>(room);
+        std::memcpy(bigger.get(), pool_.get(), start);
+        pool_ = std::move(bigger);
+        poolRoom_ = room;
+    }
+    std::memcpy(pool_.get() + start, text.data(), text.size());
+    poolSize_ = start + text.size();
     const auto size = static_cast<std::uint32_t>(text.size());
     entries_.push_back({OrderedWordAt(text), static_cast<std::uint32_t>(start), size, number, 0});
     longest_ = std::max(longest_, size);
@@ -67,7 +76,7 @@ void TextAutomaton::Build(Texts& texts) {
     if (sorted.empty()) {
         return;
     }
-    const unsigned char* pool = texts.pool_.data();
+    const unsigned char* pool = texts.pool_.get();
     const std::uint32_t longest = texts.longest_;
     // Mostly by the first eight bytes; equal texts come out in any order.
     boost::sort::spreadsort::integer_sort(
@@ -92,7 +101,7 @@ void TextAutomaton::Build(Texts& texts) {
     // here: the nodes of each depth, and the children (less one) of each node that has
     // any, in the order a depth-first walk makes the nodes.
     std::vector<std::uint32_t> levels(longest + 2);     // nodes by depth
-    auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.pool_.size() + 1);
+    auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.poolSize_ + 1);
     std::vector<std::uint32_t> path(longest + 1);  // the nodes from the root to the last one
     std::size_t count = 0;                         // distinct texts
     Texts::Entry* last = nullptr;                  // the last distinct one

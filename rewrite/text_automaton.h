@@ -52,7 +52,11 @@ class TextAutomaton {
             std::uint32_t Number;
             std::uint32_t Shared;
         };
-        std::vector<unsigned char> pool_;
+        // The bytes of the texts one after the other, in room for poolRoom_: copied straight
+        // in, where a vector would check and move each range it inserts.
+        std::unique_ptr<unsigned char[]> pool_;
+        std::size_t poolSize_ = 0;
+        std::size_t poolRoom_ = 0;
         std::vector<Entry> entries_;
         std::uint32_t count_ = 0;  // texts added, empty ones too
         std::uint32_t longest_ = 0;
