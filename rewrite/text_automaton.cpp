@@ -101,7 +101,11 @@ void TextAutomaton::Build(Texts& texts) {
     // here: the nodes of each depth, and the children (less one) of each node that has
     // any, in the order a depth-first walk makes the nodes.
     std::vector<std::uint32_t> levels(longest + 2);     // nodes by depth
-    auto more = std::make_unique_for_overwrite<unsigned char[]>(texts.poolSize_ + 1);
+    // Once the nodes are placed the counts are spent, and their room holds one of the lists
+    // the linking needs, of up to one node for each distinct text.
+    auto scratch = std::make_unique_for_overwrite<std::uint32_t[]>(
+        std::max(texts.poolSize_ / 4 + 1, sorted.size()));
+    unsigned char* const more = reinterpret_cast<unsigned char*>(scratch.get());
     std::vector<std::uint32_t> path(longest + 1);  // the nodes from the root to the last one
     std::size_t count = 0;                         // distinct texts
     Texts::Entry* last = nullptr;                  // the last distinct one
@@ -175,13 +179,13 @@ void TextAutomaton::Build(Texts& texts) {
         levelNext[depth] = levelNext[depth - 1] + levels[depth - 1];
     }
     const std::uint32_t lastLevel = levelNext[dense - 1];  // where the last dense level starts
-    // The two lists of parents by which the levels below the rows are linked. The first
-    // begins as the nodes of the level below the rows in the order they are placed, which
-    // is their parents' order; their parents, which have no block of children, count them
-    // in their Kids meanwhile.
+    // The first of the two lists of parents by which the levels below the rows are linked.
+    // It begins as the nodes of the level below the rows in the order they are placed,
+    // which is their parents' order; their parents, which have no block of children, count
+    // them in their Kids meanwhile.
     const std::uint32_t widest = *std::max_element(levels.begin(), levels.end());
-    auto lists = std::make_unique_for_overwrite<std::uint32_t[]>(2 * std::size_t{widest});
-    std::uint32_t* tops = lists.get();
+    auto firstList = std::make_unique_for_overwrite<std::uint32_t[]>(widest);
+    std::uint32_t* tops = firstList.get();
     std::uint32_t deepNext = denseRows_;
     // The Kids of the node made `made`th in the walk, at `depth`, that has children. Those
     // of the last dense level have none: their children are only reached through rows.
@@ -242,8 +246,9 @@ void TextAutomaton::Build(Texts& texts) {
             text.Key = id;  // the sort key is spent: the node where the text ends
         }
     }
-    more.reset();
-    Link(lastLevel, lists.get(), widest);
+    Link(firstList.get(), scratch.get(), lastLevel);
+    firstList.reset();
+    scratch.reset();
 
     // Each distinct text's group, numbered by the rank of its node among the ends.
     std::uint64_t before = 0;
@@ -295,7 +300,7 @@ std::uint32_t TextAutomaton::FindChild(std::uint32_t first, std::uint32_t count,
     return kNone;
 }
 
-void TextAutomaton::Link(std::uint32_t lastLevel, std::uint32_t* lists, std::uint32_t widest) {
+void TextAutomaton::Link(std::uint32_t* level, std::uint32_t* next, std::uint32_t lastLevel) {
     rows_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{denseRows_} * classCount_);
     std::fill_n(rows_.get(), classCount_, kRoot);
     // A node's failure is known before its children's are wanted: the nodes are linked
@@ -308,8 +313,6 @@ void TextAutomaton::Link(std::uint32_t lastLevel, std::uint32_t* lists, std::uin
     // The parents of the level below the rows, and then of each level below: those of one
     // level are listed while the level above them is linked. The first list is made over
     // the nodes of the level below the rows, each read before it is written.
-    std::uint32_t* level = lists;
-    std::uint32_t* next = lists + widest;
     std::size_t levelSize = 0;
     std::size_t top = 0;
     for (std::uint32_t node = 0; node < lastLevel; ++node) {
@@ -335,7 +338,7 @@ void TextAutomaton::Link(std::uint32_t lastLevel, std::uint32_t* lists, std::uin
         std::memcpy(row, rows_.get() + std::size_t{at.Fail()} * classCount_,
                     classCount_ * sizeof *row);
         for (std::size_t end = top + at.First(); top < end; ++top) {
-            const std::uint32_t child = lists[top];
+            const std::uint32_t child = level[top];
             link(at.Fail(), child);
             row[classes_[nodes_[child].Label()]] = StateOf(child);
             level[levelSize] = child;

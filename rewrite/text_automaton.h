@@ -176,9 +176,9 @@ class TextAutomaton {
     }
 
     void Build(Texts& texts);
-    // Links the nodes and fills the rows: the last dense level starts at `lastLevel`, the
-    // level below it is listed at the start of `lists`, which holds two levels of `widest`.
-    void Link(std::uint32_t lastLevel, std::uint32_t* lists, std::uint32_t widest);
+    // Links the nodes and fills the rows. The last dense level starts at `lastLevel`; `level`
+    // lists the level below it, and it and `next` have room for the widest level.
+    void Link(std::uint32_t* level, std::uint32_t* next, std::uint32_t lastLevel);
 
     // The tables below are made at their size and each element written once, never
     // cleared first: a full list's take many pages.
