@@ -254,7 +254,7 @@ void TextAutomaton::Build(Texts& texts) {
     std::uint64_t before = 0;
     for (EndWord& word : ends_) {
         word.Before = before;
-        before += static_cast<std::uint64_t>(std::popcount(word.Bits));
+        before += CountOnes(word.Bits);
     }
     groups_ = std::make_unique_for_overwrite<Group[]>(count);
     for (auto text = sorted.begin(); text != sorted.end();) {

@@ -171,8 +171,19 @@ class TextAutomaton {
     std::uint32_t EndRank(std::uint32_t node) const {
         const EndWord& word = ends_[node >> 6];
         std::uint64_t below = word.Bits & ((std::uint64_t{1} << (node & 63)) - 1);
-        return static_cast<std::uint32_t>(word.Before) +
-               static_cast<std::uint32_t>(std::popcount(below));
+        return static_cast<std::uint32_t>(word.Before) + CountOnes(below);
+    }
+    // std::popcount, which without a popcnt instruction in the target's baseline is a call
+    // to a library routine that looks each byte up in a table.
+    static std::uint32_t CountOnes(std::uint64_t bits) {
+#ifdef __POPCNT__
+        return static_cast<std::uint32_t>(std::popcount(bits));
+#else
+        bits -= (bits >> 1) & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
+#endif
     }
 
     void Build(Texts& texts);
