@@ -219,26 +219,39 @@ void TextAutomaton::Build(Texts& texts) {
             const unsigned char* label = pool + text.Start;
             // The text's last node has children when the next text goes on from it.
             const bool extended = (text.Shared & Texts::kGoesOn) != 0;
+            // Below this depth the text's nodes have children.
+            const std::uint32_t parents = extended ? text.Size + 1 : text.Size;
             std::uint32_t id = 0;
-            for (std::uint32_t depth = (text.Shared & ~Texts::kGoesOn) + 1; depth <= text.Size;
-                 ++depth) {
+            std::uint32_t depth = (text.Shared & ~Texts::kGoesOn) + 1;
+            for (; depth <= text.Size && depth <= dense; ++depth) {
                 if (depth == dense) {
                     id = deepNext++;
                     *tops++ = id;
                     ++nodes_[densePath[depth - 1]].Kids;
                 } else {
                     id = nextChild[depth - 1]++;
-                    if (depth < dense) {
-                        densePath[depth] = id;
-                    }
+                    densePath[depth] = id;
                 }
                 Node& node = nodes_[id];
                 node.Link = std::uint32_t{label[depth - 1]} << 24;
                 node.Kids = 0;
-                if (depth < text.Size || extended) {
+                if (depth < parents) {
                     node.Kids = placeChildren(made, depth);
                     nextChild[depth] = node.First();
                 }
+                ++made;
+            }
+            // Deeper, a node's block of children goes next.
+            for (; depth <= text.Size; ++depth) {
+                id = nextChild[depth - 1]++;
+                std::uint32_t kids = 0;
+                if (depth < parents) {
+                    const std::uint32_t n = std::uint32_t{more[made]} + 1;
+                    kids = deepNext | (n - 1) << 24;
+                    nextChild[depth] = deepNext;
+                    deepNext += n;
+                }
+                nodes_[id] = {std::uint32_t{label[depth - 1]} << 24, kids};
                 ++made;
             }
             nodes_[id].Kids |= Node::kFlag;
