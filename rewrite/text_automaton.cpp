@@ -317,11 +317,15 @@ void TextAutomaton::Link(std::uint32_t* level, std::uint32_t* next, std::uint32_
     rows_ = std::make_unique_for_overwrite<std::uint32_t[]>(std::size_t{denseRows_} * classCount_);
     std::fill_n(rows_.get(), classCount_, kRoot);
     // A node's failure is known before its children's are wanted: the nodes are linked
-    // level by level. Links a child of any node but the root, from its parent's failure.
+    // level by level. Gives a node the failure state `fail`, its kCompletes flag becoming
+    // the flag that it has a ShorterEnd.
+    auto setFail = [](Node& made, std::uint32_t fail) {
+        made.Link |= (fail & Node::kIdMask) | ((fail >> 8) & Node::kFlag);
+    };
+    // Links a child of any node but the root, from its parent's failure.
     auto link = [&](std::uint32_t parentFail, std::uint32_t child) {
         Node& made = nodes_[child];
-        std::uint32_t fail = Step(parentFail, made.Label());
-        made.Link |= (fail & Node::kIdMask) | (Completes(fail) ? Node::kFlag : 0);
+        setFail(made, Step(parentFail, made.Label()));
     };
     // The parents of the level below the rows, and then of each level below: those of one
     // level are listed while the level above them is linked. The first list is made over
@@ -350,10 +354,12 @@ void TextAutomaton::Link(std::uint32_t* level, std::uint32_t* next, std::uint32_
         std::uint32_t* row = rows_.get() + std::size_t{node} * classCount_;
         std::memcpy(row, rows_.get() + std::size_t{at.Fail()} * classCount_,
                     classCount_ * sizeof *row);
+        // The failure is a dense node: its row, copied, tells the children's failures.
         for (std::size_t end = top + at.First(); top < end; ++top) {
             const std::uint32_t child = level[top];
-            link(at.Fail(), child);
-            row[classes_[nodes_[child].Label()]] = StateOf(child);
+            std::uint32_t& step = row[classes_[nodes_[child].Label()]];
+            setFail(nodes_[child], step);
+            step = StateOf(child);
             level[levelSize] = child;
             levelSize += nodes_[child].First() != 0;
         }
@@ -363,8 +369,19 @@ void TextAutomaton::Link(std::uint32_t* level, std::uint32_t* next, std::uint32_
         std::size_t nextSize = 0;
         for (std::size_t i = 0; i < levelSize; ++i) {
             const Node parent = nodes_[level[i]];
-            for (std::uint32_t child = parent.First(), end = child + parent.ChildCount();
-                 child < end; ++child) {
+            const std::uint32_t end = parent.First() + parent.ChildCount();
+            if (parent.Fail() < denseRows_) {
+                // Most failures are dense nodes, whose row gives every child's at once.
+                const std::uint32_t* row = rows_.get() + std::size_t{parent.Fail()} * classCount_;
+                for (std::uint32_t child = parent.First(); child < end; ++child) {
+                    Node& made = nodes_[child];
+                    setFail(made, row[classes_[made.Label()]]);
+                    next[nextSize] = child;
+                    nextSize += made.First() != 0;
+                }
+                continue;
+            }
+            for (std::uint32_t child = parent.First(); child < end; ++child) {
                 link(parent.Fail(), child);
                 next[nextSize] = child;
                 nextSize += nodes_[child].First() != 0;
