@@ -191,8 +191,8 @@ class TextAutomaton {
     // lists the level below it, and it and `next` have room for the widest level.
     void Link(std::uint32_t* level, std::uint32_t* next, std::uint32_t lastLevel);
 
-    // The tables below are made at their size and each element written once, never
-    // cleared first: a full list's take many pages.
+    // The tables below are made at their size and each element is written once, never
+    // cleared first: for a full list they take many pages.
     std::unique_ptr<Node[]> nodes_ = std::make_unique<Node[]>(1);
     std::uint32_t nodeCount_ = 1;
     // The full rows of the first nodes, classCount_ states each.
