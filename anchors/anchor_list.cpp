@@ -84,6 +84,11 @@ Anchor* AnchorList::NewSlot() {
     if (records_.size() == capacity_) {
         capacity_ += 10;
     }
+    if (records_.capacity() == 0) {
+        // Room for a full list at once: pages it never reaches are never touched, and
+        // growing would copy the order again and again.
+        records_.reserve(kMaxCount);
+    }
     Anchor* slot;
     if (!free_.empty()) {
         slot = free_.back();
