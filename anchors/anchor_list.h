@@ -53,9 +53,9 @@ private:
     // A slot for one more record, or null when the list is full.
     Anchor* NewSlot();
     // Room for size bytes of fields, which stays in place until the list is sorted or
-    // cleared.
+    // cleared; never null, so that a record's fields never view null.
     char* Room(std::size_t size) {
-        if (size > roomLeft_) {
+        if (size > roomLeft_ || room_ == nullptr) {
             NewChunk(size);
         }
         char* room = room_;
