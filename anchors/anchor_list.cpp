@@ -84,6 +84,11 @@ Anchor* AnchorList::NewSlot() {
     if (records_.size() == capacity_) {
         capacity_ += 10;
     }
+    if (records_.capacity() == 0) {
+        // Room for a full list at once: pages it never reaches are never touched, and
+        // growing would copy the order again and again.
+        records_.reserve(kMaxCount);
+    }
     Anchor* slot;
     if (!free_.empty()) {
         slot = free_.back();
@@ -95,27 +100,60 @@ Anchor* AnchorList::NewSlot() {
     return slot;
 }
 
-bool AnchorList::Append(Anchor anchor) {
-    Anchor* slot = NewSlot();
-    if (slot != nullptr) {
-        *slot = std::move(anchor);
+bool AnchorList::Append(std::string_view target, std::string_view text) {
+    if (Full()) {
+        return false;
     }
-    return slot != nullptr;
+    // The fields side by side; the room is taken first, so that the fields may view
+    // bytes of this list's own records.
+    char* room = Room(target.size() + text.size());
+    CopyBytes(room, target);
+    CopyBytes(room + target.size(), text);
+    Anchor* slot = NewSlot();
+    *slot = Anchor{{room, target.size()}, {room + target.size(), text.size()}};
+    liveBytes_ += target.size() + text.size();
+    return true;
 }
 
-bool AnchorList::Append(std::string_view target, std::string_view text) {
-    Anchor* slot = NewSlot();
-    if (slot != nullptr) {
-        slot->Target.assign(target);
-        slot->Text.assign(text);
+void AnchorList::NewChunk(std::size_t size) {
+    constexpr std::size_t kChunkSize = 64 * 1024;
+    std::size_t bytes = std::max(size, kChunkSize);
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    room_ = chunks_.back().get();
+    roomLeft_ = bytes;
+}
+
+void AnchorList::Repack() {
+    std::vector<std::unique_ptr<char[]>> old = std::move(chunks_);
+    chunks_.clear();
+    roomLeft_ = 0;
+    usedBytes_ = 0;
+    if (liveBytes_ != 0) {
+        NewChunk(liveBytes_);
     }
-    return slot != nullptr;
+    for (Anchor* record : records_) {
+        char* room = Room(record->Target.size() + record->Text.size());
+        CopyBytes(room, record->Target);
+        CopyBytes(room + record->Target.size(), record->Text);
+        *record = Anchor{{room, record->Target.size()},
+                         {room + record->Target.size(), record->Text.size()}};
+    }
+    usedBytes_ = liveBytes_;
+    for (Anchor* slot : free_) {
+        *slot = Anchor{};
+    }
 }
 
 void AnchorList::Clear() {
     records_.clear();
     free_.clear();
     slots_.clear();
+    chunks_.clear();
+    room_ = nullptr;
+    roomLeft_ = 0;
+    usedBytes_ = 0;
+    liveBytes_ = 0;
 }
 
 std::size_t AnchorList::SortUnique() {
@@ -134,12 +172,19 @@ std::size_t AnchorList::SortUnique() {
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
             CompareAnchors(*record, *sorted.back()) == 0) {
             free_.push_back(record);
+            liveBytes_ -= record->Target.size() + record->Text.size();
             continue;
         }
         sorted.push_back(record);
     }
     std::size_t dropped = records_.size() - sorted.size();
     records_ = std::move(sorted);
+    // The fields of dropped records stay where they were until the bytes no record views
+    // outweigh the others: a list sorted and filled again and again stays within about
+    // twice the bytes of its fields.
+    if (usedBytes_ - liveBytes_ > std::max(liveBytes_, std::size_t{64 * 1024})) {
+        Repack();
+    }
     return dropped;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "anchors/exchange.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-bool Clean(const std::string& field) {
+bool Clean(std::string_view field) {
     if (field.size() > tagloom::kMaxField) {
         return false;
     }

@@ -12,9 +12,20 @@ namespace {
 std::vector<std::string> Texts(const AnchorList& list) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        texts.push_back(list.At(i).Text);
+        texts.emplace_back(list.At(i).Text);
     }
     return texts;
+}
+
+// A record with bytes of its own, to append and to compare with.
+struct Record {
+    std::string Target;
+    std::string Text;
+    operator Anchor() const { return {Target, Text}; }
+};
+
+std::string Joined(const Anchor& a) {
+    return std::string(a.Target) + "|" + std::string(a.Text);
 }
 
 TEST(CompareAnchors, OrdersByUnsignedBytesTextFirst) {
@@ -52,13 +63,13 @@ TEST(AnchorList, SortKeepsFirstOfEqualRecordsAndKeepsIdentity) {
 // Texts that often share their first eight bytes or more and differ after them or only in
 // the target, many records repeated, empty fields, bytes above 127 and zero bytes that a
 // shorter text's end must not pass for: every way the sort's keys and its ties can go wrong.
-std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
+std::vector<Record> TiedRecords(std::size_t count, unsigned seed) {
     std::mt19937 rng(seed);
     const std::vector<std::string> stems = {
         "", "a", "abcdefgh", "abcdefg", "abcdefghi", "\xe9t\xe9", "Zeta", "abcdefgh\xff",
         std::string("ab\0", 3), std::string("ab\0\0\0\0\0\0\0\0", 10),
         "Chapter twelve, part", "Chapter twelve, part one"};
-    std::vector<Anchor> records;
+    std::vector<Record> records;
     for (std::size_t i = 0; i < count; ++i) {
         std::string text = stems[rng() % stems.size()];
         switch (rng() % 4) {
@@ -77,10 +88,10 @@ std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
 
 TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::vector<Anchor> records = TiedRecords(300, seed);
+        std::vector<Record> records = TiedRecords(300, seed);
         AnchorList list;
         std::vector<const Anchor*> places;
-        for (const Anchor& record : records) {
+        for (const Record& record : records) {
             list.Append(record);
             places.push_back(&list.At(list.Count() - 1));
         }
@@ -107,21 +118,23 @@ TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
     }
 }
 
-TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
+TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDroppedAndTheBytesStayBounded) {
     // As the window does it: the list is filled, sorted, filled again, many times over,
-    // with whole records and with fields that are copied in.
+    // with whole records and with fields that are copied in, most of them there already.
+    // The fields are long, so that the bytes of dropped records soon call for the fields
+    // to be packed anew.
     AnchorList list;
     std::set<const Anchor*> slots;
+    bool packed = false;
     for (int round = 0; round < 30; ++round) {
         std::vector<std::string> before;
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            before.push_back(list.At(i).Target + "|" + list.At(i).Text);
+            before.push_back(Joined(list.At(i)));
         }
-        std::vector<Anchor> added;
-        for (const Anchor& record : TiedRecords(200, 100 + round)) {
-            if (list.Count() < 400) {
-                // Long fields, so that a slot taken again has room of its own to reuse.
-                Anchor longer{record.Target + std::string(round % 3 * 10, 'x'), record.Text};
+        std::vector<Record> added;
+        for (const Record& record : TiedRecords(200, 100 + round % 3)) {
+            if (list.Count() < 600) {
+                Record longer{record.Target + std::string(100 + round % 3 * 10, 'x'), record.Text};
                 ASSERT_TRUE(round % 2 == 0 ? list.Append(longer)
                                            : list.Append(longer.Target, longer.Text));
                 slots.insert(&list.At(list.Count() - 1));
@@ -131,15 +144,21 @@ TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
         // A slot taken again is one no record holds, and holds the new record alone.
         ASSERT_EQ(list.Count(), before.size() + added.size());
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            std::string expected = i < before.size()
-                                       ? before[i]
-                                       : added[i - before.size()].Target + "|" +
-                                             added[i - before.size()].Text;
-            ASSERT_EQ(list.At(i).Target + "|" + list.At(i).Text, expected) << "round " << round;
+            std::string expected = i < before.size() ? before[i] : Joined(added[i - before.size()]);
+            ASSERT_EQ(Joined(list.At(i)), expected) << "round " << round;
         }
-        EXPECT_LE(slots.size(), 400u) << "round " << round;  // never more than the most held
+        EXPECT_LE(slots.size(), 600u) << "round " << round;  // never more than the most held
+        std::size_t held = list.FieldBytes();
         list.SortUnique();
+        std::size_t live = 0;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            live += list.At(i).Target.size() + list.At(i).Text.size();
+        }
+        packed = packed || list.FieldBytes() < held;
+        EXPECT_LE(list.FieldBytes(), live + std::max<std::size_t>(live, 64 * 1024))
+            << "round " << round;
     }
+    EXPECT_TRUE(packed);
 }
 
 TEST(AnchorList, CapacityGrowsByTenAndStopsAtTheLimit) {
