@@ -34,9 +34,9 @@ struct SortEntry {
 // Texts that agree to their end differ only in how many zero bytes they end with: the
 // shorter comes first, and equal texts go by Target.
 void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
-              const std::vector<Anchor*>& records) {
+              const std::vector<Anchor>& records) {
     for (SortEntry* e = first; e != last; ++e) {
-        e->Key = OrderedWordAt(records[e->Place]->Text, offset);
+        e->Key = OrderedWordAt(records[e->Place].Text, offset);
     }
     boost::sort::pdqsort_branchless(
         first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
@@ -50,13 +50,13 @@ void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
             continue;
         }
         if (std::any_of(run, end, [&](const SortEntry& e) {
-                return records[e.Place]->Text.size() > offset + 8;
+                return records[e.Place].Text.size() > offset + 8;
             })) {
             SortFrom(run, end, offset + 8, records);
         } else {
             boost::sort::pdqsort(run, end, [&](const SortEntry& a, const SortEntry& b) {
-                const Anchor& x = *records[a.Place];
-                const Anchor& y = *records[b.Place];
+                const Anchor& x = records[a.Place];
+                const Anchor& y = records[b.Place];
                 if (x.Text.size() != y.Text.size()) {
                     return x.Text.size() < y.Text.size();
                 }
@@ -77,29 +77,6 @@ int CompareAnchors(const Anchor& a, const Anchor& b) {
     return CompareBytes(a.Target, b.Target);
 }
 
-Anchor* AnchorList::NewSlot() {
-    if (Full()) {
-        return nullptr;
-    }
-    if (records_.size() == capacity_) {
-        capacity_ += 10;
-    }
-    if (records_.capacity() == 0) {
-        // Room for a full list at once: pages it never reaches are never touched, and
-        // growing would copy the order again and again.
-        records_.reserve(kMaxCount);
-    }
-    Anchor* slot;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = &slots_.emplace_back();
-    }
-    records_.push_back(slot);
-    return slot;
-}
-
 bool AnchorList::Append(std::string_view target, std::string_view text) {
     if (Full()) {
         return false;
@@ -109,8 +86,13 @@ bool AnchorList::Append(std::string_view target, std::string_view text) {
     char* room = Room(target.size() + text.size());
     CopyBytes(room, target);
     CopyBytes(room + target.size(), text);
-    Anchor* slot = NewSlot();
-    *slot = Anchor{{room, target.size()}, {room + target.size(), text.size()}};
+    if (records_.capacity() == 0) {
+        records_.reserve(kMaxCount);
+    }
+    if (records_.size() == capacity_) {
+        capacity_ += 10;
+    }
+    records_.push_back(Anchor{{room, target.size()}, {room + target.size(), text.size()}});
     liveBytes_ += target.size() + text.size();
     return true;
 }
@@ -132,23 +114,18 @@ void AnchorList::Repack() {
     if (liveBytes_ != 0) {
         NewChunk(liveBytes_);
     }
-    for (Anchor* record : records_) {
-        char* room = Room(record->Target.size() + record->Text.size());
-        CopyBytes(room, record->Target);
-        CopyBytes(room + record->Target.size(), record->Text);
-        *record = Anchor{{room, record->Target.size()},
-                         {room + record->Target.size(), record->Text.size()}};
+    for (Anchor& record : records_) {
+        char* room = Room(record.Target.size() + record.Text.size());
+        CopyBytes(room, record.Target);
+        CopyBytes(room + record.Target.size(), record.Text);
+        record =
+            Anchor{{room, record.Target.size()}, {room + record.Target.size(), record.Text.size()}};
     }
     usedBytes_ = liveBytes_;
-    for (Anchor* slot : free_) {
-        *slot = Anchor{};
-    }
 }
 
 void AnchorList::Clear() {
     records_.clear();
-    free_.clear();
-    slots_.clear();
     chunks_.clear();
     room_ = nullptr;
     roomLeft_ = 0;
@@ -162,17 +139,16 @@ std::size_t AnchorList::SortUnique() {
         entries[i].Place = static_cast<std::uint32_t>(i);
     }
     SortFrom(entries.data(), entries.data() + entries.size(), 0, records_);
-    std::vector<Anchor*> sorted;
-    sorted.reserve(records_.size());
+    std::vector<Anchor> sorted;
+    sorted.reserve(records_.capacity());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        Anchor* record = records_[entries[i].Place];
-        // Of records equal in both fields the first in list order stays; the slot of a
-        // later one, with the room its fields had, goes to the next append. Equal records
-        // were keyed alike at every pass, so a different key tells them apart at once.
+        const Anchor& record = records_[entries[i].Place];
+        // Of records equal in both fields the first in list order stays; the bytes of a
+        // later one stay behind until the fields are packed anew. Equal records were keyed
+        // alike at every pass, so a different key tells them apart at once.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
-            CompareAnchors(*record, *sorted.back()) == 0) {
-            free_.push_back(record);
-            liveBytes_ -= record->Target.size() + record->Text.size();
+            CompareAnchors(record, sorted.back()) == 0) {
+            liveBytes_ -= record.Target.size() + record.Text.size();
             continue;
         }
         sorted.push_back(record);

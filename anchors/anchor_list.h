@@ -6,9 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/container/deque.hpp>
-#include <boost/container/options.hpp>
-
 namespace tagloom {
 
 // A record's two fields. Both are views: a record in a list views bytes the list keeps,
@@ -35,10 +32,8 @@ public:
     // Room reached so far: starts at 10, grows by 10 whenever an append finds it full.
     std::size_t Capacity() const { return capacity_; }
 
-    // Records keep their address while they are in the list, whatever reordering happens,
-    // and the bytes their fields view stay where they are until the list is sorted or
-    // cleared.
-    const Anchor& At(std::size_t index) const { return *records_[index]; }
+    // Appending moves no record and no field's bytes; sorting or clearing the list may.
+    const Anchor& At(std::size_t index) const { return records_[index]; }
 
     void Clear();
 
@@ -49,9 +44,7 @@ public:
     // both fields the first in list order stays. Returns how many were dropped.
     std::size_t SortUnique();
 
-private:
-    // A slot for one more record, or null when the list is full.
-    Anchor* NewSlot();
+  private:
     // Room for size bytes of fields, which stays in place until the list is sorted or
     // cleared; never null, so that a record's fields never view null.
     char* Room(std::size_t size) {
@@ -69,16 +62,9 @@ private:
     // the chunks they had go.
     void Repack();
 
-    // The records live in slots allocated a block at a time, which never move; the list
-    // is an order over them. A slot a sort drops is taken again by the next append, so a
-    // list that is sorted and filled again and again stays within the slots of its
-    // largest count.
-    using Slots = boost::container::deque<
-        Anchor, void, boost::container::deque_options_t<boost::container::block_size<256u>>>;
-
-    Slots slots_;
-    std::vector<Anchor*> records_;
-    std::vector<Anchor*> free_;
+    // The records in list order, with room for a full list taken at once: pages it never
+    // reaches are never touched, and the records never move while the list grows.
+    std::vector<Anchor> records_;
     std::size_t capacity_ = 10;
 
     // The bytes of the fields, in chunks that never move: appends fill the last one.

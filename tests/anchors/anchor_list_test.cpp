@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <random>
-#include <set>
 
 namespace tagloom {
 namespace {
@@ -48,16 +47,22 @@ TEST(CompareAnchors, OrdersByUnsignedBytesTextFirst) {
     }
 }
 
-TEST(AnchorList, SortKeepsFirstOfEqualRecordsAndKeepsIdentity) {
+TEST(AnchorList, SortDropsEqualRecordsAndAppendingMovesNothing) {
     AnchorList list;
     list.Append({"b.htm#1", "beta"});
     list.Append({"z.htm#1", "Zeta"});
-    list.Append({"a.htm#1", "alpha"});
-    list.Append({"z.htm#1", "Zeta"});
     const Anchor* zeta = &list.At(1);
-    EXPECT_EQ(list.SortUnique(), 1u);
+    const char* bytes = zeta->Text.data();
+    // A scan holds records while it appends: a growing list moves neither them nor the
+    // bytes they view.
+    for (int i = 0; i < 2000; ++i) {
+        list.Append({"a.htm#1", "alpha"});
+        list.Append({"z.htm#1", "Zeta"});
+    }
+    EXPECT_EQ(&list.At(1), zeta);
+    EXPECT_EQ(list.At(1).Text.data(), bytes);
+    EXPECT_EQ(list.SortUnique(), 3999u);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"Zeta", "alpha", "beta"}));
-    EXPECT_EQ(&list.At(0), zeta);  // the record moved, it was not copied
 }
 
 // Texts that often share their first eight bytes or more and differ after them or only in
@@ -90,10 +95,8 @@ TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         std::vector<Record> records = TiedRecords(300, seed);
         AnchorList list;
-        std::vector<const Anchor*> places;
         for (const Record& record : records) {
             list.Append(record);
-            places.push_back(&list.At(list.Count() - 1));
         }
         // The plain way: indexes sorted stably by the records, then the first of each run.
         std::vector<std::size_t> order(records.size());
@@ -112,19 +115,18 @@ TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
         EXPECT_EQ(list.SortUnique(), records.size() - order.size()) << "seed " << seed;
         ASSERT_EQ(list.Count(), order.size()) << "seed " << seed;
         for (std::size_t i = 0; i < order.size(); ++i) {
-            EXPECT_EQ(&list.At(i), places[order[i]]) << "seed " << seed << " at " << i;
-            EXPECT_EQ(CompareAnchors(list.At(i), records[order[i]]), 0);
+            EXPECT_EQ(CompareAnchors(list.At(i), records[order[i]]), 0)
+                << "seed " << seed << " at " << i;
         }
     }
 }
 
-TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDroppedAndTheBytesStayBounded) {
+TEST(AnchorList, FillingAndSortingAgainKeepsTheRecordsAndBoundsTheBytes) {
     // As the window does it: the list is filled, sorted, filled again, many times over,
     // with whole records and with fields that are copied in, most of them there already.
     // The fields are long, so that the bytes of dropped records soon call for the fields
     // to be packed anew.
     AnchorList list;
-    std::set<const Anchor*> slots;
     bool packed = false;
     for (int round = 0; round < 30; ++round) {
         std::vector<std::string> before;
@@ -137,17 +139,14 @@ TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDroppedAndTheBytesStayBounded) {
                 Record longer{record.Target + std::string(100 + round % 3 * 10, 'x'), record.Text};
                 ASSERT_TRUE(round % 2 == 0 ? list.Append(longer)
                                            : list.Append(longer.Target, longer.Text));
-                slots.insert(&list.At(list.Count() - 1));
                 added.push_back(longer);
             }
         }
-        // A slot taken again is one no record holds, and holds the new record alone.
         ASSERT_EQ(list.Count(), before.size() + added.size());
         for (std::size_t i = 0; i < list.Count(); ++i) {
             std::string expected = i < before.size() ? before[i] : Joined(added[i - before.size()]);
             ASSERT_EQ(Joined(list.At(i)), expected) << "round " << round;
         }
-        EXPECT_LE(slots.size(), 600u) << "round " << round;  // never more than the most held
         std::size_t held = list.FieldBytes();
         list.SortUnique();
         std::size_t live = 0;
