@@ -34,9 +34,9 @@ struct SortEntry {
 // Texts that agree to their end differ only in how many zero bytes they end with: the
 // shorter comes first, and equal texts go by Target.
 void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
-              const std::vector<Anchor*>& records) {
+              const std::vector<Anchor>& records) {
     for (SortEntry* e = first; e != last; ++e) {
-        e->Key = OrderedWordAt(records[e->Place]->Text, offset);
+        e->Key = OrderedWordAt(records[e->Place].Text, offset);
     }
     boost::sort::pdqsort_branchless(
         first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
@@ -50,13 +50,13 @@ void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
             continue;
         }
         if (std::any_of(run, end, [&](const SortEntry& e) {
-                return records[e.Place]->Text.size() > offset + 8;
+                return records[e.Place].Text.size() > offset + 8;
             })) {
             SortFrom(run, end, offset + 8, records);
         } else {
             boost::sort::pdqsort(run, end, [&](const SortEntry& a, const SortEntry& b) {
-                const Anchor& x = *records[a.Place];
-                const Anchor& y = *records[b.Place];
+                const Anchor& x = records[a.Place];
+                const Anchor& y = records[b.Place];
                 if (x.Text.size() != y.Text.size()) {
                     return x.Text.size() < y.Text.size();
                 }
@@ -77,45 +77,60 @@ int CompareAnchors(const Anchor& a, const Anchor& b) {
     return CompareBytes(a.Target, b.Target);
 }
 
-Anchor* AnchorList::NewSlot() {
+bool AnchorList::Append(std::string_view target, std::string_view text) {
     if (Full()) {
-        return nullptr;
+        return false;
+    }
+    // The fields side by side; the room is taken first, so that the fields may view
+    // bytes of this list's own records.
+    char* room = Room(target.size() + text.size());
+    CopyBytes(room, target);
+    CopyBytes(room + target.size(), text);
+    if (records_.capacity() == 0) {
+        records_.reserve(kMaxCount);
     }
     if (records_.size() == capacity_) {
         capacity_ += 10;
     }
-    Anchor* slot;
-    if (!free_.empty()) {
-        slot = free_.back();
-        free_.pop_back();
-    } else {
-        slot = &slots_.emplace_back();
-    }
-    records_.push_back(slot);
-    return slot;
+    records_.push_back(Anchor{{room, target.size()}, {room + target.size(), text.size()}});
+    liveBytes_ += target.size() + text.size();
+    return true;
 }
 
-bool AnchorList::Append(Anchor anchor) {
-    Anchor* slot = NewSlot();
-    if (slot != nullptr) {
-        *slot = std::move(anchor);
-    }
-    return slot != nullptr;
+void AnchorList::NewChunk(std::size_t size) {
+    constexpr std::size_t kChunkSize = 64 * 1024;
+    std::size_t bytes = std::max(size, kChunkSize);
+    chunks_.reserve(chunks_.size() + 1);
+    chunks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    room_ = chunks_.back().get();
+    roomLeft_ = bytes;
 }
 
-bool AnchorList::Append(std::string_view target, std::string_view text) {
-    Anchor* slot = NewSlot();
-    if (slot != nullptr) {
-        slot->Target.assign(target);
-        slot->Text.assign(text);
+void AnchorList::Repack() {
+    std::vector<std::unique_ptr<char[]>> old = std::move(chunks_);
+    chunks_.clear();
+    roomLeft_ = 0;
+    usedBytes_ = 0;
+    if (liveBytes_ != 0) {
+        NewChunk(liveBytes_);
     }
-    return slot != nullptr;
+    for (Anchor& record : records_) {
+        char* room = Room(record.Target.size() + record.Text.size());
+        CopyBytes(room, record.Target);
+        CopyBytes(room + record.Target.size(), record.Text);
+        record =
+            Anchor{{room, record.Target.size()}, {room + record.Target.size(), record.Text.size()}};
+    }
+    usedBytes_ = liveBytes_;
 }
 
 void AnchorList::Clear() {
     records_.clear();
-    free_.clear();
-    slots_.clear();
+    chunks_.clear();
+    room_ = nullptr;
+    roomLeft_ = 0;
+    usedBytes_ = 0;
+    liveBytes_ = 0;
 }
 
 std::size_t AnchorList::SortUnique() {
@@ -124,22 +139,28 @@ std::size_t AnchorList::SortUnique() {
         entries[i].Place = static_cast<std::uint32_t>(i);
     }
     SortFrom(entries.data(), entries.data() + entries.size(), 0, records_);
-    std::vector<Anchor*> sorted;
-    sorted.reserve(records_.size());
+    std::vector<Anchor> sorted;
+    sorted.reserve(records_.capacity());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        Anchor* record = records_[entries[i].Place];
-        // Of records equal in both fields the first in list order stays; the slot of a
-        // later one, with the room its fields had, goes to the next append. Equal records
-        // were keyed alike at every pass, so a different key tells them apart at once.
+        const Anchor& record = records_[entries[i].Place];
+        // Of records equal in both fields the first in list order stays; the bytes of a
+        // later one stay behind until the fields are packed anew. Equal records were keyed
+        // alike at every pass, so a different key tells them apart at once.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
-            CompareAnchors(*record, *sorted.back()) == 0) {
-            free_.push_back(record);
+            CompareAnchors(record, sorted.back()) == 0) {
+            liveBytes_ -= record.Target.size() + record.Text.size();
             continue;
         }
         sorted.push_back(record);
     }
     std::size_t dropped = records_.size() - sorted.size();
     records_ = std::move(sorted);
+    // The fields of dropped records stay where they were until the bytes no record views
+    // outweigh the others: a list sorted and filled again and again stays within about
+    // twice the bytes of its fields.
+    if (usedBytes_ - liveBytes_ > std::max(liveBytes_, std::size_t{64 * 1024})) {
+        Repack();
+    }
     return dropped;
 }
 

@@ -2,18 +2,17 @@
 // The program's anchor list: link targets with the texts their links show.
 
 #include <cstddef>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include <boost/container/deque.hpp>
-#include <boost/container/options.hpp>
-
 namespace tagloom {
 
+// A record's two fields. Both are views: a record in a list views bytes the list keeps,
+// and an anchor handed to Append views its maker's bytes, which the list copies.
 struct Anchor {
-    std::string Target;  // a file name or URL, usually with "#name"; 0 to 255 bytes
-    std::string Text;    // what a link to the target shows; 0 to 255 bytes
+    std::string_view Target;  // a file name or URL, usually with "#name"; 0 to 255 bytes
+    std::string_view Text;    // what a link to the target shows; 0 to 255 bytes
 };
 
 // Orders by Text, then by Target, as unsigned bytes; a shorter prefix comes first.
@@ -25,41 +24,55 @@ public:
 
     // Adds a record at the end. Refused (returns false, list unchanged) when the list
     // already holds kMaxCount records.
-    bool Append(Anchor anchor);
-    // The same for a record of these fields, copied straight into its place: a reader that
-    // has the bytes at hand makes no Anchor of its own, and the room of a record a sort
-    // dropped is used again.
+    // The list keeps a copy of the fields' bytes.
+    bool Append(const Anchor& anchor) { return Append(anchor.Target, anchor.Text); }
     bool Append(std::string_view target, std::string_view text);
     std::size_t Count() const { return records_.size(); }
     bool Full() const { return records_.size() >= kMaxCount; }
     // Room reached so far: starts at 10, grows by 10 whenever an append finds it full.
     std::size_t Capacity() const { return capacity_; }
 
-    // Records keep their address while they are in the list, whatever reordering happens.
-    Anchor& At(std::size_t index) { return *records_[index]; }
-    const Anchor& At(std::size_t index) const { return *records_[index]; }
+    // Appending moves no record and no field's bytes; sorting or clearing the list may.
+    const Anchor& At(std::size_t index) const { return records_[index]; }
 
     void Clear();
+
+    // The bytes held for fields, those of records a sort dropped included.
+    std::size_t FieldBytes() const { return usedBytes_; }
 
     // Puts the distinct records in increasing CompareAnchors order; of records equal in
     // both fields the first in list order stays. Returns how many were dropped.
     std::size_t SortUnique();
 
-private:
-    // A slot for one more record, or null when the list is full.
-    Anchor* NewSlot();
+  private:
+    // Room for size bytes of fields, which stays in place until the list is sorted or
+    // cleared; never null, so that a record's fields never view null.
+    char* Room(std::size_t size) {
+        if (size > roomLeft_ || room_ == nullptr) {
+            NewChunk(size);
+        }
+        char* room = room_;
+        room_ += size;
+        roomLeft_ -= size;
+        usedBytes_ += size;
+        return room;
+    }
+    void NewChunk(std::size_t size);
+    // Copies the fields of the records into chunks of their own, in list order, and lets
+    // the chunks they had go.
+    void Repack();
 
-    // The records live in slots allocated a block at a time, which never move; the list
-    // is an order over them. A slot a sort drops is taken again by the next append, so a
-    // list that is sorted and filled again and again stays within the slots of its
-    // largest count.
-    using Slots = boost::container::deque<
-        Anchor, void, boost::container::deque_options_t<boost::container::block_size<256u>>>;
-
-    Slots slots_;
-    std::vector<Anchor*> records_;
-    std::vector<Anchor*> free_;
+    // The records in list order, with room for a full list taken at once: pages it never
+    // reaches are never touched, and the records never move while the list grows.
+    std::vector<Anchor> records_;
     std::size_t capacity_ = 10;
+
+    // The bytes of the fields, in chunks that never move: appends fill the last one.
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* room_ = nullptr;
+    std::size_t roomLeft_ = 0;
+    std::size_t usedBytes_ = 0;  // the bytes taken from the chunks
+    std::size_t liveBytes_ = 0;  // of those, the bytes the records view
 };
 
 }  // namespace tagloom

@@ -15,7 +15,7 @@ struct AppendTally {
     std::size_t Refused = 0;
 
     bool ListFull() const { return Refused != 0; }
-    void Offer(AnchorList& list, Anchor anchor) { Count(list.Append(std::move(anchor))); }
+    void Offer(AnchorList& list, const Anchor& anchor) { Count(list.Append(anchor)); }
     void Offer(AnchorList& list, std::string_view target, std::string_view text) {
         Count(list.Append(target, text));
     }

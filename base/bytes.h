@@ -32,6 +32,36 @@ inline std::uint64_t OrderedWordAt(std::string_view text, std::size_t offset = 0
     return boost::endian::load_big_u64(bytes);
 }
 
+// Copies the bytes of part to at in a few moves of whole words that may overlap: for the
+// short fields of a record, a call to copy each would cost more than the copying.
+inline void CopyBytes(char* at, std::string_view part) {
+    const char* from = part.data();
+    const std::size_t size = part.size();
+    auto move = [](char* to, const char* bytes, auto word) {
+        std::memcpy(&word, bytes, sizeof word);
+        std::memcpy(to, &word, sizeof word);
+    };
+    if (size >= 16) {
+        for (std::size_t done = 0; done + 16 < size; done += 16) {
+            move(at + done, from + done, std::uint64_t{});
+            move(at + done + 8, from + done + 8, std::uint64_t{});
+        }
+        move(at + size - 16, from + size - 16, std::uint64_t{});
+        move(at + size - 8, from + size - 8, std::uint64_t{});
+    } else if (size >= 8) {
+        move(at, from, std::uint64_t{});
+        move(at + size - 8, from + size - 8, std::uint64_t{});
+    } else if (size >= 4) {
+        move(at, from, std::uint32_t{});
+        move(at + size - 4, from + size - 4, std::uint32_t{});
+    } else if (size > 0) {
+        // One to three bytes: the first, the middle and the last, which may be the same.
+        at[0] = from[0];
+        at[size / 2] = from[size / 2];
+        at[size - 1] = from[size - 1];
+    }
+}
+
 // The longest string the program keeps in its own data (anchor fields, terms, lines).
 inline constexpr std::size_t kMaxField = 255;
 

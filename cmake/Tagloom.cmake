@@ -31,6 +31,14 @@ function(tagloom_add_children dir)
   endforeach()
 endfunction()
 
+# The console programs (tagloom, thesimport, thesrecip) start for every file they handle, so they are linked statically: no time goes
+# into loading and relocating shared libraries. Sanitizer builds need the shared runtime.
+function(tagloom_console_program target)
+  if(NOT TAGLOOM_SANITIZE AND NOT TAGLOOM_FUZZ)
+    target_link_options(${target} PRIVATE -static)
+  endif()
+endfunction()
+
 # tagloom_test(NAME SOURCES a.cpp ... LIBS lib ...)
 # One GoogleTest binary; each TEST becomes a CTest test.
 function(tagloom_test name)

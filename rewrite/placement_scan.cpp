@@ -437,7 +437,7 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
     }
     std::vector<std::uint32_t> last(slotOf.size(), kEmpty);
     for (std::size_t i = 0; i < anchors.Count(); ++i) {
-        const std::string& anchorText = anchors.At(i).Text;
+        std::string_view anchorText = anchors.At(i).Text;
         if (anchorText.empty()) {
             continue;
         }

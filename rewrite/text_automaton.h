@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,12 @@ class TextAutomaton {
         friend class TextAutomaton;
         // The first eight bytes as one number, which most comparisons need alone; where
         // the bytes start in the pool, how many there are, the text's number. Once
-        // sorted, the distinct texts keep their entries, with how many leading bytes each
-        // shares with the one before, and in Number where their group starts.
+        // sorted, Shared tells how many leading bytes a text shares with the distinct one
+        // before it, with kGoesOn when the next distinct text goes on from it, or is
+        // kEqual for a text equal to the one before; once placed, a distinct text's Key is
+        // the node where it ends.
+        static constexpr std::uint32_t kEqual = 0xFFFFFFFFu;
+        static constexpr std::uint32_t kGoesOn = 1u << 31;
         struct Entry {
             std::uint64_t Key;
             std::uint32_t Start;
@@ -47,7 +52,11 @@ class TextAutomaton {
             std::uint32_t Number;
             std::uint32_t Shared;
         };
-        std::vector<unsigned char> pool_;
+        // The bytes of the texts one after the other, in room for poolRoom_: copied straight
+        // in, where a vector would check and move each range it inserts.
+        std::unique_ptr<unsigned char[]> pool_;
+        std::size_t poolSize_ = 0;
+        std::size_t poolRoom_ = 0;
         std::vector<Entry> entries_;
         std::uint32_t count_ = 0;  // texts added, empty ones too
         std::uint32_t longest_ = 0;
@@ -55,7 +64,7 @@ class TextAutomaton {
 
     explicit TextAutomaton(Texts texts);
 
-    bool Empty() const { return nodes_.size() == 1; }
+    bool Empty() const { return nodeCount_ == 1; }
 
     // A state is a node's number with kCompletes set when some text ends there (the node
     // IsEnd or has a ShorterEnd), so the walk need not look at the node to know. The
@@ -126,8 +135,8 @@ class TextAutomaton {
     // Kids: the first child in bits 0-22 (0 for none: the root is no one's child), IsEnd in
     // bit 23, the number of children less one above.
     struct Node {
-        std::uint32_t Link = 0;
-        std::uint32_t Kids = 0;
+        std::uint32_t Link;
+        std::uint32_t Kids;
 
         static constexpr std::uint32_t kIdMask = (1u << 23) - 1;
         static constexpr std::uint32_t kFlag = 1u << 23;
@@ -162,26 +171,37 @@ class TextAutomaton {
     std::uint32_t EndRank(std::uint32_t node) const {
         const EndWord& word = ends_[node >> 6];
         std::uint64_t below = word.Bits & ((std::uint64_t{1} << (node & 63)) - 1);
-        return static_cast<std::uint32_t>(word.Before) +
-               static_cast<std::uint32_t>(std::popcount(below));
+        return static_cast<std::uint32_t>(word.Before) + CountOnes(below);
+    }
+    // std::popcount, which without a popcnt instruction in the target's baseline is a call
+    // to a library routine that looks each byte up in a table.
+    static std::uint32_t CountOnes(std::uint64_t bits) {
+#ifdef __POPCNT__
+        return static_cast<std::uint32_t>(std::popcount(bits));
+#else
+        bits -= (bits >> 1) & 0x5555555555555555u;
+        bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+        bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
+#endif
     }
 
-    // A node of the level below the rows, and its parent.
-    struct Top {
-        std::uint32_t Parent;
-        std::uint32_t Child;
-    };
     void Build(Texts& texts);
-    void Link(const std::vector<Top>& tops, std::uint32_t widest);
+    // Links the nodes and fills the rows. The last dense level starts at `lastLevel`; `level`
+    // lists the level below it, and it and `next` have room for the widest level.
+    void Link(std::uint32_t* level, std::uint32_t* next, std::uint32_t lastLevel);
 
-    std::vector<Node> nodes_ = std::vector<Node>(1);
+    // The tables below are made at their size and each element is written once, never
+    // cleared first: for a full list they take many pages.
+    std::unique_ptr<Node[]> nodes_ = std::make_unique<Node[]>(1);
+    std::uint32_t nodeCount_ = 1;
     // The full rows of the first nodes, classCount_ states each.
-    std::vector<std::uint32_t> rows_ = std::vector<std::uint32_t>(1, kRoot);
+    std::unique_ptr<std::uint32_t[]> rows_ = std::make_unique<std::uint32_t[]>(1);
     std::uint32_t denseRows_ = 1;
     std::uint32_t classCount_ = 1;
     std::uint16_t classes_[256] = {};  // by byte: 1 to 256 for the bytes of some text
     std::vector<EndWord> ends_ = std::vector<EndWord>(1);
-    std::vector<Group> groups_;        // by end rank
+    std::unique_ptr<Group[]> groups_;  // by end rank
     std::vector<std::uint32_t> many_;  // the groups of more than one text
 };
 

@@ -27,18 +27,18 @@ inline Case Decode(const std::uint8_t* data, std::size_t size) {
     static const char* const kTargets[] = {"",      "page.htm#INTRO", "page.htm#intro",
                                            "x.htm", "a.htm#b#c",      "page.htm#"};
     for (std::size_t i = 0; i < count && in.remaining_bytes() > 0; ++i) {
-        Anchor anchor;
-        anchor.Target = in.ConsumeBool()
-                            ? std::string(kTargets[in.ConsumeIntegralInRange<std::size_t>(0, 5)])
-                            : in.ConsumeRandomLengthString(300);
+        std::string target =
+            in.ConsumeBool() ? std::string(kTargets[in.ConsumeIntegralInRange<std::size_t>(0, 5)])
+                             : in.ConsumeRandomLengthString(300);
+        std::string text;
         if (in.ConsumeBool() && !c.doc.Bytes.empty()) {
             std::size_t from = in.ConsumeIntegralInRange<std::size_t>(0, c.doc.Bytes.size() - 1);
             std::size_t length = in.ConsumeIntegralInRange<std::size_t>(0, 256);
-            anchor.Text = c.doc.Bytes.substr(from, length);
+            text = c.doc.Bytes.substr(from, length);
         } else {
-            anchor.Text = in.ConsumeRandomLengthString(300);
+            text = in.ConsumeRandomLengthString(300);
         }
-        c.anchors.Append(anchor);
+        c.anchors.Append(target, text);
     }
     return c;
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <random>
-#include <set>
 
 namespace tagloom {
 namespace {
@@ -12,9 +11,20 @@ namespace {
 std::vector<std::string> Texts(const AnchorList& list) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        texts.push_back(list.At(i).Text);
+        texts.emplace_back(list.At(i).Text);
     }
     return texts;
+}
+
+// A record with bytes of its own, to append and to compare with.
+struct Record {
+    std::string Target;
+    std::string Text;
+    operator Anchor() const { return {Target, Text}; }
+};
+
+std::string Joined(const Anchor& a) {
+    return std::string(a.Target) + "|" + std::string(a.Text);
 }
 
 TEST(CompareAnchors, OrdersByUnsignedBytesTextFirst) {
@@ -37,28 +47,34 @@ TEST(CompareAnchors, OrdersByUnsignedBytesTextFirst) {
     }
 }
 
-TEST(AnchorList, SortKeepsFirstOfEqualRecordsAndKeepsIdentity) {
+TEST(AnchorList, SortDropsEqualRecordsAndAppendingMovesNothing) {
     AnchorList list;
     list.Append({"b.htm#1", "beta"});
     list.Append({"z.htm#1", "Zeta"});
-    list.Append({"a.htm#1", "alpha"});
-    list.Append({"z.htm#1", "Zeta"});
     const Anchor* zeta = &list.At(1);
-    EXPECT_EQ(list.SortUnique(), 1u);
+    const char* bytes = zeta->Text.data();
+    // A scan holds records while it appends: a growing list moves neither them nor the
+    // bytes they view.
+    for (int i = 0; i < 2000; ++i) {
+        list.Append({"a.htm#1", "alpha"});
+        list.Append({"z.htm#1", "Zeta"});
+    }
+    EXPECT_EQ(&list.At(1), zeta);
+    EXPECT_EQ(list.At(1).Text.data(), bytes);
+    EXPECT_EQ(list.SortUnique(), 3999u);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"Zeta", "alpha", "beta"}));
-    EXPECT_EQ(&list.At(0), zeta);  // the record moved, it was not copied
 }
 
 // Texts that often share their first eight bytes or more and differ after them or only in
 // the target, many records repeated, empty fields, bytes above 127 and zero bytes that a
 // shorter text's end must not pass for: every way the sort's keys and its ties can go wrong.
-std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
+std::vector<Record> TiedRecords(std::size_t count, unsigned seed) {
     std::mt19937 rng(seed);
     const std::vector<std::string> stems = {
         "", "a", "abcdefgh", "abcdefg", "abcdefghi", "\xe9t\xe9", "Zeta", "abcdefgh\xff",
         std::string("ab\0", 3), std::string("ab\0\0\0\0\0\0\0\0", 10),
         "Chapter twelve, part", "Chapter twelve, part one"};
-    std::vector<Anchor> records;
+    std::vector<Record> records;
     for (std::size_t i = 0; i < count; ++i) {
         std::string text = stems[rng() % stems.size()];
         switch (rng() % 4) {
@@ -77,12 +93,10 @@ std::vector<Anchor> TiedRecords(std::size_t count, unsigned seed) {
 
 TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::vector<Anchor> records = TiedRecords(300, seed);
+        std::vector<Record> records = TiedRecords(300, seed);
         AnchorList list;
-        std::vector<const Anchor*> places;
-        for (const Anchor& record : records) {
+        for (const Record& record : records) {
             list.Append(record);
-            places.push_back(&list.At(list.Count() - 1));
         }
         // The plain way: indexes sorted stably by the records, then the first of each run.
         std::vector<std::size_t> order(records.size());
@@ -101,45 +115,49 @@ TEST(AnchorList, SortUniqueMatchesAStableSortThatKeepsTheFirstOfEqualRecords) {
         EXPECT_EQ(list.SortUnique(), records.size() - order.size()) << "seed " << seed;
         ASSERT_EQ(list.Count(), order.size()) << "seed " << seed;
         for (std::size_t i = 0; i < order.size(); ++i) {
-            EXPECT_EQ(&list.At(i), places[order[i]]) << "seed " << seed << " at " << i;
-            EXPECT_EQ(CompareAnchors(list.At(i), records[order[i]]), 0);
+            EXPECT_EQ(CompareAnchors(list.At(i), records[order[i]]), 0)
+                << "seed " << seed << " at " << i;
         }
     }
 }
 
-TEST(AnchorList, AppendsAfterASortTakeTheSlotsItDropped) {
+TEST(AnchorList, FillingAndSortingAgainKeepsTheRecordsAndBoundsTheBytes) {
     // As the window does it: the list is filled, sorted, filled again, many times over,
-    // with whole records and with fields that are copied in.
+    // with whole records and with fields that are copied in, most of them there already.
+    // The fields are long, so that the bytes of dropped records soon call for the fields
+    // to be packed anew.
     AnchorList list;
-    std::set<const Anchor*> slots;
+    bool packed = false;
     for (int round = 0; round < 30; ++round) {
         std::vector<std::string> before;
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            before.push_back(list.At(i).Target + "|" + list.At(i).Text);
+            before.push_back(Joined(list.At(i)));
         }
-        std::vector<Anchor> added;
-        for (const Anchor& record : TiedRecords(200, 100 + round)) {
-            if (list.Count() < 400) {
-                // Long fields, so that a slot taken again has room of its own to reuse.
-                Anchor longer{record.Target + std::string(round % 3 * 10, 'x'), record.Text};
+        std::vector<Record> added;
+        for (const Record& record : TiedRecords(200, 100 + round % 3)) {
+            if (list.Count() < 600) {
+                Record longer{record.Target + std::string(100 + round % 3 * 10, 'x'), record.Text};
                 ASSERT_TRUE(round % 2 == 0 ? list.Append(longer)
                                            : list.Append(longer.Target, longer.Text));
-                slots.insert(&list.At(list.Count() - 1));
                 added.push_back(longer);
             }
         }
-        // A slot taken again is one no record holds, and holds the new record alone.
         ASSERT_EQ(list.Count(), before.size() + added.size());
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            std::string expected = i < before.size()
-                                       ? before[i]
-                                       : added[i - before.size()].Target + "|" +
-                                             added[i - before.size()].Text;
-            ASSERT_EQ(list.At(i).Target + "|" + list.At(i).Text, expected) << "round " << round;
+            std::string expected = i < before.size() ? before[i] : Joined(added[i - before.size()]);
+            ASSERT_EQ(Joined(list.At(i)), expected) << "round " << round;
         }
-        EXPECT_LE(slots.size(), 400u) << "round " << round;  // never more than the most held
+        std::size_t held = list.FieldBytes();
         list.SortUnique();
+        std::size_t live = 0;
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            live += list.At(i).Target.size() + list.At(i).Text.size();
+        }
+        packed = packed || list.FieldBytes() < held;
+        EXPECT_LE(list.FieldBytes(), live + std::max<std::size_t>(live, 64 * 1024))
+            << "round " << round;
     }
+    EXPECT_TRUE(packed);
 }
 
 TEST(AnchorList, CapacityGrowsByTenAndStopsAtTheLimit) {

@@ -94,15 +94,18 @@ TEST(ClipboardText, LengthRuleMatchesTheTextAndItsLimit) {
     EXPECT_EQ(ClipboardText(AnchorList()), std::string(1, '\0'));
 
     // 126 records of 517 bytes and one of 392 make exactly 65,535 with the zero byte.
+    // One byte more does not fit.
     AnchorList edge;
+    AnchorList over;
     for (int i = 0; i < 126; ++i) {
         edge.Append({std::string(255, 't'), std::string(255, 'x')});
+        over.Append({std::string(255, 't'), std::string(255, 'x')});
     }
     edge.Append({std::string(255, 't'), std::string(130, 'x')});
+    over.Append({std::string(255, 't'), std::string(131, 'x')});
     EXPECT_EQ(ClipboardTextLength(edge), kMaxClipboardText);
     EXPECT_TRUE(FitsOnClipboard(edge));
-    edge.At(126).Text.push_back('x');
-    EXPECT_FALSE(FitsOnClipboard(edge));
+    EXPECT_FALSE(FitsOnClipboard(over));
 }
 
 // Each case is read from memory (the clipboard's kind of source) and from a file: both

@@ -234,10 +234,14 @@ TEST_F(ExchangeCommands, PasteOfNoTextAddsNothing) {
 
 TEST_F(ExchangeCommands, CopyStopsAtTheClipboardLimit) {
     // 1 + 126 * (255 + 255 + 7) + (255 + 130 + 7) = 65,535 bytes with the zero byte.
-    for (int i = 0; i < 126; ++i) {
-        State().Anchors.Append({std::string(255, 't'), std::string(255, 'x')});
-    }
-    State().Anchors.Append({std::string(255, 't'), std::string(130, 'x')});
+    auto fill = [&](std::size_t lastText) {
+        State().Anchors.Clear();
+        for (int i = 0; i < 126; ++i) {
+            State().Anchors.Append({std::string(255, 't'), std::string(255, 'x')});
+        }
+        State().Anchors.Append({std::string(255, 't'), std::string(lastText, 'x')});
+    };
+    fill(130);
     PutClipboard("before");
     Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchors copied", "", kNotice, true}}));
@@ -245,7 +249,7 @@ TEST_F(ExchangeCommands, CopyStopsAtTheClipboardLimit) {
     EXPECT_EQ(ClipboardText()->size(), 65534u);
 
     PutClipboard("before");
-    State().Anchors.At(126).Text.push_back('x');  // one byte too many
+    fill(131);  // one byte too many
     Click(kCopyButtonId);
     EXPECT_EQ(TakeBoxes(), (Boxes{{"Anchor list too long for clipboard", "", kStop, true}}));
     EXPECT_EQ(ClipboardText(), "before");

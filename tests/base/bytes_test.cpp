@@ -9,6 +9,20 @@
 namespace tagloom {
 namespace {
 
+// Every size a word boundary can split differently is copied exactly, and the bytes around
+// the copy stay untouched.
+TEST(CopyBytes, CopiesThePartAndNothingAroundIt) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i) {
+            text.push_back(static_cast<char>('a' + i % 26));
+        }
+        std::string room(size + 16, '#');
+        CopyBytes(room.data() + 8, text);
+        EXPECT_EQ(room, std::string(8, '#') + text + std::string(8, '#')) << size;
+    }
+}
+
 // The same word built a byte at a time.
 std::uint64_t WordByBytes(std::string_view text, std::size_t offset) {
     std::uint64_t word = 0;

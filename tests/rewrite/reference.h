@@ -256,7 +256,8 @@ inline std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& ancho
     };
     auto flush = [&] {
         for (const Anchor* a : pendingLinks) {
-            out += "\r\n<A HREF=\"" + a->Target + "\">" + std::string(linkText) + "</A>\r\n";
+            out += "\r\n<A HREF=\"" + std::string(a->Target) + "\">" + std::string(linkText) +
+                   "</A>\r\n";
             ++linksAdded;
         }
         pendingLinks.clear();

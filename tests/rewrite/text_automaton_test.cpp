@@ -1,6 +1,7 @@
 // The automaton against trying every text at every place, on lists shaped to reach each
 // part of its layout: rows, blocks of one child and of many, blocks searched by halves, a
-// node with 256 children, every byte value, long shared prefixes, equal texts.
+// node with 256 children below the rows and one with 256 in the level under them, every
+// byte value, long shared prefixes, equal texts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,6 +99,19 @@ TEST(TextAutomaton, ReportsEveryEndAtEveryPlace) {
         for (int b = 0; b < 256; ++b) {
             s.texts.push_back("qqq" + std::string(1, static_cast<char>(b)));
             s.run += "qqq" + std::string(1, static_cast<char>(255 - b)) + over(allBytes, 2);
+        }
+        shapes.push_back(s);
+    }
+    {
+        // "p" is the one node of the last level with rows, and its children below the rows
+        // take every byte value; half of them end at a shorter text, found through rows.
+        Shape s{"every byte below the rows", {}, {}};
+        for (int b = 0; b < 256; ++b) {
+            s.texts.push_back("p" + std::string(1, static_cast<char>(b)));
+            if (b % 2 == 0) {
+                s.texts.push_back(std::string(1, static_cast<char>(b)));
+            }
+            s.run += "p" + std::string(1, static_cast<char>(255 - b)) + over(allBytes, 1);
         }
         shapes.push_back(s);
     }

@@ -17,18 +17,15 @@ std::int16_t Find(RelationTable& table, std::string_view code) {
     return index;
 }
 
-// The word-wise byte helpers against the plain loops, for every size a word boundary can
-// split differently, with bytes around the copy that must stay untouched.
-TEST(ByteHelpers, CopyAndCompareAsByteLoops) {
+// The word-wise comparison against the plain loop, for every size a word boundary can split
+// differently, with each byte changed in turn.
+TEST(SameBytes, AgreesWithAByteLoop) {
     for (std::size_t size = 0; size <= 40; ++size) {
         std::string text;
         for (std::size_t i = 0; i < size; ++i) {
             text.push_back(static_cast<char>('a' + i % 26));
         }
-        std::string room(size + 16, '#');
-        CopyBytes(room.data() + 8, text);
-        EXPECT_EQ(room, std::string(8, '#') + text + std::string(8, '#')) << size;
-        EXPECT_TRUE(SameBytes(text, room.substr(8, size))) << size;
+        EXPECT_TRUE(SameBytes(text, std::string(text))) << size;
         for (std::size_t at = 0; at < size; ++at) {
             std::string other = text;
             other[at] = '!';
