@@ -5,9 +5,6 @@
 
 namespace tagloom {
 
-OccurrenceFilter::OccurrenceFilter()
-    : singles_(256 / 64), pairs_((1u << 16) / 64), quads_((1u << kQuadBits) / 64) {}
-
 namespace {
 
 // The four bytes of `text` from `at` on, the first highest, as the run keeps them.

@@ -6,28 +6,22 @@
 // text only some runs of four are looked at: a text that does not occur may pass, one that
 // occurs always does.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 namespace tagloom {
 
 class OccurrenceFilter {
   public:
-    OccurrenceFilter();
-
-    // The next byte of the run.
+    // The next byte of the run. The first bytes also mark pairs and runs of four that
+    // begin with zero bytes before the run: a text only passes more often for them.
     void Add(unsigned char byte) {
         window_ = window_ << 8 | byte;
         Set(singles_, byte);
-        if (added_ >= 1) {
-            Set(pairs_, window_ & 0xFFFF);
-        }
-        if (added_ >= 3) {
-            Set(quads_, QuadKey(window_));
-        } else {
-            ++added_;
-        }
+        Set(pairs_, window_ & 0xFFFF);
+        Set(quads_, QuadKey(window_));
     }
 
     // False when `text` cannot occur in the run added so far.
@@ -39,18 +33,19 @@ class OccurrenceFilter {
     static std::uint32_t QuadKey(std::uint32_t quad) {
         return (quad * 0x9E3779B1u) >> (32 - kQuadBits);
     }
-    static void Set(std::vector<std::uint64_t>& bits, std::uint32_t key) {
+    template <std::size_t N>
+    static void Set(std::array<std::uint64_t, N>& bits, std::uint32_t key) {
         bits[key >> 6] |= std::uint64_t{1} << (key & 63);
     }
-    static bool Has(const std::vector<std::uint64_t>& bits, std::uint32_t key) {
+    template <std::size_t N>
+    static bool Has(const std::array<std::uint64_t, N>& bits, std::uint32_t key) {
         return (bits[key >> 6] >> (key & 63) & 1) != 0;
     }
 
     std::uint32_t window_ = 0;  // the last four bytes, the latest lowest
-    unsigned added_ = 0;        // bytes added, up to three
-    std::vector<std::uint64_t> singles_;
-    std::vector<std::uint64_t> pairs_;
-    std::vector<std::uint64_t> quads_;
+    std::array<std::uint64_t, 256 / 64> singles_{};
+    std::array<std::uint64_t, (1u << 16) / 64> pairs_{};
+    std::array<std::uint64_t, (1u << kQuadBits) / 64> quads_{};
 };
 
 }  // namespace tagloom

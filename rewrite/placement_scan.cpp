@@ -42,6 +42,8 @@ class TextMatches {
         ring_.assign(size, Best{});
     }
 
+    bool Empty() const { return automaton_.Empty(); }
+
     // The winning anchor at `pos`, or null; `length` gets its text's length. `pos` never
     // goes back from one call to the next.
     const Anchor* Match(std::size_t pos, std::size_t& length) {
@@ -142,6 +144,12 @@ std::size_t AnchorCloseLength(std::string_view text, std::size_t pos) {
 void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitList& hits) {
     std::string_view text = ScannedText(doc);
     TextMatches matches(anchors, text);
+    // Hits never overlap, so a page holds at most one a byte: room for them all at once
+    // (up to a megabyte of room; past that the list grows) costs only the pages the hits
+    // fill, where growing would copy them again and again.
+    if (!matches.Empty()) {
+        hits.reserve(hits.size() + std::min<std::size_t>(text.size(), 65536));
+    }
     TextScanState state = TextScanState::Text;
     std::size_t pos = 0;
     while (pos < text.size()) {
