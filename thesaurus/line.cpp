@@ -6,9 +6,8 @@
 
 #include <unistd.h>
 
-#if defined(__x86_64__) && defined(__GNUC__) && __has_include(<sys/platform/x86.h>)
+#if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#include <sys/platform/x86.h>
 #define TAGLOOM_LINE_SCAN_X86 1
 #endif
 
@@ -175,10 +174,11 @@ MapWindow MapBy(LineScan scan) {
 
 LineScan WidestLineScan() {
 #if defined(TAGLOOM_LINE_SCAN_X86)
-    // From what the C library found out about the processor at start-up.
-    static const LineScan widest = CPU_FEATURE_ACTIVE(AVX512BW) ? LineScan::Avx512
-                                   : CPU_FEATURE_ACTIVE(AVX2)   ? LineScan::Avx2
-                                                                : LineScan::Sse2;
+    // The compiler's check of the processor, made once at start-up: a feature counts only
+    // where the system also saves its registers.
+    static const LineScan widest = __builtin_cpu_supports("avx512bw") ? LineScan::Avx512
+                                   : __builtin_cpu_supports("avx2")   ? LineScan::Avx2
+                                                                      : LineScan::Sse2;
     return widest;
 #elif defined(__SSE2__)
     return LineScan::Sse2;
