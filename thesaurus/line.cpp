@@ -9,6 +9,15 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define TAGLOOM_LINE_SCAN_X86 1
+// GCC reads what the C library found out about the processor at start-up. The library's
+// header does not build with clang (it spells bool as C does), which asks the processor
+// itself through its own check instead.
+#if !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define TAGLOOM_FEATURE_ACTIVE(name, text) CPU_FEATURE_ACTIVE(name)
+#else
+#define TAGLOOM_FEATURE_ACTIVE(name, text) __builtin_cpu_supports(text)
+#endif
 #endif
 
 namespace tagloom {
@@ -174,11 +183,10 @@ MapWindow MapBy(LineScan scan) {
 
 LineScan WidestLineScan() {
 #if defined(TAGLOOM_LINE_SCAN_X86)
-    // The compiler's check of the processor, made once at start-up: a feature counts only
-    // where the system also saves its registers.
-    static const LineScan widest = __builtin_cpu_supports("avx512bw") ? LineScan::Avx512
-                                   : __builtin_cpu_supports("avx2")   ? LineScan::Avx2
-                                                                      : LineScan::Sse2;
+    // A feature counts only where the system also saves its registers.
+    static const LineScan widest = TAGLOOM_FEATURE_ACTIVE(AVX512BW, "avx512bw") ? LineScan::Avx512
+                                   : TAGLOOM_FEATURE_ACTIVE(AVX2, "avx2")       ? LineScan::Avx2
+                                                                                : LineScan::Sse2;
     return widest;
 #elif defined(__SSE2__)
     return LineScan::Sse2;
