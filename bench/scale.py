@@ -151,8 +151,7 @@ def main():
         wall = {name: [] for name, *_ in pairs + scans}
         cpu = {name: [] for name, *_ in pairs}
         rss = {"autolink": [], "autoanchor": []}
-        scan_every = max(1, rounds // 5)  # the plain loops take seconds: fewer rounds of them
-        for number in range(rounds):
+        for _ in range(rounds):
             for name, (program, program_env), (yardstick, yardstick_env), _ in pairs:
                 a = Run(program, program_env)
                 b = Run(yardstick, yardstick_env)
@@ -162,7 +161,11 @@ def main():
                     rss[name.split()[0]].append(
                         peak_kib(program, program_env, scratch) /
                         peak_kib(yardstick, yardstick_env, scratch))
-            if number % scan_every == 0 and os.path.exists(bench):
+        # The scans' benchmark runs for seconds over memory and caches of its own: after all
+        # the rounds of processes, so that none of them starts right after it. The plain loops
+        # take seconds too: fewer rounds of them.
+        for _ in range(0, rounds, max(1, rounds // 5)):
+            if os.path.exists(bench):
                 times = bench_times(bench, sorted({s for _, p, y, _ in scans for s in (p, y)}))
                 for name, program, yardstick, _ in scans:
                     wall[name].append(times[program] / times[yardstick])
