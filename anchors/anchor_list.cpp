@@ -34,9 +34,9 @@ struct SortEntry {
 // Texts that agree to their end differ only in how many zero bytes they end with: the
 // shorter comes first, and equal texts go by Target.
 void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
-              const std::vector<Anchor>& records) {
+              const std::vector<AnchorRecord>& records) {
     for (SortEntry* e = first; e != last; ++e) {
-        e->Key = OrderedWordAt(records[e->Place].Text, offset);
+        e->Key = OrderedWordAt(records[e->Place].Text(), offset);
     }
     boost::sort::pdqsort_branchless(
         first, last, [](const SortEntry& a, const SortEntry& b) { return a.Key < b.Key; });
@@ -50,17 +50,17 @@ void SortFrom(SortEntry* first, SortEntry* last, std::size_t offset,
             continue;
         }
         if (std::any_of(run, end, [&](const SortEntry& e) {
-                return records[e.Place].Text.size() > offset + 8;
+                return records[e.Place].Text().size() > offset + 8;
             })) {
             SortFrom(run, end, offset + 8, records);
         } else {
             boost::sort::pdqsort(run, end, [&](const SortEntry& a, const SortEntry& b) {
-                const Anchor& x = records[a.Place];
-                const Anchor& y = records[b.Place];
-                if (x.Text.size() != y.Text.size()) {
-                    return x.Text.size() < y.Text.size();
+                const AnchorRecord& x = records[a.Place];
+                const AnchorRecord& y = records[b.Place];
+                if (x.Text().size() != y.Text().size()) {
+                    return x.Text().size() < y.Text().size();
                 }
-                int c = CompareBytes(x.Target, y.Target);
+                int c = CompareBytes(x.Target(), y.Target());
                 return c != 0 ? c < 0 : a.Place < b.Place;
             });
         }
@@ -92,7 +92,8 @@ bool AnchorList::Append(std::string_view target, std::string_view text) {
     if (records_.size() == capacity_) {
         capacity_ += 10;
     }
-    records_.push_back(Anchor{{room, target.size()}, {room + target.size(), text.size()}});
+    records_.push_back(AnchorRecord(room, static_cast<std::uint32_t>(target.size()),
+                                    static_cast<std::uint32_t>(text.size())));
     liveBytes_ += target.size() + text.size();
     return true;
 }
@@ -114,13 +115,13 @@ void AnchorList::Repack() {
     if (liveBytes_ != 0) {
         NewChunk(liveBytes_);
     }
-    for (Anchor& record : records_) {
-        char* room = Room(record.Target.size() + record.Text.size());
-        CopyBytes(room, record.Target);
-        CopyBytes(room + record.Target.size(), record.Text);
-        record =
-            Anchor{{room, record.Target.size()}, {room + record.Target.size(), record.Text.size()}};
+    for (AnchorRecord& record : records_) {
+        const std::size_t size = record.targetSize_ + record.textSize_;
+        char* room = Room(size);
+        std::memcpy(room, record.bytes_, size);
+        record.bytes_ = room;
     }
+
     usedBytes_ = liveBytes_;
 }
 
@@ -139,16 +140,16 @@ std::size_t AnchorList::SortUnique() {
         entries[i].Place = static_cast<std::uint32_t>(i);
     }
     SortFrom(entries.data(), entries.data() + entries.size(), 0, records_);
-    std::vector<Anchor> sorted;
+    std::vector<AnchorRecord> sorted;
     sorted.reserve(records_.capacity());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const Anchor& record = records_[entries[i].Place];
+        const AnchorRecord& record = records_[entries[i].Place];
         // Of records equal in both fields the first in list order stays; the bytes of a
         // later one stay behind until the fields are packed anew. Equal records were keyed
         // alike at every pass, so a different key tells them apart at once.
         if (i > 0 && entries[i].Key == entries[i - 1].Key &&
             CompareAnchors(record, sorted.back()) == 0) {
-            liveBytes_ -= record.Target.size() + record.Text.size();
+            liveBytes_ -= record.Target().size() + record.Text().size();
             continue;
         }
         sorted.push_back(record);

@@ -2,17 +2,36 @@
 // The program's anchor list: link targets with the texts their links show.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace tagloom {
 
-// A record's two fields. Both are views: a record in a list views bytes the list keeps,
-// and an anchor handed to Append views its maker's bytes, which the list copies.
+// A record's two fields, as views of bytes their maker keeps: what Append copies, and what
+// a record of the list reads as.
 struct Anchor {
     std::string_view Target;  // a file name or URL, usually with "#name"; 0 to 255 bytes
     std::string_view Text;    // what a link to the target shows; 0 to 255 bytes
+};
+
+// A record of the list: its two fields side by side in bytes the list keeps, in half the
+// room of two views.
+class AnchorRecord {
+public:
+    std::string_view Target() const { return {bytes_, targetSize_}; }
+    std::string_view Text() const { return {bytes_ + targetSize_, textSize_}; }
+    operator Anchor() const { return {Target(), Text()}; }
+
+private:
+    friend class AnchorList;
+    AnchorRecord(const char* bytes, std::uint32_t targetSize, std::uint32_t textSize)
+        : bytes_(bytes), targetSize_(targetSize), textSize_(textSize) {}
+
+    const char* bytes_;
+    std::uint32_t targetSize_;
+    std::uint32_t textSize_;
 };
 
 // Orders by Text, then by Target, as unsigned bytes; a shorter prefix comes first.
@@ -33,7 +52,7 @@ public:
     std::size_t Capacity() const { return capacity_; }
 
     // Appending moves no record and no field's bytes; sorting or clearing the list may.
-    const Anchor& At(std::size_t index) const { return records_[index]; }
+    const AnchorRecord& At(std::size_t index) const { return records_[index]; }
 
     void Clear();
 
@@ -64,7 +83,7 @@ public:
 
     // The records in list order, with room for a full list taken at once: pages it never
     // reaches are never touched, and the records never move while the list grows.
-    std::vector<Anchor> records_;
+    std::vector<AnchorRecord> records_;
     std::size_t capacity_ = 10;
 
     // The bytes of the fields, in chunks that never move: appends fill the last one.

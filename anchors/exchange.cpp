@@ -16,8 +16,8 @@ void WriteFramedAnchors(const AnchorList& list, Sink& sink, std::string_view ope
     // five for each.
     SinkPieces pieces(sink, 16 * 1024);
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        const Anchor& anchor = list.At(i);
-        pieces.Add(open).Add(anchor.Target).Add(middle).Add(anchor.Text).Add(close);
+        const AnchorRecord& anchor = list.At(i);
+        pieces.Add(open).Add(anchor.Target()).Add(middle).Add(anchor.Text()).Add(close);
     }
     pieces.Flush();
 }
@@ -29,7 +29,7 @@ void WriteAnchorText(const AnchorList& list, Sink& sink) {
 std::size_t ClipboardTextLength(const AnchorList& list) {
     std::size_t length = 1;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        length += list.At(i).Target.size() + list.At(i).Text.size() + 7;
+        length += list.At(i).Target().size() + list.At(i).Text().size() + 7;
     }
     return length;
 }

@@ -81,7 +81,7 @@ HitChains ChainHits(const HitList& hits) {
     HitChains chains;
     chains.Repeat.assign(hits.size(), false);
     chains.Successor.assign(hits.size(), HitChains::kNoSuccessor);
-    HashMap<const Anchor*, std::uint32_t> latest;
+    HashMap<const AnchorRecord*, std::uint32_t> latest;
     latest.reserve(hits.size());
     for (std::size_t k = 0; k < hits.size(); ++k) {
         auto [it, fresh] = latest.try_emplace(hits[k].AnchorRef, static_cast<std::uint32_t>(k));
@@ -102,7 +102,7 @@ std::vector<std::string_view> HitFragments(const HitList& hits) {
         if (k + kAhead < hits.size()) {
             __builtin_prefetch(hits[k + kAhead].AnchorRef);
         }
-        fragments[k] = hits[k].AnchorRef->Target;
+        fragments[k] = hits[k].AnchorRef->Target();
     }
     for (std::size_t k = 0; k < hits.size(); ++k) {
         if (k + kAhead < hits.size()) {

@@ -72,11 +72,11 @@ class LinkAutomaton {
         targetStarts_.reserve(anchors.Count() + 1);
         targetStarts_.push_back(0);
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const Anchor& anchor = anchors.At(i);
-            if (!anchor.Target.empty() && anchor.Text.size() <= kRecentTextLength &&
-                filter.MayOccur(anchor.Text)) {
-                texts.Add(anchor.Text);
-                targets_.append(anchor.Target);
+            const AnchorRecord& anchor = anchors.At(i);
+            if (!anchor.Target().empty() && anchor.Text().size() <= kRecentTextLength &&
+                filter.MayOccur(anchor.Text())) {
+                texts.Add(anchor.Text());
+                targets_.append(anchor.Target());
                 targetStarts_.push_back(static_cast<std::uint32_t>(targets_.size()));
             }
         }

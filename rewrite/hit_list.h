@@ -11,7 +11,7 @@ namespace tagloom {
 struct AnchorHit {
     // An anchor of the AnchorList, not owned; two hits share an anchor when they point at
     // the same record.
-    const Anchor* AnchorRef = nullptr;
+    const AnchorRecord* AnchorRef = nullptr;
     // Where the anchor's text begins in the document.
     std::uint32_t Position = 0;
     // How many document bytes from Position the anchor wraps: its Text for a hit of the

@@ -46,7 +46,7 @@ class TextMatches {
 
     // The winning anchor at `pos`, or null; `length` gets its text's length. `pos` never
     // goes back from one call to the next.
-    const Anchor* Match(std::size_t pos, std::size_t& length) {
+    const AnchorRecord* Match(std::size_t pos, std::size_t& length) {
         if (automaton_.Empty()) {
             return nullptr;
         }
@@ -76,12 +76,12 @@ class TextMatches {
         TextAutomaton::Texts texts(anchors.Count());
         anchors_.reserve(anchors.Count());
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const Anchor& anchor = anchors.At(i);
-            if (!anchor.Text.empty() && anchor.Text.size() <= text.size() &&
-                filter.MayOccur(anchor.Text)) {
-                texts.Add(anchor.Text);
+            const AnchorRecord& anchor = anchors.At(i);
+            if (!anchor.Text().empty() && anchor.Text().size() <= text.size() &&
+                filter.MayOccur(anchor.Text())) {
+                texts.Add(anchor.Text());
                 anchors_.push_back(&anchor);
-                reach_ = std::max(reach_, anchor.Text.size());
+                reach_ = std::max(reach_, anchor.Text().size());
             }
         }
         return texts;
@@ -110,7 +110,7 @@ class TextMatches {
 
     std::string_view text_;
     // Declared before the automaton: filled while its texts are gathered.
-    std::vector<const Anchor*> anchors_;  // by number
+    std::vector<const AnchorRecord*> anchors_;  // by number
     std::size_t reach_ = 0;               // the longest text's length
     TextAutomaton automaton_;
     std::uint32_t state_ = TextAutomaton::kRoot;
@@ -170,7 +170,7 @@ void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors, HitLi
                     }
                 } else {
                     std::size_t length = 0;
-                    if (const Anchor* found = matches.Match(pos, length)) {
+                    if (const AnchorRecord* found = matches.Match(pos, length)) {
                         hits.push_back({found, static_cast<std::uint32_t>(pos),
                                         static_cast<std::uint32_t>(length)});
                         pos += length;
@@ -445,7 +445,7 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
     }
     std::vector<std::uint32_t> last(slotOf.size(), kEmpty);
     for (std::size_t i = 0; i < anchors.Count(); ++i) {
-        std::string_view anchorText = anchors.At(i).Text;
+        std::string_view anchorText = anchors.At(i).Text();
         if (anchorText.empty()) {
             continue;
         }

@@ -83,7 +83,7 @@ struct Inputs {
         fill(page, [&]() -> std::string {
             // Most headings name anchors of the list; the rest find it full.
             std::string heading =
-                below(4) == 0 ? phrase() : std::string(anchors.At(below(anchors.Count())).Text);
+                below(4) == 0 ? phrase() : std::string(anchors.At(below(anchors.Count())).Text());
             return "<H2>" + heading + "</H2>\r\n";
         });
         headings.Bytes = page;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        const Anchor& a = list.At(i);
+        const AnchorRecord& a = list.At(i);
         if (a.Text.empty() || a.Text.size() > kMaxField) {
             std::abort();
         }

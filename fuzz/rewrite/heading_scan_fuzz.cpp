@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (std::size_t i = 0; i < c.anchors.Count(); ++i) {
-        const Anchor& x = c.anchors.At(i);
+        const AnchorRecord& x = c.anchors.At(i);
         bool appended = i >= before;
         if (CompareAnchors(x, plainList.At(i)) != 0 ||
             (appended && (x.Text.size() > kMaxField || x.Target.size() > kMaxField))) {

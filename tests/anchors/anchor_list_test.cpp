@@ -11,7 +11,7 @@ namespace {
 std::vector<std::string> Texts(const AnchorList& list) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        texts.emplace_back(list.At(i).Text);
+        texts.emplace_back(list.At(i).Text());
     }
     return texts;
 }
@@ -51,8 +51,8 @@ TEST(AnchorList, SortDropsEqualRecordsAndAppendingMovesNothing) {
     AnchorList list;
     list.Append({"b.htm#1", "beta"});
     list.Append({"z.htm#1", "Zeta"});
-    const Anchor* zeta = &list.At(1);
-    const char* bytes = zeta->Text.data();
+    const AnchorRecord* zeta = &list.At(1);
+    const char* bytes = zeta->Text().data();
     // A scan holds records while it appends: a growing list moves neither them nor the
     // bytes they view.
     for (int i = 0; i < 2000; ++i) {
@@ -60,7 +60,7 @@ TEST(AnchorList, SortDropsEqualRecordsAndAppendingMovesNothing) {
         list.Append({"z.htm#1", "Zeta"});
     }
     EXPECT_EQ(&list.At(1), zeta);
-    EXPECT_EQ(list.At(1).Text.data(), bytes);
+    EXPECT_EQ(list.At(1).Text().data(), bytes);
     EXPECT_EQ(list.SortUnique(), 3999u);
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"Zeta", "alpha", "beta"}));
 }
@@ -151,7 +151,7 @@ TEST(AnchorList, FillingAndSortingAgainKeepsTheRecordsAndBoundsTheBytes) {
         list.SortUnique();
         std::size_t live = 0;
         for (std::size_t i = 0; i < list.Count(); ++i) {
-            live += list.At(i).Target.size() + list.At(i).Text.size();
+            live += list.At(i).Target().size() + list.At(i).Text().size();
         }
         packed = packed || list.FieldBytes() < held;
         EXPECT_LE(list.FieldBytes(), live + std::max<std::size_t>(live, 64 * 1024))

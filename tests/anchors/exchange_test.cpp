@@ -25,7 +25,7 @@ using Records = std::vector<std::pair<std::string, std::string>>;  // Target, Te
 Records RecordsOf(const AnchorList& list) {
     Records records;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        records.emplace_back(list.At(i).Target, list.At(i).Text);
+        records.emplace_back(list.At(i).Target(), list.At(i).Text());
     }
     return records;
 }
@@ -282,7 +282,7 @@ TEST(ParseAnchorText, ReportsRecordsRefusedByAFullList) {
     EXPECT_EQ(tally.Refused, 2u);
     EXPECT_TRUE(tally.ListFull());
     EXPECT_EQ(list.Count(), AnchorList::kMaxCount);
-    EXPECT_EQ(list.At(list.Count() - 1).Target, "a");
+    EXPECT_EQ(list.At(list.Count() - 1).Target(), "a");
 }
 
 TEST(AnchorListPage, OneLinkPerAnchorNothingEscaped) {

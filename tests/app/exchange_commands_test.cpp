@@ -270,7 +270,7 @@ TEST_F(ExchangeCommands, LoadAndPasteIntoAFullListSayItOnce) {
         EXPECT_EQ(TakeBoxes(),
                   (Boxes{{"Anchor list full; no more anchors were added:", "16380", kStop, false}}))
             << command;
-        EXPECT_EQ(State().Anchors.At(AnchorList::kMaxCount - 1).Target, "a");
+        EXPECT_EQ(State().Anchors.At(AnchorList::kMaxCount - 1).Target(), "a");
         EXPECT_EQ(Label(kCountLabelId), "16380");
         Click(kDeleteButtonId);
     }

@@ -120,7 +120,7 @@ TEST_F(HeadingCommand, FullListSaysSoOnce) {
     Click(kHeadingsButtonId);
     EXPECT_EQ(TakeBoxes(),
               (Boxes{{"Anchor list full; no more anchors were added:", "16380", kStop, false}}));
-    EXPECT_EQ(State().Anchors.At(AnchorList::kMaxCount - 1).Target, "index.htm#Welcome");
+    EXPECT_EQ(State().Anchors.At(AnchorList::kMaxCount - 1).Target(), "index.htm#Welcome");
     EXPECT_EQ(Label(kCountLabelId), "16380");
 }
 

@@ -82,7 +82,7 @@ Boxes Scenario::TakeBoxes() {
 std::vector<std::pair<std::string, std::string>> Scenario::AnchorPairs() const {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (std::size_t i = 0; i < program_.Anchors.Count(); ++i) {
-        pairs.emplace_back(program_.Anchors.At(i).Target, program_.Anchors.At(i).Text);
+        pairs.emplace_back(program_.Anchors.At(i).Target(), program_.Anchors.At(i).Text());
     }
     return pairs;
 }

@@ -27,7 +27,7 @@ Pairs Harvest(const std::string& html, const std::string& prefix = "index.htm#")
     HarvestResult result = HarvestAnchors(source, prefix, list);
     Pairs pairs;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        pairs.emplace_back(list.At(i).Target, list.At(i).Text);
+        pairs.emplace_back(list.At(i).Target(), list.At(i).Text());
     }
     EXPECT_EQ(result.Added, pairs.size());
     EXPECT_FALSE(result.ListFull);
@@ -132,7 +132,7 @@ TEST(HarvestAnchors, FullListRefusesAndSaysSo) {
     EXPECT_EQ(result.Added, 1u);
     EXPECT_TRUE(result.ListFull);
     EXPECT_EQ(list.Count(), AnchorList::kMaxCount);
-    EXPECT_EQ(list.At(list.Count() - 1).Target, "p#1");
+    EXPECT_EQ(list.At(list.Count() - 1).Target(), "p#1");
 }
 
 TEST(HarvestAnchors, ReadsAFileSourceAndAppendsToWhatIsThere) {
@@ -147,8 +147,8 @@ TEST(HarvestAnchors, ReadsAFileSourceAndAppendsToWhatIsThere) {
     std::filesystem::remove(tmpl);
     EXPECT_EQ(result.Added, 1u);
     ASSERT_EQ(list.Count(), 2u);
-    EXPECT_EQ(list.At(1).Target, "page.html#Intro");
-    EXPECT_EQ(list.At(1).Text, "Introduction");
+    EXPECT_EQ(list.At(1).Target(), "page.html#Intro");
+    EXPECT_EQ(list.At(1).Text(), "Introduction");
     FileSource missing(tmpl);
     EXPECT_EQ(HarvestAnchors(missing, "p#", list).Added, 0u);
 }

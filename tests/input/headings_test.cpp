@@ -23,7 +23,7 @@ Records Harvest(const std::string& page, int levels, std::string_view prefix = "
     EXPECT_EQ(tally.Added, list.Count());
     Records records;
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        records.emplace_back(list.At(i).Target, list.At(i).Text);
+        records.emplace_back(list.At(i).Target(), list.At(i).Text());
     }
     return records;
 }
@@ -95,7 +95,7 @@ TEST(HarvestHeadings, ReadsAFileAndAppendsToTheList) {
     std::remove(path.c_str());
     EXPECT_EQ(tally.Added, 2u);
     ASSERT_EQ(list.Count(), 3u);
-    EXPECT_EQ(list.At(2).Target, "index.htm#Getting_started");
+    EXPECT_EQ(list.At(2).Target(), "index.htm#Getting_started");
 
     FileSource missing(path);
     EXPECT_EQ(HarvestHeadings(missing, "index.htm#", 2, list).Added, 0u);

@@ -68,7 +68,7 @@ QWidget* QtProgram::Focused() {
 Pairs AnchorPairs(const Program& program) {
     Pairs pairs;
     for (std::size_t i = 0; i < program.Anchors.Count(); ++i) {
-        pairs.emplace_back(program.Anchors.At(i).Target, program.Anchors.At(i).Text);
+        pairs.emplace_back(program.Anchors.At(i).Target(), program.Anchors.At(i).Text());
     }
     return pairs;
 }

@@ -26,7 +26,7 @@ inline void Add(AnchorList& anchors, const std::vector<std::pair<std::string, st
 inline std::vector<std::pair<std::string, std::string>> Rows(const AnchorList& anchors) {
     std::vector<std::pair<std::string, std::string>> rows;
     for (std::size_t i = 0; i < anchors.Count(); ++i) {
-        rows.emplace_back(anchors.At(i).Target, anchors.At(i).Text);
+        rows.emplace_back(anchors.At(i).Target(), anchors.At(i).Text());
     }
     return rows;
 }

@@ -127,10 +127,10 @@ TEST(ScanHeadings, AppendsAnchorsIntoTheOutputFileAndReusesThem) {
     EXPECT_EQ(result.Added, 2u);
     EXPECT_EQ(result.Refused, 0u);
     ASSERT_EQ(anchors.Count(), 2u);
-    EXPECT_EQ(anchors.At(0).Target, "page.htm#Intro");
-    EXPECT_EQ(anchors.At(0).Text, "Intro");
-    EXPECT_EQ(anchors.At(1).Target, "page.htm#Part_one");
-    EXPECT_EQ(anchors.At(1).Text, "Part <I>one</I>");
+    EXPECT_EQ(anchors.At(0).Target(), "page.htm#Intro");
+    EXPECT_EQ(anchors.At(0).Text(), "Intro");
+    EXPECT_EQ(anchors.At(1).Target(), "page.htm#Part_one");
+    EXPECT_EQ(anchors.At(1).Text(), "Part <I>one</I>");
     EXPECT_EQ(Spots(anchors, hits), (std::vector<Spot>{{0, 4}, {1, 46}, {0, 72}}));
 }
 
@@ -274,7 +274,7 @@ TEST(ScanHeadings, TargetsAreCutAt255EvenWithALongFileName) {
     DocumentBuffer doc = Doc("<H1>x</H1>");
     ScanHeadings(doc, name + ".html#", anchors, hits);
     ASSERT_EQ(anchors.Count(), 1u);
-    EXPECT_EQ(anchors.At(0).Target, std::string(255, 'n'));
+    EXPECT_EQ(anchors.At(0).Target(), std::string(255, 'n'));
 }
 
 TEST(ScanHeadings, FullListRefusesNewHeadingsButStillReuses) {

@@ -78,11 +78,11 @@ inline void ScanAnchorTexts(const DocumentBuffer& doc, const AnchorList& anchors
             } else {
                 bool matched = false;
                 for (std::size_t i = anchors.Count(); i-- > 0;) {
-                    const Anchor& anchor = anchors.At(i);
-                    if (!anchor.Text.empty() && text.substr(pos).starts_with(anchor.Text)) {
+                    const AnchorRecord& anchor = anchors.At(i);
+                    if (!anchor.Text().empty() && text.substr(pos).starts_with(anchor.Text())) {
                         hits.push_back({&anchor, static_cast<std::uint32_t>(pos),
-                                        static_cast<std::uint32_t>(anchor.Text.size())});
-                        pos += anchor.Text.size();
+                                        static_cast<std::uint32_t>(anchor.Text().size())});
+                        pos += anchor.Text().size();
                         matched = true;
                         break;
                     }
@@ -169,9 +169,9 @@ inline AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view pref
                             t.push_back(b);
                         }
                     }
-                    const Anchor* found = nullptr;
+                    const AnchorRecord* found = nullptr;
                     for (std::size_t i = 0; i < anchors.Count(); ++i) {
-                        if (!anchors.At(i).Text.empty() && anchors.At(i).Text == t) {
+                        if (!anchors.At(i).Text().empty() && anchors.At(i).Text() == t) {
                             found = &anchors.At(i);
                         }
                     }
@@ -203,7 +203,7 @@ inline void WriteAnchoredDocument(const DocumentBuffer& doc, const HitList& hits
     std::string_view bytes = doc.View();
     std::size_t cursor = 0;
     for (std::size_t k = 0; k < hits.size(); ++k) {
-        const Anchor& x = *hits[k].AnchorRef;
+        const AnchorRecord& x = *hits[k].AnchorRef;
         bool repeat = false;
         std::size_t successor = hits.size();
         for (std::size_t j = 0; j < hits.size(); ++j) {
@@ -238,7 +238,7 @@ inline std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& ancho
                               std::string& out) {
     std::string currentTarget;
     std::string recentText;
-    std::vector<const Anchor*> pendingLinks;
+    std::vector<const AnchorRecord*> pendingLinks;
     std::uint64_t linksAdded = 0;
     int state = 0;
     auto read = [&](char c) {
@@ -247,16 +247,16 @@ inline std::uint64_t AutoLink(const DocumentBuffer& doc, const AnchorList& ancho
         }
         recentText.push_back(c);
         for (std::size_t i = 0; i < anchors.Count(); ++i) {
-            const Anchor& a = anchors.At(i);
-            if (!a.Target.empty() && a.Target != currentTarget && !a.Text.empty() &&
-                std::string_view(recentText).ends_with(a.Text)) {
+            const AnchorRecord& a = anchors.At(i);
+            if (!a.Target().empty() && a.Target() != currentTarget && !a.Text().empty() &&
+                std::string_view(recentText).ends_with(a.Text())) {
                 pendingLinks.push_back(&a);
             }
         }
     };
     auto flush = [&] {
-        for (const Anchor* a : pendingLinks) {
-            out += "\r\n<A HREF=\"" + std::string(a->Target) + "\">" + std::string(linkText) +
+        for (const AnchorRecord* a : pendingLinks) {
+            out += "\r\n<A HREF=\"" + std::string(a->Target()) + "\">" + std::string(linkText) +
                    "</A>\r\n";
             ++linksAdded;
         }
