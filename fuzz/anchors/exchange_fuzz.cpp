@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const AnchorRecord& a = list.At(i);
-        if (!Clean(a.Target) || !Clean(a.Text) || (a.Target.empty() && a.Text.empty())) {
+        if (!Clean(a.Target()) || !Clean(a.Text()) || (a.Target().empty() && a.Text().empty())) {
             std::abort();
         }
     }
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        if (slow.At(i).Target != list.At(i).Target || slow.At(i).Text != list.At(i).Text) {
+        if (slow.At(i).Target() != list.At(i).Target() || slow.At(i).Text() != list.At(i).Text()) {
             std::abort();
         }
     }

@@ -26,15 +26,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < list.Count(); ++i) {
         const AnchorRecord& a = list.At(i);
-        if (a.Text.empty() || a.Text.size() > kMaxField) {
+        if (a.Text().empty() || a.Text().size() > kMaxField) {
             std::abort();
         }
-        for (char c : a.Text) {
+        for (char c : a.Text()) {
             if (IsControl(static_cast<unsigned char>(c))) {
                 std::abort();
             }
         }
-        if (a.Target != Cut(prefix + BlankToUnderscore(a.Text))) {
+        if (a.Target() != Cut(prefix + BlankToUnderscore(a.Text()))) {
             std::abort();
         }
     }

@@ -21,8 +21,8 @@ void Check(const tagloom::AnchorList& list, const tagloom::HarvestResult& result
         std::abort();
     }
     for (std::size_t i = 0; i < list.Count(); ++i) {
-        if (list.At(i).Target.size() > tagloom::kMaxField ||
-            list.At(i).Text.size() > tagloom::kMaxField) {
+        if (list.At(i).Target().size() > tagloom::kMaxField ||
+            list.At(i).Text().size() > tagloom::kMaxField) {
             std::abort();
         }
     }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::size_t end = 0;
     for (const AnchorHit& hit : hits) {
-        std::string_view text = hit.AnchorRef->Text;
+        std::string_view text = hit.AnchorRef->Text();
         if (hit.Position < end || c.doc.View().substr(hit.Position, text.size()) != text) {
             std::abort();
         }

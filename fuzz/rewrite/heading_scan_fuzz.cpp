@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const AnchorRecord& x = c.anchors.At(i);
         bool appended = i >= before;
         if (CompareAnchors(x, plainList.At(i)) != 0 ||
-            (appended && (x.Text.size() > kMaxField || x.Target.size() > kMaxField))) {
+            (appended && (x.Text().size() > kMaxField || x.Target().size() > kMaxField))) {
             std::abort();
         }
     }
