@@ -6,8 +6,9 @@ Usage: bench/scale.py [build-dir] [rounds]
 Every row pairs a program with a yardstick: the same command with one anchor, GNU grep or
 sort on the same data, or, for the scans of bench/rewrite/rewrite_bench, the plain loop and
 the typical case. Each round runs the program and its yardstick one right after the other,
-so both meet the same load on the machine; the table shows the median of the per-round
-ratios of wall-clock time and of CPU time (user + system), and the goal of each row.
+so both meet the same load on the machine; the scans' rounds come after those of the
+processes. The table shows the median of the per-round ratios of wall-clock time and of CPU
+time (user + system), and the goal of each row.
 The last rows compare the peak resident size of the commands with 16,380 anchors and one.
 """
 import os
