@@ -160,6 +160,32 @@ TEST(AnchorList, FillingAndSortingAgainKeepsTheRecordsAndBoundsTheBytes) {
     EXPECT_TRUE(packed);
 }
 
+TEST(AnchorList, EmptyFieldsViewRealBytes) {
+    // Writers copy fields with memcpy, which must not be handed null even for no bytes:
+    // in a new list, after a clear and after the fields were packed anew.
+    AnchorList list;
+    auto expectReal = [&](const char* when) {
+        for (std::size_t i = 0; i < list.Count(); ++i) {
+            EXPECT_NE(list.At(i).Target().data(), nullptr) << when << " " << i;
+            EXPECT_NE(list.At(i).Text().data(), nullptr) << when << " " << i;
+        }
+    };
+    list.Append({"", ""});
+    list.Append({"t", ""});
+    expectReal("new list");
+    list.Clear();
+    list.Append({"", "x"});
+    expectReal("after a clear");
+    for (int i = 0; i < 300; ++i) {
+        list.Append({std::string(250, 't'), ""});
+    }
+    list.Append({"", ""});
+    std::size_t held = list.FieldBytes();
+    list.SortUnique();
+    EXPECT_LT(list.FieldBytes(), held);  // packed anew
+    expectReal("after packing");
+}
+
 TEST(AnchorList, CapacityGrowsByTenAndStopsAtTheLimit) {
     AnchorList list;
     EXPECT_EQ(list.Capacity(), 10u);
