@@ -41,9 +41,8 @@ class AnchorList {
 public:
     static constexpr std::size_t kMaxCount = 16380;
 
-    // Adds a record at the end. Refused (returns false, list unchanged) when the list
-    // already holds kMaxCount records.
-    // The list keeps a copy of the fields' bytes.
+    // Adds a record at the end, with a copy of the fields' bytes. Refused (returns false,
+    // list unchanged) when the list already holds kMaxCount records.
     bool Append(const Anchor& anchor) { return Append(anchor.Target, anchor.Text); }
     bool Append(std::string_view target, std::string_view text);
     std::size_t Count() const { return records_.size(); }
