@@ -121,8 +121,6 @@ void AnchorList::Repack() {
         std::memcpy(room, record.bytes_, size);
         record.bytes_ = room;
     }
-
-    usedBytes_ = liveBytes_;
 }
 
 void AnchorList::Clear() {

@@ -62,7 +62,7 @@ public:
     // both fields the first in list order stays. Returns how many were dropped.
     std::size_t SortUnique();
 
-  private:
+private:
     // Room for size bytes of fields, which stays in place until the list is sorted or
     // cleared; never null, so that a record's fields never view null.
     char* Room(std::size_t size) {

@@ -469,7 +469,7 @@ AppendTally ScanHeadings(const DocumentBuffer& doc, std::string_view targetPrefi
                 !anchors.Append(
                     Anchor{HeadingTarget(text, targetPrefix, runs.data() + heading.FirstRun,
                                          runs.data() + heading.RunEnd),
-                           std::string(texts[h])})) {
+                           texts[h]})) {
                 ++result.Refused;
                 continue;
             }

@@ -121,10 +121,7 @@ class LineReader {
         if (pos_ < textEnd_) {
             const std::size_t end = NextLineEnd();
             if (end < textEnd_) {
-                const std::size_t offset = end - windowStart_;
-                const std::size_t length = end - pos_ - (crLfs_[offset / 64] >> (offset % 64) & 1);
-                line = std::string_view(data_ + pos_, std::min(length, kLineLimit));
-                pos_ = end + 1;
+                line = LineTo(end);
                 return true;
             }
             if (textEnd_ < len_) {
