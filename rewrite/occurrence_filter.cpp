@@ -1,7 +1,6 @@
 #include "rewrite/occurrence_filter.h"
 
-#include <bit>
-#include <cstring>
+#include <boost/endian/conversion.hpp>
 
 namespace tagloom {
 
@@ -9,12 +8,7 @@ namespace {
 
 // The four bytes of `text` from `at` on, the first highest, as the run keeps them.
 std::uint32_t QuadAt(std::string_view text, std::size_t at) {
-    std::uint32_t quad;
-    std::memcpy(&quad, text.data() + at, 4);
-    if constexpr (std::endian::native == std::endian::little) {
-        quad = __builtin_bswap32(quad);
-    }
-    return quad;
+    return boost::endian::load_big_u32(reinterpret_cast<const unsigned char*>(text.data() + at));
 }
 
 }  // namespace
