@@ -32,10 +32,13 @@ function(tagloom_add_children dir)
 endfunction()
 
 # The console programs (tagloom, thesimport, thesrecip) start for every file they handle, so they are linked statically: no time goes
-# into loading and relocating shared libraries. Sanitizer builds need the shared runtime.
+# into loading and relocating shared libraries, and they take their memory from huge pages
+# (base/huge_page_heap.cpp): no fault for every page they touch. Sanitizer builds need the
+# shared runtime and their own allocator.
 function(tagloom_console_program target)
   if(NOT TAGLOOM_SANITIZE AND NOT TAGLOOM_FUZZ)
     target_link_options(${target} PRIVATE -static)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/base/huge_page_heap.cpp)
   endif()
 endfunction()
 
