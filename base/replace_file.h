@@ -27,6 +27,9 @@ public:
     // Where the new content is written; -1 when not opened or once done.
     int Fd() const { return fd_; }
     int Error() const { return error_; }  // errno of the first failure, 0 when none
+    // Whether the bytes go to a scratch file that takes the target's place at Commit, not
+    // straight to a device or pipe.
+    bool Replacing() const { return scratch_ != nullptr; }
 
     // Puts the written file in place: on disk first, then the old file's mode (and owner where
     // allowed), then renamed over the target. False with Error(), the target untouched.

@@ -69,6 +69,10 @@ bool FdSink::Flush() {
         }
         done += static_cast<std::size_t>(n);
     }
+    if (writeBackEarly_ && done != 0) {
+        // Only a hint: what fails here fails again, and is told, at the sync.
+        (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
     used_ = 0;
     return !Failed();
 }
@@ -78,6 +82,8 @@ FileSink::FileSink(const std::string& path) : FdSink(-1), file_(path) {
     created_ = file_.Opened();
     if (!created_) {
         Fail(file_.Error());
+    } else if (file_.Replacing()) {
+        WriteBackEarly();
     }
 }
 

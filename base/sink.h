@@ -88,11 +88,14 @@ public:
     }
     // Writes out the buffer; false when this or any earlier write failed.
     bool Flush();
+    // Each buffer written starts on its way to the disk at once, while the next is filled, for
+    // a file that is synced when whole: the sync then has less left to wait for.
+    void WriteBackEarly() { writeBackEarly_ = true; }
 
     bool Failed() const override { return error_ != 0; }
     int Error() const override { return error_; }
 
-protected:
+  protected:
     void Fail(int error);
 
     int fd_;
@@ -102,6 +105,7 @@ private:
     std::size_t size_;
     std::size_t used_ = 0;
     std::unique_ptr<char[]> buffer_;
+    bool writeBackEarly_ = false;
 };
 
 // A file made anew, written through a 64 KB buffer into a scratch file that replaces the

@@ -173,6 +173,9 @@ RunError ReadInputFile(int fd, ThesaurusModel& model,
 int WriteOutputFile(OutputFile& output, const ThesaurusModel& model,
                     RunError (*writingPass)(const ThesaurusModel&, Sink&)) {
     FdSink sink(output.Fd());
+    if (output.Replacing()) {
+        sink.WriteBackEarly();
+    }
     if (RunError error = writingPass(model, sink)) {
         return ReportRunError(error);
     }

@@ -47,6 +47,8 @@ class OutputFile {
     explicit OutputFile(const FileName& name);
     bool Opened() const { return fd_ >= 0; }
     int Fd() const { return fd_; }
+    // Whether the lines go to a scratch file that is synced and put in place when whole.
+    bool Replacing() const { return file_ && file_->Replacing(); }
     // Puts a file in place; false when that failed.
     bool Commit();
 
