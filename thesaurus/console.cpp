@@ -172,7 +172,10 @@ RunError ReadInputFile(int fd, ThesaurusModel& model,
 
 int WriteOutputFile(OutputFile& output, const ThesaurusModel& model,
                     RunError (*writingPass)(const ThesaurusModel&, Sink&)) {
-    FdSink sink(output.Fd());
+    // Large pieces: a file is written out, and started on its way to the disk, in a few
+    // writes while the next piece fills.
+    constexpr std::size_t kOutputBuffer = 256 * 1024;
+    FdSink sink(output.Fd(), kOutputBuffer);
     if (output.Replacing()) {
         sink.WriteBackEarly();
     }
