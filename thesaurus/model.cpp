@@ -99,6 +99,8 @@ void TermStore::Reserve() {
     ranks_.reserve(kListCapacity + 1);
     sorting_.reserve(kListCapacity);
     sortingScratch_.reserve(kListCapacity);
+    firstKeys_.reserve(kListCapacity);
+    sizes_.reserve(kListCapacity + 1);
     keyCounts_ = std::make_unique<KeyCounts>();
     ids_.reserve(kListCapacity);
     reserved_ = true;  // last: a failure above leaves it all to be done again
@@ -125,6 +127,27 @@ TermStore::Place TermStore::KeepInNewChunk(std::string_view text) {
         used_ = text.size();
     }
     return {chunk << kPlaceBits, static_cast<std::uint32_t>(text.size())};
+}
+
+namespace {
+
+// Sort keys hold this many bytes of a string, above the 16 bits of its id.
+constexpr std::size_t kKeyBytes = 6;
+constexpr unsigned kIdBits = 16;
+constexpr std::uint64_t kIdMask = (std::uint64_t{1} << kIdBits) - 1;
+
+// The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
+// shorter, above id. For strings that agree in their first depth bytes, the keys are in the
+// store order, except that strings which also agree in those bytes get equal keys; so do a
+// string that ends within them and a longer one that has only NUL bytes there.
+std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
+    return OrderedWordAt(text, depth) >> (64 - 8 * kKeyBytes) << kIdBits | id;
+}
+
+}  // namespace
+
+std::uint64_t TermStore::FirstKey(std::string_view text, TermId id) {
+    return KeyAt(text, 0, id);
 }
 
 RunError TermStore::Intern(std::string_view text, TermId& id) {
@@ -163,6 +186,10 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
             throw;
         }
         pendingId_ = kNoTerm;
+        // Within the reserved room.
+        firstKeys_.push_back(FirstKey(text, next));
+        sizes_.push_back(
+            static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), UINT16_MAX)));
         id = next;
         return {};
     } catch (const std::bad_alloc&) {
@@ -186,10 +213,6 @@ void TermStore::OfferInOrder(TermId id) {
 
 namespace {
 
-// Sort keys hold this many bytes of a string, above the 16 bits of its id.
-constexpr std::size_t kKeyBytes = 6;
-constexpr unsigned kIdBits = 16;
-constexpr std::uint64_t kIdMask = (std::uint64_t{1} << kIdBits) - 1;
 // Ranges this short, or of strings that agree in more bytes than a line holds, are sorted by
 // comparing whole strings. Even a few strings sort faster by their keys, which read each string
 // once instead of twice at every comparison.
@@ -199,14 +222,6 @@ constexpr std::ptrdiff_t kFewStrings = 2;
 // by comparing keys otherwise.
 constexpr std::ptrdiff_t kManyStrings = 64;
 constexpr std::ptrdiff_t kRadixStrings = 1024;
-
-// The kKeyBytes bytes of text from depth on, the first one highest, zeros where text is
-// shorter, above id. For strings that agree in their first depth bytes, the keys are in the
-// store order, except that strings which also agree in those bytes get equal keys; so do a
-// string that ends within them and a longer one that has only NUL bytes there.
-std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
-    return OrderedWordAt(text, depth) >> (64 - 8 * kKeyBytes) << kIdBits | id;
-}
 
 TermId IdOf(std::uint64_t entry) {
     return static_cast<TermId>(entry & kIdMask);
@@ -315,13 +330,13 @@ bool SortFewKeys(std::uint64_t* entries, std::size_t count, KeyCounts& table) {
 
 }  // namespace
 
-void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const {
+void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, bool keyed) const {
     auto byText = [this](SortEntry a, SortEntry b) { return TextOf(IdOf(a)) < TextOf(IdOf(b)); };
     if (last - first < kFewStrings || depth >= kLineLimit) {
         std::sort(first, last, byText);
         return;
     }
-    for (SortEntry* entry = first; entry != last; ++entry) {
+    for (SortEntry* entry = first; entry != last && !keyed; ++entry) {
         *entry = KeyAt(TextOf(IdOf(*entry)), depth, IdOf(*entry));
     }
     const auto count = static_cast<std::size_t>(last - first);
@@ -341,7 +356,7 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
     // decide. A string that ends within or right after those bytes is a prefix of every
     // longer one (they have NUL bytes where it ends), so those come first, shortest first.
     const std::size_t next = depth + kKeyBytes;
-    auto ends = [this, next](SortEntry entry) { return places_[IdOf(entry)].Size <= next; };
+    auto ends = [this, next](SortEntry entry) { return sizes_[IdOf(entry)] <= next; };
     while (first != last) {
         const std::uint64_t key = *first >> kIdBits;
         SortEntry* run = first + 1;
@@ -353,7 +368,7 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) c
             if (std::any_of(first, run, ends)) {
                 rest = std::partition(first, run, ends);
                 std::sort(first, rest, [this](SortEntry a, SortEntry b) {
-                    return places_[IdOf(a)].Size < places_[IdOf(b)].Size;
+                    return sizes_[IdOf(a)] < sizes_[IdOf(b)];
                 });
             }
             if (run - rest > 1) {
@@ -372,11 +387,8 @@ void TermStore::SortAll() const {
     if (offered_.size() == count) {
         std::copy(offered_.begin(), offered_.end(), byRank_.begin() + 1);
     } else {
-        sorting_.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            sorting_[i] = i + 1;
-        }
-        SortFrom(sorting_.data(), sorting_.data() + count, 0);
+        sorting_.assign(firstKeys_.begin(), firstKeys_.end());
+        SortFrom(sorting_.data(), sorting_.data() + count, 0, /*keyed=*/true);
         for (std::size_t i = 0; i < count; ++i) {
             byRank_[i + 1] = IdOf(sorting_[i]);
         }

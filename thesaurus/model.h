@@ -261,7 +261,10 @@ class TermStore {
     }
     void SortAll() const;
     // Sorts entries whose strings agree in their first depth bytes.
-    void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth) const;
+    // The sort key of a string at depth 0.
+    static SortEntry FirstKey(std::string_view text, TermId id);
+    // Entries that hold their keys at depth already come keyed.
+    void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, bool keyed = false) const;
     // Makes room for a full store, so that neither adding nor settling has to grow anything.
     void Reserve();
     // Where a string lies: the number of its chunk above kPlaceBits of At and its place in
@@ -333,6 +336,11 @@ class TermStore {
     mutable std::vector<TermId> byRank_{kNoTerm};
     mutable std::vector<std::uint16_t> ranks_{0};  // by id
     mutable std::vector<SortEntry> sorting_;
+    // Made as each string comes in, while its bytes are at hand, so that sorting starts
+    // without a look at the strings: each string's first sort key, by id from 1, and its size
+    // by id, as far as it fits.
+    std::vector<SortEntry> firstKeys_;
+    std::vector<std::uint16_t> sizes_{0};
     // Taken only by a sort of many different keys, so that its memory is touched only then.
     mutable std::vector<SortEntry> sortingScratch_;
     std::unique_ptr<KeyCounts> keyCounts_;  // for sorting ranges of few different keys
