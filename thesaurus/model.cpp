@@ -417,24 +417,14 @@ void TripleSet::Reserve() {
 void TripleSet::StartLooking() {
     present_.reserve(kListCapacity);
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < packed_.size(); ++i) {
-        // Kept at its new index unless an equal one is there: the set looks the index up.
-        packed_[kept] = packed_[i];
-        if (present_.insert(static_cast<std::uint16_t>(kept)).second) {  // within the room
-            ++kept;
+    for (const std::uint64_t packed : packed_) {
+        // Kept, at its new index, unless an equal one was kept before.
+        if (present_.insert(packed).second) {  // within the room
+            packed_[kept++] = packed;
         }
     }
     packed_.resize(kept);
     looking_ = true;
-    moved_ = false;
-}
-
-void TripleSet::FindAgain() {
-    present_.clear();
-    for (std::size_t i = 0; i < packed_.size(); ++i) {
-        present_.insert(static_cast<std::uint16_t>(i));  // within the reserved room
-    }
-    moved_ = false;
 }
 
 RunError TripleSet::Add(const Triple& triple) {
@@ -450,17 +440,8 @@ RunError TripleSet::Add(const Triple& triple) {
             }
             StartLooking();
         }
-        if (moved_) {
-            FindAgain();
-        }
         if (packed_.size() < kListCapacity) {
-            // The next index goes in with packed as its triple, so that the set hashes it
-            // once: it finds an equal triple, or takes the index.
-            pendingIndex_ = static_cast<std::uint16_t>(packed_.size());
-            pendingPacked_ = packed;
-            const bool added = present_.insert(pendingIndex_).second;  // within the room
-            pendingIndex_ = kNoIndex;
-            if (added) {
+            if (present_.insert(packed).second) {  // within the room
                 packed_.push_back(packed);
             }
             return {};
@@ -541,7 +522,6 @@ void TripleSet::SortAll() const {
     }
     packed_.resize(kept);
     settledAdds_ = packed_.size();
-    moved_ = looking_;
 }
 
 RunError ThesaurusModel::AddTriple(std::int16_t relationIndex, std::string_view first,

@@ -443,47 +443,23 @@ class TripleSet {
     void Reserve();
     // Drops the equal triples taken so far and looks up every triple from now on.
     void StartLooking();
-    // Finds every triple again, after settling moved them.
-    void FindAgain();
-    // The triple of index into packed_, or the one being added under the next index.
-    std::uint64_t PackedAt(std::uint16_t index) const {
-        return index == pendingIndex_ ? pendingPacked_ : packed_[index];
-    }
 
     const TermStore& terms_;
     // The triples packed as by Pack: in order once settled, and until looking starts, free of
     // equal ones only then. Settling sorts them in place.
     mutable std::vector<std::uint64_t> packed_;
-    // Finds a present triple once looking has started. The table holds only indices into
-    // packed_, so it stays small. Settling moves the triples, after which they are found
-    // again before the next is added.
-    struct IndexHash {
-        using is_transparent = void;
+    // Finds a present triple once looking has started: the packed triples themselves, so that
+    // a look-up compares in the table and settling, which moves packed_, leaves it as it is.
+    struct PackedHash {
         using is_avalanching = void;
-        const TripleSet* set;
-        static std::size_t Mix(std::uint64_t packed) {
+        std::size_t operator()(std::uint64_t packed) const {
             const unsigned __int128 product =
                 static_cast<unsigned __int128>(packed) * 0x9E3779B97F4A7C15u;
             return static_cast<std::size_t>(product >> 64 ^ product);
         }
-        std::size_t operator()(std::uint64_t packed) const { return Mix(packed); }
-        std::size_t operator()(std::uint16_t index) const { return Mix(set->PackedAt(index)); }
     };
-    struct IndexEqual {
-        using is_transparent = void;
-        const TripleSet* set;
-        bool operator()(std::uint16_t a, std::uint16_t b) const {
-            return set->PackedAt(a) == set->PackedAt(b);
-        }
-        bool operator()(std::uint64_t a, std::uint16_t b) const { return a == set->PackedAt(b); }
-        bool operator()(std::uint16_t a, std::uint64_t b) const { return set->PackedAt(a) == b; }
-    };
-    HashSet<std::uint16_t, IndexHash, IndexEqual> present_{0, IndexHash{this}, IndexEqual{this}};
+    HashSet<std::uint64_t, PackedHash> present_;
     bool looking_ = false;
-    mutable bool moved_ = false;  // settled since the triples were last found
-    static constexpr std::uint16_t kNoIndex = 0xFFFF;
-    std::uint16_t pendingIndex_ = kNoIndex;
-    std::uint64_t pendingPacked_ = 0;
 
     // By rank of First, while settling; no more than kListCapacity triples are ever kept.
     mutable std::vector<std::uint16_t> groupStarts_;
