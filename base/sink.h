@@ -95,7 +95,7 @@ public:
     bool Failed() const override { return error_ != 0; }
     int Error() const override { return error_; }
 
-  protected:
+protected:
     void Fail(int error);
 
     int fd_;

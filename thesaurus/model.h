@@ -260,10 +260,10 @@ class TermStore {
         }
     }
     void SortAll() const;
-    // Sorts entries whose strings agree in their first depth bytes.
     // The sort key of a string at depth 0.
     static SortEntry FirstKey(std::string_view text, TermId id);
-    // Entries that hold their keys at depth already come keyed.
+    // Sorts entries whose strings agree in their first depth bytes; keyed entries hold their
+    // keys at depth already.
     void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, bool keyed = false) const;
     // Makes room for a full store, so that neither adding nor settling has to grow anything.
     void Reserve();
