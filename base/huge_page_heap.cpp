@@ -37,9 +37,8 @@ public:
         if (aligned > start) {
             ::munmap(mapped, aligned - start);
         }
-        if (const std::uintptr_t tail = start + kSize + kHugePage - (aligned + kSize); tail > 0) {
-            ::munmap(reinterpret_cast<void*>(aligned + kSize), tail);
-        }
+        // The boundary lies less than a huge page past the start: some room is always left.
+        ::munmap(reinterpret_cast<void*>(aligned + kSize), start + kHugePage - aligned);
         base_ = reinterpret_cast<char*>(aligned);
         // Without huge pages (switched off, or none free) the region still serves, by small pages.
         (void)::madvise(base_, kSize, MADV_HUGEPAGE);
@@ -77,11 +76,16 @@ Region& TheRegion() {
     return region;
 }
 
-void* Allocate(std::size_t size) {
+// A block from the region, or from malloc once it cannot serve; nullptr when neither can.
+void* AllocateOrNull(std::size_t size) noexcept {
     if (void* block = TheRegion().Take(size)) {
         return block;
     }
-    if (void* block = std::malloc(size != 0 ? size : 1)) {
+    return std::malloc(size != 0 ? size : 1);
+}
+
+void* Allocate(std::size_t size) {
+    if (void* block = AllocateOrNull(size)) {
         return block;
     }
     throw std::bad_alloc();
@@ -104,19 +108,11 @@ void* operator new[](std::size_t size) {
 }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return AllocateOrNull(size);
 }
 
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
+    return AllocateOrNull(size);
 }
 
 void operator delete(void* block) noexcept {

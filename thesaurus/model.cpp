@@ -146,10 +146,6 @@ std::uint64_t KeyAt(std::string_view text, std::size_t depth, TermId id) {
 
 }  // namespace
 
-std::uint64_t TermStore::FirstKey(std::string_view text, TermId id) {
-    return KeyAt(text, 0, id);
-}
-
 RunError TermStore::Intern(std::string_view text, TermId& id) {
     id = kNoTerm;
     if (text.empty()) {
@@ -187,7 +183,7 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
         }
         pendingId_ = kNoTerm;
         // Within the reserved room.
-        firstKeys_.push_back(FirstKey(text, next));
+        firstKeys_.push_back(KeyAt(text, 0, next));
         sizes_.push_back(
             static_cast<std::uint16_t>(std::min<std::size_t>(text.size(), UINT16_MAX)));
         id = next;

@@ -260,8 +260,6 @@ class TermStore {
         }
     }
     void SortAll() const;
-    // The sort key of a string at depth 0.
-    static SortEntry FirstKey(std::string_view text, TermId id);
     // Sorts entries whose strings agree in their first depth bytes; keyed entries hold their
     // keys at depth already.
     void SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, bool keyed = false) const;
