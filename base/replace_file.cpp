@@ -82,7 +82,7 @@ std::string Suffix() {
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const std::string& path) {
+ReplacingFile::ReplacingFile(const std::string& path, Scratch scratch) {
     if (path.empty()) {
         Fail(ENOENT);
         return;
@@ -119,27 +119,90 @@ ReplacingFile::ReplacingFile(const std::string& path) {
     std::string name = target_.substr(folder.size());
     constexpr std::string_view kMark = ".tagloom-";
     std::string stem = name.size() + 1 + kMark.size() + 6 <= NAME_MAX ? "." + name : "";
+    prefix_ = folder + stem + std::string(kMark);
+    if (scratch == Scratch::Unnamed && (OpenUnnamed(folder) || error_ != 0)) {
+        return;
+    }
     for (int tries = 0; tries < 100; ++tries) {
-        std::string scratch = folder + stem + std::string(kMark) + Suffix();
-        scratch_ = std::make_unique<char[]>(scratch.size() + 1);
-        std::memcpy(scratch_.get(), scratch.c_str(), scratch.size() + 1);
-        slot_ = Register(scratch_.get());
-        // A new file gets the mode the umask gives; an old one's mode is set at Commit.
-        fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                     existed_ ? 0600 : 0666);
-        if (fd_ >= 0) {
+        int error = 0;
+        if (OpenNamed(error)) {
             return;
         }
-        int error = errno;
-        Unregister(slot_);
-        slot_ = -1;
-        scratch_.reset();
         if (error != EEXIST) {
             Fail(error);
             return;
         }
     }
     Fail(EEXIST);
+}
+
+bool ReplacingFile::OpenUnnamed(const std::string& folder) {
+    // A new file gets the mode the umask gives; an old one's mode is set at Commit.
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                 existed_ ? 0600 : 0666);
+    if (fd_ < 0) {
+        const int error = errno;
+        // What a file system without unnamed files, or an older kernel, says.
+        if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) {
+            Fail(error);
+        }
+        return false;
+    }
+    // The file is named at the end through its descriptor's entry in /proc, which a chroot
+    // may lack: then it is named from the start instead.
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd_);
+    if (::faccessat(AT_FDCWD, entry, F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    unnamed_ = true;
+    return true;
+}
+
+void ReplacingFile::ChooseName() {
+    std::string scratch = prefix_ + Suffix();
+    scratch_ = std::make_unique<char[]>(scratch.size() + 1);
+    std::memcpy(scratch_.get(), scratch.c_str(), scratch.size() + 1);
+    slot_ = Register(scratch_.get());
+}
+
+void ReplacingFile::ForgetName() {
+    Unregister(slot_);
+    slot_ = -1;
+    scratch_.reset();
+}
+
+bool ReplacingFile::OpenNamed(int& error) {
+    ChooseName();
+    // A new file gets the mode the umask gives; an old one's mode is set at Commit.
+    fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                 existed_ ? 0600 : 0666);
+    if (fd_ >= 0) {
+        return true;
+    }
+    error = errno;
+    ForgetName();
+    return false;
+}
+
+bool ReplacingFile::NameUnnamed() {
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd_);
+    for (int tries = 0; tries < 100; ++tries) {
+        ChooseName();
+        if (::linkat(AT_FDCWD, entry, AT_FDCWD, scratch_.get(), AT_SYMLINK_FOLLOW) == 0) {
+            unnamed_ = false;
+            return true;
+        }
+        const int error = errno;
+        ForgetName();
+        if (error != EEXIST) {
+            return Fail(error);
+        }
+    }
+    return Fail(EEXIST);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -155,14 +218,13 @@ bool ReplacingFile::Fail(int error) {
 
 void ReplacingFile::Abandon() {
     if (fd_ >= 0) {
-        ::close(fd_);
+        ::close(fd_);  // an unnamed scratch file goes with its descriptor
         fd_ = -1;
     }
+    unnamed_ = false;
     if (scratch_) {
         ::unlink(scratch_.get());
-        Unregister(slot_);
-        slot_ = -1;
-        scratch_.reset();
+        ForgetName();
     }
 }
 
@@ -170,7 +232,7 @@ bool ReplacingFile::Commit() {
     if (fd_ < 0) {
         return Fail(EBADF);
     }
-    if (!scratch_) {
+    if (!Replacing()) {
         int fd = fd_;
         fd_ = -1;
         return ::close(fd) == 0 || Fail(errno);
@@ -185,6 +247,9 @@ bool ReplacingFile::Commit() {
     if (error_ == 0 && ::fsync(fd_) != 0) {
         Fail(errno);
     }
+    if (error_ == 0 && unnamed_) {
+        NameUnnamed();
+    }
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
@@ -197,9 +262,7 @@ bool ReplacingFile::Commit() {
         Abandon();
         return false;
     }
-    Unregister(slot_);
-    slot_ = -1;
-    scratch_.reset();
+    ForgetName();
     return true;
 }
 

@@ -3,6 +3,11 @@
 // takes the target's name only once all of it is on disk, so a full disk, a failed write, a
 // crash or an interrupt leaves the old file as it was. Every file the programs write goes
 // through here.
+//
+// Where the file system allows it, the scratch file has no name while it is written: a kill
+// that cannot be caught leaves nothing behind, and putting it on disk need not write its
+// folder's entry. It is named `.NAME.tagloom-XXXXXX` once on disk and then renamed over the
+// target; elsewhere it has that name from the start.
 
 #include <sys/types.h>
 
@@ -14,10 +19,14 @@ namespace tagloom {
 
 class ReplacingFile {
 public:
+    // Named scratch files are what remains where a file system has no unnamed ones; asking
+    // for them shows that way works.
+    enum class Scratch { Unnamed, Named };
+
     // Makes the scratch file for `path`. A symbolic link is followed to the file it names, which
     // is replaced while the link stays a link. A device or a pipe is written as it is: there is
     // nothing to replace. Opened() tells whether writing may start; Error() why not.
-    explicit ReplacingFile(const std::string& path);
+    explicit ReplacingFile(const std::string& path, Scratch scratch = Scratch::Unnamed);
     // Without Commit the scratch file is removed and the target keeps what it had.
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
@@ -29,7 +38,7 @@ public:
     int Error() const { return error_; }  // errno of the first failure, 0 when none
     // Whether the bytes go to a scratch file that takes the target's place at Commit, not
     // straight to a device or pipe.
-    bool Replacing() const { return scratch_ != nullptr; }
+    bool Replacing() const { return unnamed_ || scratch_ != nullptr; }
 
     // Puts the written file in place: on disk first, then the old file's mode (and owner where
     // allowed), then renamed over the target. False with Error(), the target untouched.
@@ -39,12 +48,25 @@ public:
 
 private:
     bool Fail(int error);
+    // Opens an unnamed scratch file in the target's folder; false, with nothing open, where
+    // the file system or the system lacks what that takes.
+    bool OpenUnnamed(const std::string& folder);
+    // Opens the scratch file under a name of its own; false, with nothing registered, when the
+    // name is taken.
+    bool OpenNamed(int& error);
+    // Gives the unnamed scratch file a name; false with Error().
+    bool NameUnnamed();
+    // A fresh scratch name in scratch_, registered for the signal handlers.
+    void ChooseName();
+    void ForgetName();
 
     std::string target_;                  // the path with its links followed
+    std::string prefix_;                  // scratch names are this and six letters
     std::unique_ptr<char[]> scratch_;     // the scratch file's path while it exists
     int slot_ = -1;                       // where a signal handler finds it
     int fd_ = -1;
     int error_ = 0;
+    bool unnamed_ = false;                // fd_ is a scratch file without a name yet
     bool existed_ = false;
     mode_t mode_ = 0;
     uid_t owner_ = 0;

@@ -6,8 +6,8 @@ Usage: bench/scale.py [build-dir] [rounds]
 Every row pairs a program with a yardstick: the same command with one anchor, GNU grep or
 sort on the same data, or, for the scans of bench/rewrite/rewrite_bench, the plain loop and
 the typical case. Each round runs the program and its yardstick one right after the other,
-so both meet the same load on the machine; the scans' rounds come after those of the
-processes. The table shows the median of the per-round ratios of wall-clock time and of CPU
+so both meet the same load on the machine, the program first in one round and the yardstick
+first in the next; the scans' rounds come after those of the processes. The table shows the median of the per-round ratios of wall-clock time and of CPU
 time (user + system), and the goal of each row.
 The last rows compare the peak resident size of the commands with 16,380 anchors and one.
 """
@@ -152,10 +152,16 @@ def main():
         wall = {name: [] for name, *_ in pairs + scans}
         cpu = {name: [] for name, *_ in pairs}
         rss = {"autolink": [], "autoanchor": []}
-        for _ in range(rounds):
+        for number in range(rounds):
             for name, (program, program_env), (yardstick, yardstick_env), _ in pairs:
-                a = Run(program, program_env)
-                b = Run(yardstick, yardstick_env)
+                # Whichever runs first meets the machine as the runs before left it, and pays
+                # for that: the two take turns at going first.
+                if number % 2 == 0:
+                    a = Run(program, program_env)
+                    b = Run(yardstick, yardstick_env)
+                else:
+                    b = Run(yardstick, yardstick_env)
+                    a = Run(program, program_env)
                 wall[name].append(a.wall / b.wall)
                 cpu[name].append(a.cpu / max(b.cpu, 1e-6))
                 if "16,380 anchors / one" in name:

@@ -40,6 +40,19 @@ protected:
 };
 
 using test::FileSizeLimit;
+using Scratch = ReplacingFile::Scratch;
+
+// ReplaceFile with the scratch file asked for.
+int Replace(const std::string& path, std::string_view bytes, Scratch scratch) {
+    ReplacingFile file(path, scratch);
+    if (!file.Opened()) {
+        return file.Error();
+    }
+    if (::write(file.Fd(), bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        return errno;
+    }
+    return file.Commit() ? 0 : file.Error();
+}
 
 TEST_F(ReplaceFileTest, ReplacesWholeKeepingModeAndLinks) {
     std::string plain = Make("plain.txt", "old");
@@ -64,9 +77,12 @@ TEST_F(ReplaceFileTest, ReplacesWholeKeepingModeAndLinks) {
         {longest, longest},
         {longest, longest},  // ... again, now that it exists
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ReplaceFile(c.written, "new bytes"), 0) << c.written;
-        EXPECT_EQ(Slurp(c.holder), "new bytes") << c.written;
+    for (Scratch scratch : {Scratch::Unnamed, Scratch::Named}) {
+        for (const Case& c : cases) {
+            const std::string bytes = "new bytes " + std::to_string(static_cast<int>(scratch));
+            EXPECT_EQ(Replace(c.written, bytes, scratch), 0) << c.written;
+            EXPECT_EQ(Slurp(c.holder), bytes) << c.written;
+        }
     }
     EXPECT_EQ(ModeOf(plain), 0640u);
     if (::geteuid() == 0) {  // only the super-user may give a file away
@@ -118,12 +134,22 @@ TEST_F(ReplaceFileTest, DevicesAreWrittenAsTheyAre) {
 
 TEST_F(ReplaceFileTest, PendingScratchFilesCanBeRemovedAtAnyTime) {
     std::string path = Make("list.anc", "kept");
-    ReplacingFile pending(path);
-    ASSERT_TRUE(pending.Opened());
+    ReplacingFile named(path, Scratch::Named);
+    ASSERT_TRUE(named.Opened());
     EXPECT_EQ(Names().size(), 2u);
     RemoveScratchFiles();  // what a signal handler does
     EXPECT_EQ(Names(), std::vector<std::string>{"list.anc"});
     EXPECT_EQ(Slurp(path), "kept");
+    if (test::UnnamedFilesIn(Dir())) {
+        // Nothing shows until the file is on disk, so nothing can be left behind before.
+        ReplacingFile unnamed(path);
+        ASSERT_TRUE(unnamed.Opened() && unnamed.Replacing());
+        ASSERT_EQ(::write(unnamed.Fd(), "new", 3), 3);
+        EXPECT_EQ(Names(), std::vector<std::string>{"list.anc"});
+        ASSERT_TRUE(unnamed.Commit());
+        EXPECT_EQ(Slurp(path), "new");
+        EXPECT_EQ(Names(), std::vector<std::string>{"list.anc"});
+    }
 }
 
 TEST_F(ReplaceFileTest, RunningOutOfMemoryEndsInTheHandlerWithNoScratchLeft) {

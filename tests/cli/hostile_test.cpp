@@ -41,14 +41,6 @@ class Hostile : public test::ScratchTest {
                 << entry.path();
         }
     }
-    bool ScratchExists() const {
-        for (const fs::directory_entry& entry : fs::directory_iterator(Dir())) {
-            if (entry.path().filename().string().find(".tagloom-") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
     static std::string List(int records) {
         std::string list;
         for (int i = 0; i < records; ++i) {
@@ -117,10 +109,10 @@ TEST_F(Hostile, TermIntAndHupRemoveTheScratchFile) {
         int errFd = -1;
         pid_t pid = test::StartTagloom(run, errFd);
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 3000 && !ScratchExists(); ++i) {
+        for (int i = 0; i < 3000 && !test::WritesScratchIn(pid, Dir()); ++i) {
             ::usleep(10000);
         }
-        EXPECT_TRUE(ScratchExists()) << "the page was begun";
+        EXPECT_TRUE(test::WritesScratchIn(pid, Dir())) << "the page was begun";
         ::kill(pid, signal);
         int endedBy = 0;
         test::FinishTagloom(run, pid, errFd, &endedBy);

@@ -1,8 +1,11 @@
 #pragma once
 // A scratch directory for a test, removed with everything in it when the test ends.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,5 +60,34 @@ protected:
 private:
     ScratchDir scratch_;
 };
+
+// Whether the process pid holds a scratch file open in dir: one without a name yet, which
+// /proc shows as "#INODE (deleted)" in its folder, or one named ".NAME.tagloom-XXXXXX".
+inline bool WritesScratchIn(pid_t pid, const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::canonical(dir, error);
+    fs::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
+    for (const fs::directory_entry& fd : error ? fs::directory_iterator() : fds) {
+        const fs::path open = fs::read_symlink(fd.path(), error);
+        const std::string name = open.filename().string();
+        if (!error && open.parent_path() == folder &&
+            ((name.front() == '#' && name.ends_with(" (deleted)")) ||
+             name.find(".tagloom-") != std::string::npos)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether files in dir can be made without a name, as scratch files are where they can.
+inline bool UnnamedFilesIn(const std::filesystem::path& dir) {
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
 
 }  // namespace tagloom::test

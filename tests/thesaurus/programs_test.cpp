@@ -383,15 +383,19 @@ TEST_F(Programs, AFullDiskLeavesTheOldOutputWhole) {
 TEST_F(Programs, TermIntAndHupRemoveTheScratchFile) {
     WriteFile(Path("out.lines"), "the good file");
     ASSERT_EQ(mkfifo(Path("dump").c_str(), 0600), 0);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    std::vector<int> signals = {SIGTERM, SIGINT, SIGHUP};
+    if (test::UnnamedFilesIn(dir_)) {
+        signals.push_back(SIGKILL);  // the scratch file has no name yet: nothing is left
+    }
+    for (int signal : signals) {
         // Held open and never ended: thesimport has made its output and waits for the dump.
         int writer = open(Path("dump").c_str(), O_RDWR);
         ASSERT_GE(writer, 0);
         pid_t pid = SpawnIn(dir_, kImport, {"dump", "out.lines"}, [] {});
-        for (int i = 0; i < 3000 && !HasScratch(dir_); ++i) {
+        for (int i = 0; i < 3000 && !test::WritesScratchIn(pid, dir_); ++i) {
             usleep(10000);
         }
-        EXPECT_TRUE(HasScratch(dir_));
+        EXPECT_TRUE(test::WritesScratchIn(pid, dir_)) << signal;
         kill(pid, signal);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
