@@ -261,17 +261,19 @@ void RadixSort(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count
     }
 }
 
-// Sorts count entries by their keys in place when the keys are few: each different key is
-// counted in table, the keys are sorted, and every entry is swapped into the place of its key.
-// False, with the entries as they were, when more than a quarter of them, or than the table
-// takes, have keys of their own. The table is left empty.
-bool SortFewKeys(std::uint64_t* entries, std::size_t count, KeyCounts& table) {
-    auto slotOf = [&table](std::uint64_t key) -> KeyCounts::Slot& {
+// Sorts count entries by their keys when the keys are few: each different key is counted in
+// table, which notes each entry's key, the keys are sorted, and the entries are dealt out to
+// scratch, which has room for count, in that order and copied back. False, with the entries
+// as they were, when more than a quarter of them, or than the table takes, have keys of their
+// own. The table is left empty.
+bool SortFewKeys(std::uint64_t* entries, std::uint64_t* scratch, std::size_t count,
+                 KeyCounts& table) {
+    auto slotOf = [&table](std::uint64_t key) {
         std::size_t slot = (key * 0x9E3779B97F4A7C15u) >> (64 - KeyCounts::kSlotBits);
         while (table.Slots[slot].Count != 0 && table.Slots[slot].Key != key) {
             slot = (slot + 1) % table.Slots.size();
         }
-        return table.Slots[slot];
+        return slot;
     };
     const std::size_t most = std::min(table.Used.size(), count / 4);
     std::size_t keys = 0;
@@ -282,44 +284,33 @@ bool SortFewKeys(std::uint64_t* entries, std::size_t count, KeyCounts& table) {
     };
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint64_t key = entries[i] >> kIdBits;
-        KeyCounts::Slot& slot = slotOf(key);
+        const std::size_t at = slotOf(key);
+        KeyCounts::Slot& slot = table.Slots[at];
         if (slot.Count == 0) {
             if (keys == most) {
                 clear();
                 return false;
             }
             slot.Key = key;
-            table.Used[keys++] = static_cast<std::uint16_t>(&slot - table.Slots.data());
+            table.Used[keys++] = static_cast<std::uint16_t>(at);
         }
         ++slot.Count;
+        table.EntrySlots[i] = static_cast<std::uint16_t>(at);
     }
     boost::sort::pdqsort_branchless(table.Used.begin(), table.Used.begin() + keys,
                                     [&table](std::uint16_t a, std::uint16_t b) {
                                         return table.Slots[a].Key < table.Slots[b].Key;
                                     });
-    // The counts become where each key's next entry goes, plus one (0 marks an empty slot),
-    // and each key's entries end before its End.
+    // The counts become where each key's next entry goes.
     std::uint32_t start = 0;
     for (std::size_t key = 0; key < keys; ++key) {
         KeyCounts::Slot& slot = table.Slots[table.Used[key]];
-        const std::uint32_t size = slot.Count;
-        slot.Count = start + 1;
-        slot.End = start + size;
-        start += size;
+        start += std::exchange(slot.Count, start);
     }
-    // Key by key, the entry at the key's next place goes to the place of its own key, and the
-    // one there takes its turn, until one of this key comes: every swap puts one entry home.
-    for (std::size_t key = 0; key < keys; ++key) {
-        KeyCounts::Slot& home = table.Slots[table.Used[key]];
-        while (home.Count - 1 < home.End) {
-            std::uint64_t entry = entries[home.Count - 1];
-            for (KeyCounts::Slot* slot = &slotOf(entry >> kIdBits); slot != &home;
-                 slot = &slotOf(entry >> kIdBits)) {
-                std::swap(entry, entries[slot->Count++ - 1]);
-            }
-            entries[home.Count++ - 1] = entry;
-        }
+    for (std::size_t i = 0; i < count; ++i) {
+        scratch[table.Slots[table.EntrySlots[i]].Count++] = entries[i];
     }
+    std::copy(scratch, scratch + count, entries);
     clear();
     return true;
 }
@@ -338,14 +329,16 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, b
     const auto count = static_cast<std::size_t>(last - first);
     if (last - first < kManyStrings) {
         boost::sort::pdqsort_branchless(first, last);
-    } else if (!SortFewKeys(first, count, *keyCounts_)) {
-        if (last - first < kRadixStrings) {
-            boost::sort::pdqsort_branchless(first, last);
-        } else {
-            if (sortingScratch_.size() < count) {
-                sortingScratch_.resize(count);  // within the reserved room
+    } else {
+        if (sortingScratch_.size() < count) {
+            sortingScratch_.resize(count);  // within the reserved room
+        }
+        if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
+            if (last - first < kRadixStrings) {
+                boost::sort::pdqsort_branchless(first, last);
+            } else {
+                RadixSort(first, sortingScratch_.data(), count);
             }
-            RadixSort(first, sortingScratch_.data(), count);
         }
     }
     // Equal keys: the strings go on alike for kKeyBytes bytes, and the bytes after those

@@ -167,10 +167,11 @@ struct KeyCounts {
     struct Slot {
         std::uint64_t Key = 0;
         std::uint32_t Count = 0;  // 0 for an empty slot
-        std::uint32_t End = 0;    // while entries are moved: where the key's entries end
     };
     std::array<Slot, std::size_t{1} << kSlotBits> Slots{};
     std::array<std::uint16_t, (std::size_t{1} << kSlotBits) / 2> Used{};
+    // The slot of each entry's key, by the entry's place in the range.
+    std::array<std::uint16_t, kListCapacity> EntrySlots;
 };
 
 // A reference to a string of the TermStore: 1 to its count; 0 is none, the empty string.
@@ -339,7 +340,7 @@ class TermStore {
     // by id, as far as it fits.
     std::vector<SortEntry> firstKeys_;
     std::vector<std::uint16_t> sizes_{0};
-    // Taken only by a sort of many different keys, so that its memory is touched only then.
+    // Where sorts of long ranges deal their entries out.
     mutable std::vector<SortEntry> sortingScratch_;
     std::unique_ptr<KeyCounts> keyCounts_;  // for sorting ranges of few different keys
 };
