@@ -214,10 +214,9 @@ namespace {
 // once instead of twice at every comparison.
 constexpr std::ptrdiff_t kFewStrings = 2;
 // Ranges shorter than this are sorted by comparing keys; longer ones by counting their keys
-// when they have few different ones, by the bytes of their keys when they are this long, and
-// by comparing keys otherwise.
+// when they have few different ones, and by the bytes of their keys otherwise, which from
+// about this length on takes less time than comparing them.
 constexpr std::ptrdiff_t kManyStrings = 64;
-constexpr std::ptrdiff_t kRadixStrings = 1024;
 
 TermId IdOf(std::uint64_t entry) {
     return static_cast<TermId>(entry & kIdMask);
@@ -334,11 +333,7 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, b
             sortingScratch_.resize(count);  // within the reserved room
         }
         if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
-            if (last - first < kRadixStrings) {
-                boost::sort::pdqsort_branchless(first, last);
-            } else {
-                RadixSort(first, sortingScratch_.data(), count);
-            }
+            RadixSort(first, sortingScratch_.data(), count);
         }
     }
     // Equal keys: the strings go on alike for kKeyBytes bytes, and the bytes after those

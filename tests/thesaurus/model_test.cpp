@@ -244,9 +244,9 @@ TEST(TermStore, SettledOrderIsByteOrderForStringsOfEveryShape) {
     expectOrder(texts.size());
 }
 
-// Ranges whose strings share a few different first bytes are sorted by moving each string to
-// the place of its key in the range itself: in every arrival order, with keys of one string
-// and of thousands, the order is the byte order.
+// Ranges whose strings share a few different first bytes are sorted by counting their keys
+// and dealing each string out to the place of its key: in every arrival order, with keys of
+// one string and of thousands, the order is the byte order.
 TEST(TermStore, FewDifferentPrefixesSortInEveryArrivalOrder) {
     const std::vector<std::string> prefixes = {"Apple ", "Fig ap", "Grape ", "Lime l",
                                                "Melon ", "Nut nu", "Pear p", "Quince"};
