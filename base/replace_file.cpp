@@ -63,6 +63,13 @@ bool FollowLinks(std::string path, std::string& target, int& error) {
     return false;
 }
 
+// The entry of descriptor fd in /proc, through which a file without a name can be named.
+std::array<char, 32> ProcEntry(int fd) {
+    std::array<char, 32> entry{};
+    std::snprintf(entry.data(), entry.size(), "/proc/self/fd/%d", fd);
+    return entry;
+}
+
 // Six letters of the scratch name, different for every try.
 std::string Suffix() {
     static std::atomic<unsigned> counter{0};
@@ -81,6 +88,22 @@ std::string Suffix() {
 }
 
 }  // namespace
+
+template <class Make>
+int ReplacingFile::TryNames(Make make) {
+    for (int tries = 0; tries < 100; ++tries) {
+        ChooseName();
+        if (make()) {
+            return 0;
+        }
+        const int error = errno;
+        ForgetName();
+        if (error != EEXIST) {
+            return error;
+        }
+    }
+    return EEXIST;
+}
 
 ReplacingFile::ReplacingFile(const std::string& path, Scratch scratch) {
     if (path.empty()) {
@@ -123,17 +146,15 @@ ReplacingFile::ReplacingFile(const std::string& path, Scratch scratch) {
     if (scratch == Scratch::Unnamed && (OpenUnnamed(folder) || error_ != 0)) {
         return;
     }
-    for (int tries = 0; tries < 100; ++tries) {
-        int error = 0;
-        if (OpenNamed(error)) {
-            return;
-        }
-        if (error != EEXIST) {
-            Fail(error);
-            return;
-        }
+    const int error = TryNames([this] {
+        // A new file gets the mode the umask gives; an old one's mode is set at Commit.
+        fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                     existed_ ? 0600 : 0666);
+        return fd_ >= 0;
+    });
+    if (error != 0) {
+        Fail(error);
     }
-    Fail(EEXIST);
 }
 
 bool ReplacingFile::OpenUnnamed(const std::string& folder) {
@@ -150,9 +171,7 @@ bool ReplacingFile::OpenUnnamed(const std::string& folder) {
     }
     // The file is named at the end through its descriptor's entry in /proc, which a chroot
     // may lack: then it is named from the start instead.
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd_);
-    if (::faccessat(AT_FDCWD, entry, F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::faccessat(AT_FDCWD, ProcEntry(fd_).data(), F_OK, AT_SYMLINK_NOFOLLOW) != 0) {
         ::close(fd_);
         fd_ = -1;
         return false;
@@ -174,35 +193,16 @@ void ReplacingFile::ForgetName() {
     scratch_.reset();
 }
 
-bool ReplacingFile::OpenNamed(int& error) {
-    ChooseName();
-    // A new file gets the mode the umask gives; an old one's mode is set at Commit.
-    fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                 existed_ ? 0600 : 0666);
-    if (fd_ >= 0) {
-        return true;
-    }
-    error = errno;
-    ForgetName();
-    return false;
-}
-
 bool ReplacingFile::NameUnnamed() {
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "/proc/self/fd/%d", fd_);
-    for (int tries = 0; tries < 100; ++tries) {
-        ChooseName();
-        if (::linkat(AT_FDCWD, entry, AT_FDCWD, scratch_.get(), AT_SYMLINK_FOLLOW) == 0) {
-            unnamed_ = false;
-            return true;
-        }
-        const int error = errno;
-        ForgetName();
-        if (error != EEXIST) {
-            return Fail(error);
-        }
+    const auto entry = ProcEntry(fd_);
+    const int error = TryNames([&] {
+        return ::linkat(AT_FDCWD, entry.data(), AT_FDCWD, scratch_.get(), AT_SYMLINK_FOLLOW) == 0;
+    });
+    if (error != 0) {
+        return Fail(error);
     }
-    return Fail(EEXIST);
+    unnamed_ = false;
+    return true;
 }
 
 ReplacingFile::~ReplacingFile() {

@@ -51,11 +51,12 @@ private:
     // Opens an unnamed scratch file in the target's folder; false, with nothing open, where
     // the file system or the system lacks what that takes.
     bool OpenUnnamed(const std::string& folder);
-    // Opens the scratch file under a name of its own; false, with nothing registered, when the
-    // name is taken.
-    bool OpenNamed(int& error);
     // Gives the unnamed scratch file a name; false with Error().
     bool NameUnnamed();
+    // Chooses scratch names until make, which makes a file under scratch_, succeeds, or fails
+    // for another reason than a name that is taken: 0, or the errno it failed with.
+    template <class Make>
+    int TryNames(Make make);
     // A fresh scratch name in scratch_, registered for the signal handlers.
     void ChooseName();
     void ForgetName();

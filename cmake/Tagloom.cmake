@@ -31,10 +31,10 @@ function(tagloom_add_children dir)
   endforeach()
 endfunction()
 
-# The console programs (tagloom, thesimport, thesrecip) start for every file they handle, so they are linked statically: no time goes
-# into loading and relocating shared libraries, and they take their memory from huge pages
-# (base/huge_page_heap.cpp): no fault for every page they touch. Sanitizer builds need the
-# shared runtime and their own allocator.
+# The console programs (tagloom, thesimport, thesrecip) start for every file they handle, so
+# they are linked statically: no time goes into loading and relocating shared libraries, and
+# they take their memory from huge pages (base/huge_page_heap.cpp): no fault for every page
+# they touch. Sanitizer builds need the shared runtime and their own allocator.
 function(tagloom_console_program target)
   if(NOT TAGLOOM_SANITIZE AND NOT TAGLOOM_FUZZ)
     target_link_options(${target} PRIVATE -static)

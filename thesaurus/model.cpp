@@ -322,19 +322,16 @@ void TermStore::SortFrom(SortEntry* first, SortEntry* last, std::size_t depth, b
         std::sort(first, last, byText);
         return;
     }
-    for (SortEntry* entry = first; entry != last && !keyed; ++entry) {
-        *entry = KeyAt(TextOf(IdOf(*entry)), depth, IdOf(*entry));
+    if (!keyed) {
+        for (SortEntry* entry = first; entry != last; ++entry) {
+            *entry = KeyAt(TextOf(IdOf(*entry)), depth, IdOf(*entry));
+        }
     }
     const auto count = static_cast<std::size_t>(last - first);
     if (last - first < kManyStrings) {
         boost::sort::pdqsort_branchless(first, last);
-    } else {
-        if (sortingScratch_.size() < count) {
-            sortingScratch_.resize(count);  // within the reserved room
-        }
-        if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
-            RadixSort(first, sortingScratch_.data(), count);
-        }
+    } else if (!SortFewKeys(first, sortingScratch_.data(), count, *keyCounts_)) {
+        RadixSort(first, sortingScratch_.data(), count);
     }
     // Equal keys: the strings go on alike for kKeyBytes bytes, and the bytes after those
     // decide. A string that ends within or right after those bytes is a prefix of every
@@ -372,6 +369,7 @@ void TermStore::SortAll() const {
         std::copy(offered_.begin(), offered_.end(), byRank_.begin() + 1);
     } else {
         sorting_.assign(firstKeys_.begin(), firstKeys_.end());
+        sortingScratch_.resize(count);  // within the reserved room
         SortFrom(sorting_.data(), sorting_.data() + count, 0, /*keyed=*/true);
         for (std::size_t i = 0; i < count; ++i) {
             byRank_[i + 1] = IdOf(sorting_[i]);
