@@ -42,6 +42,60 @@ function(tagloom_console_program target)
   endif()
 endfunction()
 
+# tagloom_profile_feedback(LIB TRAINER NAME SOURCES driver.cpp ...)
+# GCC's profile feedback for the library LIB: its sources are compiled a second time, with
+# counters, into the program NAME together with the driver's SOURCES; the build runs NAME
+# with a scratch folder of its own as argument and compiles LIB with what the run counted.
+# Code the run never reaches is compiled as it would be without a profile. Only with GCC and
+# TAGLOOM_PROFILE_FEEDBACK, outside sanitizer, fuzz and cross builds; elsewhere LIB is
+# compiled as it is. A change to LIB or to the trainer runs the training again, and LIB is
+# compiled again after it.
+function(tagloom_profile_feedback lib)
+  cmake_parse_arguments(P "" "TRAINER" "SOURCES" ${ARGN})
+  if(NOT TAGLOOM_PROFILE_FEEDBACK OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
+     TAGLOOM_SANITIZE OR TAGLOOM_FUZZ OR CMAKE_CROSSCOMPILING)
+    return()
+  endif()
+  get_target_property(sources ${lib} SOURCES)
+  add_executable(${P_TRAINER} ${P_SOURCES} ${sources})
+  target_include_directories(${P_TRAINER} PRIVATE
+    $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
+  target_link_libraries(${P_TRAINER} PRIVATE $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
+  target_compile_options(${P_TRAINER} PRIVATE -fprofile-generate -fno-profile-values)
+  target_link_options(${P_TRAINER} PRIVATE -fprofile-generate)
+  # Both objects of a source take their auxiliary names from one folder: the counts land
+  # where the library's compiler looks for them, and functions local to a file, which a
+  # profile knows by that name too, are the same functions in both. The driver's counts
+  # land there as well, unused.
+  set(counts ${CMAKE_CURRENT_BINARY_DIR}/${P_TRAINER}-counts)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${P_TRAINER}-run)
+  # Touched by each run and read, empty, by each of the library's compilations, which so
+  # come again after every run: the sources of a library do not say what its profile was.
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${P_TRAINER}-profiled.h)
+  file(MAKE_DIRECTORY ${counts})
+  set(fresh)
+  foreach(source ${sources} ${P_SOURCES})
+    get_filename_component(name ${source} NAME)
+    set_source_files_properties(${source} PROPERTIES
+      COMPILE_OPTIONS "-dumpdir;${counts}/;-dumpbase;${name}")
+    list(APPEND fresh ${counts}/${name}.gcda)
+  endforeach()
+  add_custom_command(OUTPUT ${stamp}
+    # Counts of an earlier run would add up with this one's.
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${work} ${fresh}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work}
+    COMMAND ${P_TRAINER} ${work}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${P_TRAINER}
+    COMMENT "Training ${lib} for its profile"
+    VERBATIM)
+  add_custom_target(${P_TRAINER}_run DEPENDS ${stamp})
+  add_dependencies(${lib} ${P_TRAINER}_run)
+  target_compile_options(${lib} PRIVATE
+    -fprofile-use -fno-profile-values -fprofile-partial-training -Wno-missing-profile
+    -include ${stamp})
+endfunction()
+
 # tagloom_test(NAME SOURCES a.cpp ... LIBS lib ...)
 # One GoogleTest binary; each TEST becomes a CTest test.
 function(tagloom_test name)
