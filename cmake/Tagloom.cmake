@@ -47,13 +47,14 @@ endfunction()
 # counters, into the program NAME together with the driver's SOURCES; the build runs NAME
 # with a scratch folder of its own as argument and compiles LIB with what the run counted.
 # Code the run never reaches is compiled as it would be without a profile. Only with GCC and
-# TAGLOOM_PROFILE_FEEDBACK, outside sanitizer, fuzz and cross builds; elsewhere LIB is
-# compiled as it is. A change to LIB or to the trainer runs the training again, and LIB is
-# compiled again after it.
+# TAGLOOM_PROFILE_FEEDBACK, in optimized builds outside sanitizer, fuzz and cross builds;
+# elsewhere LIB is compiled as it is. A change to LIB or to the trainer runs the training
+# again, and LIB is compiled again after it. LIB's sources are files of the calling folder.
 function(tagloom_profile_feedback lib)
   cmake_parse_arguments(P "" "TRAINER" "SOURCES" ${ARGN})
   if(NOT TAGLOOM_PROFILE_FEEDBACK OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR
-     TAGLOOM_SANITIZE OR TAGLOOM_FUZZ OR CMAKE_CROSSCOMPILING)
+     CMAKE_BUILD_TYPE STREQUAL "Debug" OR TAGLOOM_SANITIZE OR TAGLOOM_FUZZ OR
+     CMAKE_CROSSCOMPILING)
     return()
   endif()
   get_target_property(sources ${lib} SOURCES)
