@@ -62,6 +62,8 @@ function(tagloom_profile_feedback lib)
   target_include_directories(${P_TRAINER} PRIVATE
     $<TARGET_PROPERTY:${lib},INCLUDE_DIRECTORIES>)
   target_link_libraries(${P_TRAINER} PRIVATE $<TARGET_PROPERTY:${lib},LINK_LIBRARIES>)
+  # Without value profiles, which record addresses: the counts, and so the library, come out
+  # the same on every build.
   target_compile_options(${P_TRAINER} PRIVATE -fprofile-generate -fno-profile-values)
   target_link_options(${P_TRAINER} PRIVATE -fprofile-generate)
   # Both objects of a source take their auxiliary names from one folder: the counts land
@@ -92,8 +94,9 @@ function(tagloom_profile_feedback lib)
     VERBATIM)
   add_custom_target(${P_TRAINER}_run DEPENDS ${stamp})
   add_dependencies(${lib} ${P_TRAINER}_run)
+  # A profile that is not found fails the compilation: it would pass unnoticed otherwise.
   target_compile_options(${lib} PRIVATE
-    -fprofile-use -fno-profile-values -fprofile-partial-training -Wno-missing-profile
+    -fprofile-use -fno-profile-values -fprofile-partial-training -Werror=missing-profile
     -include ${stamp})
 endfunction()
 
