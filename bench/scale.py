@@ -7,8 +7,9 @@ Every row pairs a program with a yardstick: the same command with one anchor, GN
 sort on the same data, or, for the scans of bench/rewrite/rewrite_bench, the plain loop and
 the typical case. Each round runs the program and its yardstick one right after the other,
 so both meet the same load on the machine, the program first in one round and the yardstick
-first in the next; the scans' rounds come after those of the processes. The table shows the median of the per-round ratios of wall-clock time and of CPU
-time (user + system), and the goal of each row.
+first in the next; the scans' rounds come after those of the processes. The table shows the
+median of the per-round ratios of wall-clock time and of CPU time (user + system), and the
+goal of each row.
 The last rows compare the peak resident size of the commands with 16,380 anchors and one.
 """
 import os
