@@ -175,7 +175,12 @@ RunError TermStore::Intern(std::string_view text, TermId& id) {
             return {};
         }
         try {
-            places_.push_back(Keep(text));  // within the reserved room
+            // Set in place half by half: a copy of the whole would read back as one load what
+            // was just stored as two, which the processor cannot forward.
+            const Place place = Keep(text);
+            Place& kept = places_.emplace_back();  // within the reserved room
+            kept.At = place.At;
+            kept.Size = place.Size;
         } catch (const std::bad_alloc&) {
             ids_.erase(next);
             pendingId_ = kNoTerm;
