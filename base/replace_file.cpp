@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,17 +144,28 @@ ReplacingFile::ReplacingFile(const std::string& path, Scratch scratch) {
     constexpr std::string_view kMark = ".tagloom-";
     std::string stem = name.size() + 1 + kMark.size() + 6 <= NAME_MAX ? "." + name : "";
     prefix_ = folder + stem + std::string(kMark);
-    if (scratch == Scratch::Unnamed && (OpenUnnamed(folder) || error_ != 0)) {
-        return;
+    if (scratch != Scratch::Unnamed || (!OpenUnnamed(folder) && error_ == 0)) {
+        const int error = TryNames([this] {
+            // A new file gets the mode the umask gives; an old one's mode is set at Commit.
+            fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                         existed_ ? 0600 : 0666);
+            return fd_ >= 0;
+        });
+        if (error != 0) {
+            Fail(error);
+        }
     }
-    const int error = TryNames([this] {
-        // A new file gets the mode the umask gives; an old one's mode is set at Commit.
-        fd_ = ::open(scratch_.get(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                     existed_ ? 0600 : 0666);
-        return fd_ >= 0;
-    });
-    if (error != 0) {
-        Fail(error);
+    // A new version of a file is often about as long as the old one. Told that size before
+    // any byte comes, the file system can give the file its blocks in one piece, so that
+    // putting it on disk and, at the next replace, freeing it take one request each instead
+    // of one for each piece. Only a hint: the size is set again at Commit, and a file system
+    // that refuses it writes the file as it comes. A size past the process's file size limit
+    // is not asked for: that would raise the limit's signal for a content that may fit.
+    rlimit limit{};
+    if (fd_ >= 0 && existed_ && st.st_size > 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+        (limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(st.st_size) <= limit.rlim_cur) &&
+        ::ftruncate(fd_, st.st_size) == 0) {
+        sized_ = st.st_size;
     }
 }
 
@@ -236,6 +248,13 @@ bool ReplacingFile::Commit() {
         int fd = fd_;
         fd_ = -1;
         return ::close(fd) == 0 || Fail(errno);
+    }
+    if (sized_ > 0) {
+        // The scratch file took the old file's size; now it takes the size of what was written.
+        const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (end < 0 || (end < sized_ && ::ftruncate(fd_, end) != 0)) {
+            Fail(errno);
+        }
     }
     if (existed_) {
         // Only the super-user may give a file away; anyone else keeps it as theirs.

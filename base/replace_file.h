@@ -69,6 +69,7 @@ private:
     int error_ = 0;
     bool unnamed_ = false;                // fd_ is a scratch file without a name yet
     bool existed_ = false;
+    off_t sized_ = 0;  // the size the scratch file was given at the start
     mode_t mode_ = 0;
     uid_t owner_ = 0;
     gid_t group_ = 0;

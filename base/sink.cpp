@@ -46,8 +46,16 @@ bool FdSink::Write(std::string_view bytes) {
         std::memcpy(buffer_.get() + used_, bytes.data(), part);
         used_ += part;
         bytes.remove_prefix(part);
-        if (used_ == size_ && !Flush()) {
-            return false;
+        if (used_ == size_) {
+            if (!Flush()) {
+                return false;
+            }
+            // A full buffer starts on its way to the disk; the last one, which Flush writes,
+            // goes with the sync that follows it. Only a hint: what fails here fails again,
+            // and is told, at the sync.
+            if (writeBackEarly_) {
+                (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+            }
         }
     }
     return true;
@@ -68,10 +76,6 @@ bool FdSink::Flush() {
             break;
         }
         done += static_cast<std::size_t>(n);
-    }
-    if (writeBackEarly_ && done != 0) {
-        // Only a hint: what fails here fails again, and is told, at the sync.
-        (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     used_ = 0;
     return !Failed();

@@ -88,8 +88,8 @@ public:
     }
     // Writes out the buffer; false when this or any earlier write failed.
     bool Flush();
-    // Each buffer written starts on its way to the disk at once, while the next is filled, for
-    // a file that is synced when whole: the sync then has less left to wait for.
+    // Each full buffer written starts on its way to the disk at once, while the next is filled,
+    // for a file that is synced when whole: the sync then has less left to wait for.
     void WriteBackEarly() { writeBackEarly_ = true; }
 
     bool Failed() const override { return error_ != 0; }

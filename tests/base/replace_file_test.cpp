@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,48 @@ TEST_F(ReplaceFileTest, ReplacesWholeKeepingModeAndLinks) {
         EXPECT_TRUE(fs::is_symlink(PathOf(link))) << link;
     }
     EXPECT_EQ(Names().size(), 8u);  // nothing beside the files themselves
+}
+
+TEST_F(ReplaceFileTest, TheNewFileHasTheSizeOfWhatWasWritten) {
+    // The scratch file starts at the old file's size: what is written may be shorter, longer
+    // or as long, in one write or in several buffers written back early, and a size limit may
+    // refuse the old size while the new content fits.
+    struct Case {
+        std::size_t before;
+        std::size_t after;
+        rlim_t limit;  // 0 for none
+    };
+    const std::vector<Case> cases = {
+        {300000, 5, 0},      {300000, 0, 0},      {5, 300000, 0},
+        {300000, 300000, 0}, {300000, 299999, 0}, {300000, 10, 4096},
+    };
+    for (Scratch scratch : {Scratch::Unnamed, Scratch::Named}) {
+        for (bool buffered : {false, true}) {
+            for (const Case& c : cases) {
+                const std::string path = Make("sized.txt", std::string(c.before, 'o'));
+                std::string bytes(c.after, 'n');
+                for (std::size_t i = 0; i < bytes.size(); i += 997) {
+                    bytes[i] = static_cast<char>('a' + i % 26);
+                }
+                std::optional<FileSizeLimit> limit;
+                if (c.limit != 0) {
+                    limit.emplace(c.limit);
+                }
+                if (buffered) {
+                    FileSink sink(path);
+                    for (std::size_t i = 0; i < bytes.size(); i += 70000) {
+                        sink.Write(std::string_view(bytes).substr(i, 70000));
+                    }
+                    EXPECT_TRUE(sink.Close()) << c.before << " " << c.after;
+                } else {
+                    EXPECT_EQ(Replace(path, bytes, scratch), 0) << c.before << " " << c.after;
+                }
+                limit.reset();
+                EXPECT_EQ(Slurp(path), bytes) << c.before << " " << c.after;
+                EXPECT_EQ(Names(), std::vector<std::string>{"sized.txt"});
+            }
+        }
+    }
 }
 
 TEST_F(ReplaceFileTest, EveryFailureLeavesTheOldFileAndNoScratch) {
