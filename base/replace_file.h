@@ -33,7 +33,8 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     bool Opened() const { return fd_ >= 0; }
-    // Where the new content is written; -1 when not opened or once done.
+    // Where the new content is written, in order from its start: the file ends where the
+    // writes ended. -1 when not opened or once done.
     int Fd() const { return fd_; }
     int Error() const { return error_; }  // errno of the first failure, 0 when none
     // Whether the bytes go to a scratch file that takes the target's place at Commit, not
