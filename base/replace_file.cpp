@@ -206,8 +206,21 @@ void ReplacingFile::ForgetName() {
 }
 
 bool ReplacingFile::NameUnnamed() {
+    // The descriptor itself names the file where the kernel lets its opener do so (Linux 6.10
+    // on, and the super-user before); elsewhere its entry in /proc does, which takes a walk
+    // through /proc.
+    static std::atomic<bool> byDescriptor{true};
     const auto entry = ProcEntry(fd_);
     const int error = TryNames([&] {
+        if (byDescriptor.load(std::memory_order_relaxed)) {
+            if (::linkat(fd_, "", AT_FDCWD, scratch_.get(), AT_EMPTY_PATH) == 0) {
+                return true;
+            }
+            if (errno != ENOENT) {
+                return false;
+            }
+            byDescriptor.store(false, std::memory_order_relaxed);
+        }
         return ::linkat(AT_FDCWD, entry.data(), AT_FDCWD, scratch_.get(), AT_SYMLINK_FOLLOW) == 0;
     });
     if (error != 0) {
