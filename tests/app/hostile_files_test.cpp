@@ -19,17 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class HostileFiles : public Scenario {
-protected:
-    bool ScratchLeft() const {
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Dir())) {
-            if (entry.path().filename().string().find(".tagloom-") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }
-};
+class HostileFiles : public Scenario {};
 
 struct Writer {
     const char* Name;
@@ -130,7 +120,7 @@ TEST_F(HostileFiles, EveryWriterKeepsTheOldFileOnAFullDisk) {
         EXPECT_EQ(boxes.back().Type, kStop);
         EXPECT_EQ(boxes.back().Body, w.Target);
         EXPECT_EQ(Read(w.Target), before);
-        EXPECT_FALSE(ScratchLeft());
+        EXPECT_EQ(ScratchLeftIn(Dir()), "");
     }
 }
 

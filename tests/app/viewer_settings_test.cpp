@@ -22,7 +22,7 @@ class ViewerSettingsTest : public Scenario {
         Write("config/tagloomw/TAGLOOMW.INI", text);
     }
     // Opens Setup, types into its boxes and presses the button.
-    void Setup(std::vector<std::pair<int, std::string>> typed, int press = win::IDOK) {
+    void FillInSetup(std::vector<std::pair<int, std::string>> typed, int press = win::IDOK) {
         User().Answer({"Viewer", nullptr, std::move(typed), press});
         Click(kSetupButtonId);
     }
@@ -168,7 +168,7 @@ TEST_F(ViewerSettingsTest, TheDialogHoldsItsTemplateAndShowsTheSettings) {
 }
 
 TEST_F(ViewerSettingsTest, ConfirmingWithoutChangesWritesTheElevenKeysInOrder) {
-    Setup({});
+    FillInSetup({});
     EXPECT_EQ(Read(IniPath()),
               "[TAGLOOMW]\r\nViewerId_Dialog=146\r\nViewerId_OpenLocation=32769\r\n"
               "ViewerCaption_OpenLocationDialog=Open Location\r\n"
@@ -180,10 +180,10 @@ TEST_F(ViewerSettingsTest, ConfirmingWithoutChangesWritesTheElevenKeysInOrder) {
 }
 
 TEST_F(ViewerSettingsTest, TypedValuesAreUsedAtOnceAndStoredAsTyped) {
-    Setup({{kViewerTimeoutFieldId, "100000"},
-           {kOpenLocationIdFieldId, "abc"},
-           {kOpenLocationCaptionFieldId, "Go To"},
-           {kReloadIdFieldId, "700000"}});
+    FillInSetup({{kViewerTimeoutFieldId, "100000"},
+                 {kOpenLocationIdFieldId, "abc"},
+                 {kOpenLocationCaptionFieldId, "Go To"},
+                 {kReloadIdFieldId, "700000"}});
     const ViewerSettings& v = State().Viewer;
     EXPECT_EQ(v.ViewerTimeout, 100000);
     EXPECT_EQ(v.ViewerId_OpenLocation, 0);
@@ -205,7 +205,7 @@ TEST_F(ViewerSettingsTest, ANewPathnameClosesTheRunningBrowserAndForgetsIt) {
     State().ViewerWindow = browser.MakeWindow();
     State().LastUrl = "/web/a.htm";
     std::string upper = "V:\\WINSOCK\\NETSCAPE\\NETSCAPE.EXE";  // letter case alone counts
-    Setup({{kViewerPathnameFieldId, upper}});
+    FillInSetup({{kViewerPathnameFieldId, upper}});
     EXPECT_FALSE(win::IsWindow(browser.Window()));  // WM_CLOSE was posted to it
     EXPECT_EQ(State().ViewerWindow, 0u);
     EXPECT_EQ(State().LastUrl, "");
@@ -218,7 +218,7 @@ TEST_F(ViewerSettingsTest, ANewPathnameClosesTheRunningBrowserAndForgetsIt) {
 
 TEST_F(ViewerSettingsTest, AnUnwritableFileIsReportedAndTheSettingsStillChange) {
     State().IniFileName = "/proc/no/such/dir/TAGLOOMW.INI";
-    Setup({{kViewerTimeoutFieldId, "250"}, {kViewerPathnameFieldId, "/usr/bin/browser"}});
+    FillInSetup({{kViewerTimeoutFieldId, "250"}, {kViewerPathnameFieldId, "/usr/bin/browser"}});
     EXPECT_EQ(State().Viewer.ViewerTimeout, 250);
     EXPECT_EQ(State().Viewer.ViewerPathname, "/usr/bin/browser");
     EXPECT_EQ(

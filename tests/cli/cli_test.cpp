@@ -411,10 +411,7 @@ TEST_F(Tagloom, InPlaceReplacesEachFileOnlyWhenWrittenWhole) {
               "tagloom: Error in creating file: b.htm (File too large)\n"
               "tagloom: cannot read missing.htm (No such file or directory)\n"
               "tagloom: Links added:     1\n");
-    for (const auto& entry : fs::directory_iterator(Dir())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tagloom-"), std::string::npos)
-            << "no temporary file stays: " << entry.path();
-    }
+    EXPECT_EQ(test::ScratchLeftIn(Dir()), "") << "no temporary file stays";
 
     Result directory = Start({"autolink", "--anchors", "glossary.anc", "-i", "."});
     EXPECT_EQ(directory.Status, 2);

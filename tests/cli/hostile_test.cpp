@@ -35,12 +35,7 @@ class Hostile : public test::ScratchTest {
         return run;
     }
     // No scratch file stays in the folder.
-    void ExpectNoScratch() const {
-        for (const fs::directory_entry& entry : fs::directory_iterator(Dir())) {
-            EXPECT_EQ(entry.path().filename().string().find(".tagloom-"), std::string::npos)
-                << entry.path();
-        }
-    }
+    void ExpectNoScratch() const { EXPECT_EQ(test::ScratchLeftIn(Dir()), ""); }
     static std::string List(int records) {
         std::string list;
         for (int i = 0; i < records; ++i) {

@@ -58,8 +58,19 @@ protected:
     static std::string Slurp(const std::string& path) { return ScratchDir::Slurp(path); }
 
 private:
-    ScratchDir scratch_;
+  ScratchDir scratch_;
 };
+
+// The first scratch file of a replace, ".NAME.tagloom-XXXXXX", left in dir or a folder
+// below it; "" when none is.
+inline std::string ScratchLeftIn(const std::filesystem::path& dir) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (entry.path().filename().string().find(".tagloom-") != std::string::npos) {
+            return entry.path().string();
+        }
+    }
+    return "";
+}
 
 // Whether the process pid holds a scratch file open in dir: one without a name yet, which
 // /proc shows as "#INODE (deleted)" in its folder, or one named ".NAME.tagloom-XXXXXX".

@@ -334,15 +334,6 @@ pid_t SpawnIn(const fs::path& dir, const std::string& program, std::vector<std::
     return pid;
 }
 
-bool HasScratch(const fs::path& dir) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
-        if (entry.path().filename().string().find(".tagloom-") != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
 TEST_F(Programs, AFullDiskLeavesTheOldOutputWhole) {
     std::string lines;
     for (int i = 0; i < 300; ++i) {
@@ -367,7 +358,7 @@ TEST_F(Programs, AFullDiskLeavesTheOldOutputWhole) {
         ASSERT_TRUE(WIFEXITED(status)) << program << " ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 101) << program;
         EXPECT_EQ(ReadFile(Path("out.lines")), "the good file") << program;
-        EXPECT_FALSE(HasScratch(dir_)) << program;
+        EXPECT_EQ(test::ScratchLeftIn(dir_), "") << program;
     }
     // Its only copy, read and written by one run.
     WriteFile(Path("only.lines"), lines);
@@ -402,7 +393,7 @@ TEST_F(Programs, TermIntAndHupRemoveTheScratchFile) {
         close(writer);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
         EXPECT_EQ(ReadFile(Path("out.lines")), "the good file");
-        EXPECT_FALSE(HasScratch(dir_));
+        EXPECT_EQ(test::ScratchLeftIn(dir_), "");
     }
 }
 
