@@ -1,8 +1,19 @@
 // Files replaced whole: what is there survives every failure, links stay links, modes stay.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 
 #include <algorithm>
 #include <filesystem>
@@ -194,6 +205,47 @@ TEST_F(ReplaceFileTest, PendingScratchFilesCanBeRemovedAtAnyTime) {
         EXPECT_EQ(Names(), std::vector<std::string>{"list.anc"});
     }
 }
+
+#if defined(__x86_64__)
+// From now on this process cannot name a file by its descriptor alone (linkat with
+// AT_EMPTY_PATH fails with ENOENT), as on kernels before 6.10 for anyone but the super-user.
+bool RefuseNamingByDescriptor() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[4])),  // flags
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+TEST_F(ReplaceFileTest, AKernelThatCannotNameByDescriptorNamesThroughProc) {
+    if (!test::UnnamedFilesIn(Dir())) {
+        GTEST_SKIP() << "no unnamed files here";
+    }
+    std::string path = Make("terms.txt", "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The first refusal turns the process to /proc; the second replace starts there.
+        const bool done = RefuseNamingByDescriptor() && ReplaceFile(path, "first") == 0 &&
+                          Slurp(path) == "first" && ReplaceFile(path, "second") == 0;
+        ::_exit(done ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Slurp(path), "second");
+    EXPECT_EQ(Names(), std::vector<std::string>{"terms.txt"});
+}
+#endif
 
 TEST_F(ReplaceFileTest, RunningOutOfMemoryEndsInTheHandlerWithNoScratchLeft) {
     std::string path = Make("out.htm", "kept");
