@@ -210,7 +210,6 @@ bool ReplacingFile::NameUnnamed() {
     // on, and the super-user before); elsewhere its entry in /proc does, which takes a walk
     // through /proc.
     static std::atomic<bool> byDescriptor{true};
-    const auto entry = ProcEntry(fd_);
     const int error = TryNames([&] {
         if (byDescriptor.load(std::memory_order_relaxed)) {
             if (::linkat(fd_, "", AT_FDCWD, scratch_.get(), AT_EMPTY_PATH) == 0) {
@@ -221,7 +220,8 @@ bool ReplacingFile::NameUnnamed() {
             }
             byDescriptor.store(false, std::memory_order_relaxed);
         }
-        return ::linkat(AT_FDCWD, entry.data(), AT_FDCWD, scratch_.get(), AT_SYMLINK_FOLLOW) == 0;
+        return ::linkat(AT_FDCWD, ProcEntry(fd_).data(), AT_FDCWD, scratch_.get(),
+                        AT_SYMLINK_FOLLOW) == 0;
     });
     if (error != 0) {
         return Fail(error);

@@ -58,7 +58,7 @@ protected:
     static std::string Slurp(const std::string& path) { return ScratchDir::Slurp(path); }
 
 private:
-  ScratchDir scratch_;
+    ScratchDir scratch_;
 };
 
 // The first scratch file of a replace, ".NAME.tagloom-XXXXXX", left in dir or a folder
