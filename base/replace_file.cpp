@@ -1,15 +1,18 @@
 #include "base/replace_file.h"
 
 #include <fcntl.h>
+#include <linux/io_uring.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -37,6 +40,58 @@ void Unregister(int slot) {
     if (slot >= 0) {
         scratchFiles[static_cast<std::size_t>(slot)].store(nullptr);
     }
+}
+
+// The files that replacements put out of use, held in the file table of a kernel ring that is
+// used for nothing else. When the process ends, the kernel takes the ring down after it, without
+// the process waiting, and only then lets the files go.
+class ReplacedFiles {
+public:
+    static constexpr unsigned kSlots = 64;
+
+    ReplacedFiles() {
+        io_uring_params params{};
+        ring_ = static_cast<int>(::syscall(__NR_io_uring_setup, 1, &params));
+        if (ring_ < 0) {
+            return;  // no rings here: files are let go at once
+        }
+        std::array<int, kSlots> empty;
+        empty.fill(-1);
+        if (::syscall(__NR_io_uring_register, ring_, IORING_REGISTER_FILES, empty.data(),
+                      kSlots) != 0) {
+            ::close(ring_);
+            ring_ = -1;
+        }
+    }
+
+    // Whether the ring now holds the file open at fd, which may then be closed without letting
+    // the file go.
+    bool Hold(int fd) {
+        if (ring_ < 0) {
+            return false;
+        }
+        const unsigned slot = used_.fetch_add(1, std::memory_order_relaxed);
+        if (slot >= kSlots) {
+            return false;
+        }
+        io_uring_files_update update{};
+        update.offset = slot;
+        update.fds = reinterpret_cast<std::uintptr_t>(&fd);
+        return ::syscall(__NR_io_uring_register, ring_, IORING_REGISTER_FILES_UPDATE, &update,
+                         1) == 1;
+    }
+
+private:
+    int ring_ = -1;
+    std::atomic<unsigned> used_{0};
+};
+
+std::atomic<bool> lettingGoAtExit{false};
+
+// Made on the first file to be held.
+ReplacedFiles& TheReplacedFiles() {
+    static ReplacedFiles files;
+    return files;
 }
 
 // Follows symbolic links to the path of the file they end at, which need not exist yet.
@@ -287,8 +342,21 @@ bool ReplacingFile::Commit() {
     if (::close(fd) != 0) {
         Fail(errno);
     }
+    // The old file, held open through the rename where it is to be let go of at exit, so that
+    // the rename does not free it. It is a regular file, but may have been swapped since:
+    // nothing waits to open it.
+    int old = -1;
+    if (error_ == 0 && existed_ && lettingGoAtExit.load(std::memory_order_relaxed)) {
+        old = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
     if (error_ == 0 && ::rename(scratch_.get(), target_.c_str()) != 0) {
         Fail(errno);
+    }
+    if (old >= 0) {
+        if (error_ == 0) {
+            (void)TheReplacedFiles().Hold(old);
+        }
+        ::close(old);
     }
     if (error_ != 0) {
         Abandon();
@@ -302,6 +370,10 @@ int ReplaceFile(const std::string& path, std::string_view bytes) {
     FileSink file(path);
     file.Write(bytes);
     return file.Close() ? 0 : file.Error();
+}
+
+void LetReplacedFilesGoAtExit() {
+    lettingGoAtExit.store(true, std::memory_order_relaxed);
 }
 
 void RemoveScratchFiles() {

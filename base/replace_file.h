@@ -82,4 +82,13 @@ int ReplaceFile(const std::string& path, std::string_view bytes);
 // Removes every scratch file that is not yet in place. Safe in a signal handler.
 void RemoveScratchFiles();
 
+// For programs that run for a moment: from here on, the old file that a replacement puts out
+// of use is let go of only once the process has ended, by the kernel, after it. Freeing a
+// file's blocks can wait for the disk (a file system that discards freed blocks asks the disk
+// to forget them there and then), and the program need not wait with it. A few dozen files are
+// held so; any beyond them, and every one where the system has no way to hold them, is let go
+// at once as before. Not for a program that stays open: the room of what it replaced would come
+// back only when it ends.
+void LetReplacedFilesGoAtExit();
+
 }  // namespace tagloom

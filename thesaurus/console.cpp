@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/process.h"
+#include "base/replace_file.h"
 #include "thesaurus/line.h"
 
 namespace tagloom {
@@ -74,6 +75,7 @@ int CouldNotOpen(std::string_view message) {
 
 int RunConsoleProgram(int argc, char** argv, int (*body)(int argc, char** argv)) {
     PrepareProcess();
+    LetReplacedFilesGoAtExit();
     signal(SIGPIPE, SIG_IGN);
     return RunGuarded([&] { return body(argc, argv); },
                       [] { return ReportRunError({RunErrorCode::HeapOverflow, CodeLocation::Run}); });

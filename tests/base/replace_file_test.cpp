@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
+#include <linux/io_uring.h>
 #include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -245,6 +248,71 @@ TEST_F(ReplaceFileTest, AKernelThatCannotNameByDescriptorNamesThroughProc) {
     EXPECT_EQ(Names(), std::vector<std::string>{"terms.txt"});
 }
 #endif
+
+// Whether the file that `watch` watches is told to be gone within `ms` milliseconds.
+bool GoneWithin(int watch, int ms) {
+    pollfd ready{watch, POLLIN, 0};
+    if (::poll(&ready, 1, ms) != 1) {
+        return false;
+    }
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->mask & IN_DELETE_SELF) {
+            return true;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    return false;
+}
+
+TEST_F(ReplaceFileTest, AShortRunLetsGoOfWhatItReplacedOnlyOnceItHasEnded) {
+    io_uring_params params{};
+    const int ring = static_cast<int>(::syscall(__NR_io_uring_setup, 1, &params));
+    if (ring < 0) {
+        GTEST_SKIP() << "no kernel rings here: replaced files are let go at once";
+    }
+    ::close(ring);
+    std::string first = Make("first.htm", "old");
+    std::string other = Make("other.htm", "old");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, first.c_str(), IN_DELETE_SELF), 0);
+    int toParent[2];
+    int toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        LetReplacedFilesGoAtExit();
+        bool done = ReplaceFile(first, "new") == 0;
+        // More files than are held: the rest are let go at once, as ever.
+        for (int i = 0; i < 100 && done; ++i) {
+            done = ReplaceFile(other, std::to_string(i)) == 0;
+        }
+        char said = done ? 'y' : 'n';
+        const bool told = ::write(toParent[1], &said, 1) == 1;
+        (void)::read(toChild[0], &said, 1);  // until the parent has looked
+        ::_exit(done && told ? 0 : 1);
+    }
+    char said = 0;
+    ASSERT_EQ(::read(toParent[0], &said, 1), 1);
+    EXPECT_EQ(said, 'y');
+    EXPECT_EQ(Slurp(first), "new");
+    EXPECT_FALSE(GoneWithin(watch, 0)) << "the old file was let go while the program ran";
+    ASSERT_EQ(::write(toChild[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(GoneWithin(watch, 10000)) << "the old file was not let go when the program ended";
+    EXPECT_EQ(Slurp(other), "99");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"first.htm", "other.htm"}));
+    for (int fd : {watch, toParent[0], toParent[1], toChild[0], toChild[1]}) {
+        ::close(fd);
+    }
+}
 
 TEST_F(ReplaceFileTest, RunningOutOfMemoryEndsInTheHandlerWithNoScratchLeft) {
     std::string path = Make("out.htm", "kept");
