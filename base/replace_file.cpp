@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <linux/io_uring.h>
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -87,6 +89,26 @@ private:
 };
 
 std::atomic<bool> lettingGoAtExit{false};
+
+// Whether an old file in the file system of the file open at fd is better held than let go at
+// once. Not where a file that is open when it loses its last name is kept under another name
+// until it is closed (network file systems, and those of FUSE): there, holding it would leave
+// that name in the folder for a moment and cost requests to the server.
+bool WorthHolding(int fd) {
+    struct statfs where {};
+    if (::fstatfs(fd, &where) != 0) {
+        return false;
+    }
+    switch (static_cast<unsigned long>(where.f_type)) {
+    case NFS_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+    case FUSE_SUPER_MAGIC:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // Made on the first file to be held.
 ReplacedFiles& TheReplacedFiles() {
@@ -337,6 +359,8 @@ bool ReplacingFile::Commit() {
     if (error_ == 0 && unnamed_) {
         NameUnnamed();
     }
+    const bool holdOld = error_ == 0 && existed_ &&
+                         lettingGoAtExit.load(std::memory_order_relaxed) && WorthHolding(fd_);
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
@@ -346,7 +370,7 @@ bool ReplacingFile::Commit() {
     // the rename does not free it. It is a regular file, but may have been swapped since:
     // nothing waits to open it.
     int old = -1;
-    if (error_ == 0 && existed_ && lettingGoAtExit.load(std::memory_order_relaxed)) {
+    if (holdOld && error_ == 0) {
         old = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }
     if (error_ == 0 && ::rename(scratch_.get(), target_.c_str()) != 0) {
