@@ -211,6 +211,7 @@ ReplacingFile::ReplacingFile(const std::string& path, Scratch scratch) {
         return;
     }
     mode_ = st.st_mode & 07777;
+    oldHasBlocks_ = existed_ && st.st_blocks > 0;
     owner_ = st.st_uid;
     group_ = st.st_gid;
     // Beside the target, so that the rename stays within one file system; named after it when
@@ -359,7 +360,7 @@ bool ReplacingFile::Commit() {
     if (error_ == 0 && unnamed_) {
         NameUnnamed();
     }
-    const bool holdOld = error_ == 0 && existed_ &&
+    const bool holdOld = error_ == 0 && oldHasBlocks_ &&
                          lettingGoAtExit.load(std::memory_order_relaxed) && WorthHolding(fd_);
     int fd = fd_;
     fd_ = -1;

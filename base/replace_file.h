@@ -70,6 +70,7 @@ private:
     int error_ = 0;
     bool unnamed_ = false;                // fd_ is a scratch file without a name yet
     bool existed_ = false;
+    bool oldHasBlocks_ = false;  // the file there has room on disk, which freeing it gives back
     off_t sized_ = 0;  // the size the scratch file was given at the start
     mode_t mode_ = 0;
     uid_t owner_ = 0;

@@ -274,8 +274,9 @@ TEST_F(ReplaceFileTest, AShortRunLetsGoOfWhatItReplacedOnlyOnceItHasEnded) {
         GTEST_SKIP() << "no kernel rings here: replaced files are let go at once";
     }
     ::close(ring);
-    std::string first = Make("first.htm", "old");
-    std::string other = Make("other.htm", "old");
+    // Old files with room on disk to give back; one that has none is let go at once.
+    std::string first = Make("first.htm", std::string(65536, 'o'));
+    std::string other = Make("other.htm", std::string(65536, 'o'));
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, first.c_str(), IN_DELETE_SELF), 0);
