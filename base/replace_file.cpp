@@ -88,6 +88,12 @@ private:
     std::atomic<unsigned> used_{0};
 };
 
+// Made on the first file to be held.
+ReplacedFiles& TheReplacedFiles() {
+    static ReplacedFiles files;
+    return files;
+}
+
 std::atomic<bool> lettingGoAtExit{false};
 
 // Whether an old file in the file system of the file open at fd is better held than let go at
@@ -108,12 +114,6 @@ bool WorthHolding(int fd) {
     default:
         return true;
     }
-}
-
-// Made on the first file to be held.
-ReplacedFiles& TheReplacedFiles() {
-    static ReplacedFiles files;
-    return files;
 }
 
 // Follows symbolic links to the path of the file they end at, which need not exist yet.
