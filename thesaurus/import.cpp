@@ -49,6 +49,8 @@ class DumpReader {
         return true;
     }
     bool Failed() const { return reader_.Error() != 0; }
+    // How many lines the next reads take from the lines at hand, which stay valid together.
+    std::size_t LinesAtHand() const { return count_ - next_; }
 
     KeptLine First;
     KeptLine Code;
@@ -104,24 +106,35 @@ RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
 
 // The "LINK" line has been read. A block cut off by the end of the input adds nothing.
 RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
-    std::string_view line;
-    if (!dump.Next(line)) {
-        return dump.Failed() ? ReadFailure() : RunError{};
-    }
-    dump.First.Keep(line);
-    if (!dump.Next(line)) {
-        return dump.Failed() ? ReadFailure() : RunError{};
-    }
-    dump.Code.Keep(line);
+    std::string_view first;
+    std::string_view code;
     std::string_view second;
-    if (!dump.Next(second)) {
-        return dump.Failed() ? ReadFailure() : RunError{};
+    if (dump.LinesAtHand() >= 3) {
+        // The whole block is at hand, where its lines stay valid together: used where they lie.
+        dump.Next(first);
+        dump.Next(code);
+        dump.Next(second);
+    } else {
+        std::string_view line;
+        if (!dump.Next(line)) {
+            return dump.Failed() ? ReadFailure() : RunError{};
+        }
+        dump.First.Keep(line);
+        if (!dump.Next(line)) {
+            return dump.Failed() ? ReadFailure() : RunError{};
+        }
+        dump.Code.Keep(line);
+        if (!dump.Next(second)) {
+            return dump.Failed() ? ReadFailure() : RunError{};
+        }
+        first = dump.First.View();
+        code = dump.Code.View();
     }
     std::int16_t relation = 0;
-    if (RunError error = model.Relations.FindRelation(dump.Code.View(), relation)) {
+    if (RunError error = model.Relations.FindRelation(code, relation)) {
         return error;
     }
-    return model.AddTriple(relation, dump.First.View(), second);
+    return model.AddTriple(relation, first, second);
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 // The reading and writing passes of both programs, run over bytes in memory.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -28,21 +31,26 @@ using ReadingPass = RunError (*)(LineReader&, ThesaurusModel&);
 using WritingPass = RunError (*)(const ThesaurusModel&, Sink&);
 
 std::string Run(RelationTable relations, ReadingPass read, WritingPass write,
-                std::string_view input) {
+                LineReader& reader) {
     ThesaurusModel model(std::move(relations));
-    LineReader reader(input);
     EXPECT_FALSE(read(reader, model));
     StringSink sink;
     EXPECT_FALSE(write(model, sink));
     return sink.Bytes;
 }
 
-std::string Import(std::string_view dump) {
+std::string Import(LineReader& dump) {
     return Run(RelationTable::ForImport(), ReadDump, WriteImportLines, dump);
 }
 
+std::string Import(std::string_view dump) {
+    LineReader reader(dump);
+    return Import(reader);
+}
+
 std::string Recip(std::string_view lines) {
-    return Run(RelationTable::ForRecip(), ReadThesaurusLines, WriteTriples, lines);
+    LineReader reader(lines);
+    return Run(RelationTable::ForRecip(), ReadThesaurusLines, WriteTriples, reader);
 }
 
 TEST(WorkedExamples, ImportThenRecip) {
@@ -107,6 +115,38 @@ TEST(Import, EdgeCases) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Import(c.input), Crlf(c.output)) << c.name;
+    }
+}
+
+// Lines are read many at a time, and from a file through a buffer that the next lines reuse;
+// a link block may lie whole among the lines at hand or run on into the next ones. Skipped
+// lines in front move every block across those seams.
+TEST(Import, LinkBlocksReadTheSameWhereverTheyLie) {
+    std::vector<std::string> blocks;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 100; ++i) {
+        const std::string first = "term " + std::to_string(1000 + i);
+        const std::string second = "term " + std::to_string(2000 + i);
+        blocks.insert(blocks.end(), {"LINK", first, i % 2 ? "BT" : "RT", second});
+        expected.push_back(first + (i % 2 ? "!BT!" : "!RT!") + second);
+    }
+    for (int i = 0; i < 100; ++i) {
+        expected.push_back("term " + std::to_string(2000 + i) + "!SN!");
+    }
+    for (int skipped = 0; skipped < 4; ++skipped) {
+        std::vector<std::string> lines(static_cast<std::size_t>(skipped), "skipped");
+        lines.insert(lines.end(), blocks.begin(), blocks.end());
+        const std::string dump = Crlf(lines);
+        EXPECT_EQ(Import(dump), Crlf(expected)) << skipped;
+        const int fd = memfd_create("dump", MFD_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, dump.data(), dump.size()), static_cast<ssize_t>(dump.size()));
+        for (std::size_t bufferSize : {64, 1000}) {
+            ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+            LineReader reader(fd, bufferSize);
+            EXPECT_EQ(Import(reader), Crlf(expected)) << skipped << " " << bufferSize;
+        }
+        close(fd);
     }
 }
 
