@@ -360,19 +360,18 @@ bool ReplacingFile::Commit() {
     if (error_ == 0 && unnamed_) {
         NameUnnamed();
     }
-    const bool holdOld = error_ == 0 && oldHasBlocks_ &&
-                         lettingGoAtExit.load(std::memory_order_relaxed) && WorthHolding(fd_);
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        Fail(errno);
-    }
     // The old file, held open through the rename where it is to be let go of at exit, so that
     // the rename does not free it. It is a regular file, but may have been swapped since:
     // nothing waits to open it.
     int old = -1;
-    if (holdOld && error_ == 0) {
+    if (error_ == 0 && oldHasBlocks_ && lettingGoAtExit.load(std::memory_order_relaxed) &&
+        WorthHolding(fd_)) {
         old = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        Fail(errno);
     }
     if (error_ == 0 && ::rename(scratch_.get(), target_.c_str()) != 0) {
         Fail(errno);
