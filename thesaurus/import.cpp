@@ -79,11 +79,17 @@ RunError ReadFailure() {
     return {RunErrorCode::DiskRead, CodeLocation::ReadDumpLine};
 }
 
+// What a read that took no line means: the input's end, where a block cut off adds nothing,
+// or a failed read.
+RunError NoLine(const DumpReader& dump) {
+    return dump.Failed() ? ReadFailure() : RunError{};
+}
+
 // The "ADD" line has been read.
 RunError ReadAddBlock(DumpReader& dump, ThesaurusModel& model) {
     std::string_view line;
     if (!dump.Next(line)) {
-        return dump.Failed() ? ReadFailure() : RunError{};
+        return NoLine(dump);
     }
     TermId stored = kNoTerm;
     if (RunError error = model.Terms.Intern(line, stored)) {
@@ -117,15 +123,15 @@ RunError ReadLinkBlock(DumpReader& dump, ThesaurusModel& model) {
     } else {
         std::string_view line;
         if (!dump.Next(line)) {
-            return dump.Failed() ? ReadFailure() : RunError{};
+            return NoLine(dump);
         }
         dump.First.Keep(line);
         if (!dump.Next(line)) {
-            return dump.Failed() ? ReadFailure() : RunError{};
+            return NoLine(dump);
         }
         dump.Code.Keep(line);
         if (!dump.Next(second)) {
-            return dump.Failed() ? ReadFailure() : RunError{};
+            return NoLine(dump);
         }
         first = dump.First.View();
         code = dump.Code.View();
@@ -154,7 +160,7 @@ RunError ReadDump(LineReader& reader, ThesaurusModel& model) {
                 return error;
             }
         }
-        return dump.Failed() ? ReadFailure() : RunError{};
+        return NoLine(dump);
     } catch (const std::bad_alloc&) {
         return {RunErrorCode::HeapOverflow, CodeLocation::ReadDump};
     }
